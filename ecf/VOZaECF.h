@@ -23,6 +23,7 @@
 #include <memory>
 
 class TVOZaTagProcessor;
+class TVOZaEAD;
 class TVOZaECF;
 
 using TVOZaECFOnChangeEstado = std::function<void(TVOZaECFEstado EstadoAnterior, TVOZaECFEstado EstadoAtual)>;
@@ -706,6 +707,103 @@ private:
     bool FQuebraLinhaRodape = false;
     bool FVerificarApenasNumeroSerieNoAAC = false;
     TVOZaECFEstado fpUltimoEstadoObtido = estNaoInicializada;
+
+    // PAF menu, EAD and DAV ------------------------------------------------------------------------
+public:
+    // The caller signs a PAF file itself (the component then never makes a signing component).
+    using TVOZaECFOnPAFCalcEAD = std::function<void(const QString& Arquivo)>;
+    // The PEM text of the software house's private key, for the one signing that asked for it.
+    using TVOZaECFOnPAFGetKeyRSA = std::function<void(QByteArray& Chave)>;
+
+    TVOZaECFOnPAFCalcEAD OnPAFCalcEAD;
+    // Read when the component makes its own signing component, on the first file it signs; a later
+    // change does not reach a signing component already made.
+    TVOZaECFOnPAFGetKeyRSA OnPAFGetKeyRSA;
+
+    // A signing component supplied from outside (not owned; nullptr: the component's own). The
+    // component watches it: when it is freed, EAD becomes nullptr. Setting one frees the
+    // component's own signing component, if it made one.
+    TVOZaEAD* EAD() const { return fsEAD; }
+    void SetEAD(TVOZaEAD* AValue);
+
+    // Ends the file with an EAD line (an EAD line it already has is replaced), through OnPAFCalcEAD
+    // when set. A file that could not be signed is left as it was; the failure travels on.
+    bool AssinaArquivoComEAD(const QString& Arquivo);
+    // True when the file's EAD verifies (any other outcome raises); the ECF log tells which form it
+    // verified in. The public key is the private key's, unless an EAD from outside says otherwise.
+    bool VerificarEADArquivo(const QString& Arquivo);
+    // Tells the printer the PAF's name and version and its MD-5, labelled "MD-5:" once. Where the
+    // printer cannot take it (or the footer prints the Nota Legal DF), the MD-5 goes to the
+    // receipt footer instead and nothing fails.
+    void IdentificaPAF(const QString& NomeVersao, const QString& MD5);
+    // A driver's own text conversion (Operacao as the driver knows it).
+    bool DecodificaTexto(QChar Operacao, const QString& Texto, QString& Resposta);
+
+    // The PAF-ECF menu: the printed readings, the readings written to a file and the legal files
+    // (each file signed with an EAD line once written), CAT52 and the binary memory images. Paths
+    // are the program's text; the makers' libraries get them in the system's 8-bit encoding. Any
+    // failure of the reading travels on and then nothing is signed.
+    void PafMF_LX_Impressao();
+    void PafMF_LMFC_Impressao(int CRZInicial, int CRZFinal);
+    void PafMF_LMFC_Impressao(const QDateTime& DataInicial, const QDateTime& DataFinal);
+    void PafMF_LMFC_Espelho(int CRZInicial, int CRZFinal, const QString& PathArquivo);
+    void PafMF_LMFC_Espelho(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& PathArquivo);
+    void PafMF_LMFC_Cotepe1704(int CRZInicial, int CRZFinal, const QString& PathArquivo);
+    void PafMF_LMFC_Cotepe1704(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& PathArquivo);
+    void PafMF_LMFS_Impressao(int CRZInicial, int CRZFinal);
+    void PafMF_LMFS_Impressao(const QDateTime& DataInicial, const QDateTime& DataFinal);
+    void PafMF_LMFS_Espelho(int CRZInicial, int CRZFinal, const QString& PathArquivo);
+    void PafMF_LMFS_Espelho(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& PathArquivo);
+    void PafMF_MFD_Espelho(int COOInicial, int COOFinal, const QString& PathArquivo);
+    void PafMF_MFD_Espelho(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& PathArquivo);
+    void PafMF_MFD_Cotepe1704(int COOInicial, int COOFinal, const QString& PathArquivo);
+    void PafMF_MFD_Cotepe1704(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& PathArquivo);
+    // The Nota Gaucha's file (the TDM layout), signed.
+    void GerarNotaGaucha(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& PathArquivo);
+    // The CAT52 files of the period into the folder (the printer's own serial number); not signed.
+    void PafMF_GerarCAT52(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& DirArquivos);
+    // The binary images of the fiscal memory and of the detail memory (the whole memory unless both
+    // dates are given). Refused on an inactive component before anything is sent; no file afterwards
+    // raises EVOZaEADException. Assinar writes the EAD of the image to the side file of the same
+    // name with the extension ".TXT"; the image itself is never touched.
+    void PafMF_ArqMF_Binario(const QString& APathArquivo, bool Assinar = true);
+    void PafMF_ArqMFD_Binario(const QString& APathArquivo, const QDateTime& DataInicial = QDateTime(),
+                              const QDateTime& DataFinal = QDateTime(), bool Assinar = true);
+
+    void ProgramarBitmapPromocional(int AIndice, const QByteArray& APathArquivo,
+                                    TVOZaAlinhamento AAlinhamento = alCentro);
+
+    // A DAV (pre-sale document) printed inside a managerial report: the header opens the report,
+    // each item needs it open ("Efetue a abertura do DAV antes de continuar." otherwise), the closing
+    // prints the totals and closes it. The item count and total live here until the next opening or
+    // a closing that went through.
+    void DAV_Abrir(const QDateTime& AEmissao, const QString& ADescrDocumento, const QString& ANumero,
+                   const QString& ASituacao, const QString& AVendedor, const QString& AObservacao,
+                   const QString& ACNPJCPF, const QString& ANomeCliente, const QString& AEndereco,
+                   const QString& ANumFabricacao, const QString& AMarca, const QString& AModelo, const QString& AAno,
+                   const QString& APlaca, const QString& ARenavam, int AIndice = 0);
+    void DAV_RegistrarItem(const QString& ACodigo, const QString& ADescricao, const QString& AUnid,
+                           const plat::Decimal& AQuantidade, const plat::Decimal& AVlrUnitario,
+                           const plat::Decimal& AVlrDesconto, const plat::Decimal& AVlrAcrescimo, bool ACancelado);
+    void DAV_Fechar(const QString& AObservacao, const plat::Decimal& AVlrDesconto = plat::Decimal(),
+                    const plat::Decimal& AVlrAcrescimo = plat::Decimal());
+    int DAVItemCount() const { return FDAVItemCount; }
+    plat::Decimal DAVTotal() const { return FDAVTotal; }
+
+private:
+    // The signing component in use: EAD, or the component's own, made on first need.
+    TVOZaEAD* EADEmUso();
+    // The signed-file readings: the reading, then the signature of its file.
+    void LeituraAssinada(const QString& PathArquivo, const std::function<void()>& leitura);
+    void ExigeAtivo();
+    void GravarEADAoLado(const QString& Imagem);
+    void EnviarLinhasDAV(const QStringList& Linhas);
+
+    TVOZaEAD* fsEAD = nullptr;
+    TVOZaEAD* fsEADInterno = nullptr;
+    QMetaObject::Connection fsVigiaEAD;
+    int FDAVItemCount = 0;
+    plat::Decimal FDAVTotal;
 };
 
 // The component that owns a driver; nullptr for a driver of any other owner.

@@ -47,14 +47,6 @@ QString prefixoProtegido() { return QString::fromLatin1(kPrefixoProtegido); }
 
 QString textoErrno(int e) { return TextoErrno(e); }
 
-// Wipes a buffer that held a key or a clear text before it goes back to the allocator.
-void limpar(QByteArray& dados)
-{
-    if (!dados.isEmpty())
-        OPENSSL_cleanse(dados.data(), static_cast<size_t>(dados.size()));
-    dados.clear();
-}
-
 struct Chave {
     unsigned char bytes[kTamChave] = {};
     Chave() = default;
@@ -308,7 +300,7 @@ std::optional<QByteArray> decifrar(const Chave& chave, const QByteArray& dados)
                             const_cast<unsigned char*>(cifrado + tamCifrado)) == 1 &&
         EVP_DecryptFinal_ex(ctx.get(), saida + n, &fim) == 1 && n + fim == tamCifrado;
     if (!ok) {
-        limpar(claro);
+        ApagarSegredo(claro);
         return std::nullopt;
     }
     return claro;
@@ -368,7 +360,7 @@ QByteArray derivar(const QString& senha, const QByteArray& sal, int iteracoes)
                                      reinterpret_cast<const unsigned char*>(sal.constData()),
                                      static_cast<int>(sal.size()), iteracoes, EVP_sha256(), kTamDigest,
                                      reinterpret_cast<unsigned char*>(digest.data()));
-    limpar(texto);
+    ApagarSegredo(texto);
     if (ok != 1)
         throw Erro(QStringLiteral("Não foi possível calcular o resumo da senha."));
     return digest;
@@ -383,8 +375,8 @@ bool iguaisTempoConstante(const QByteArray& a, const QByteArray& b)
     std::memcpy(pa.data(), a.constData(), static_cast<size_t>(a.size()));
     std::memcpy(pb.data(), b.constData(), static_cast<size_t>(b.size()));
     const int diferenca = CRYPTO_memcmp(pa.constData(), pb.constData(), static_cast<size_t>(n));
-    limpar(pa);
-    limpar(pb);
+    ApagarSegredo(pa);
+    ApagarSegredo(pb);
     return static_cast<int>(diferenca == 0) & static_cast<int>(a.size() == b.size());
 }
 
@@ -401,6 +393,25 @@ QString CaminhoChaveMaquina()
     return base + QStringLiteral("/kestrunova/machine.key");
 }
 
+void ApagarSegredo(QByteArray& dados)
+{
+    // A buffer shared with another copy is not ours to wipe: detaching would wipe a fresh copy only.
+    if (!dados.isEmpty() && !dados.isDetached())
+        dados = QByteArray();
+    if (!dados.isEmpty())
+        OPENSSL_cleanse(dados.data(), static_cast<size_t>(dados.size()));
+    dados.clear();
+}
+
+void ApagarSegredo(QString& texto)
+{
+    if (!texto.isEmpty() && !texto.isDetached())
+        texto = QString();
+    if (!texto.isEmpty())
+        OPENSSL_cleanse(texto.data(), static_cast<size_t>(texto.size()) * sizeof(QChar));
+    texto.clear();
+}
+
 bool EhSegredoProtegido(const QString& valor)
 {
     return valor.startsWith(prefixoProtegido());
@@ -415,7 +426,7 @@ QString ProtegerSegredo(const QString& claro)
         obterChave(chave, true);
         QByteArray texto = claro.toUtf8();
         const QByteArray dados = cifrar(chave, texto);
-        limpar(texto);
+        ApagarSegredo(texto);
         return prefixoProtegido() + QString::fromLatin1(dados.toBase64());
     } catch (const Erro& e) {
         throw Erro(QStringLiteral("Não foi possível proteger um valor: ") + e.mensagem());
@@ -441,7 +452,7 @@ QString DesprotegerSegredo(const QString& valor)
     if (!claro)
         throw Erro(prefixoErro + QStringLiteral("o valor está danificado ou foi protegido em outro computador."));
     const QString resultado = QString::fromUtf8(*claro);
-    limpar(*claro);
+    ApagarSegredo(*claro);
     return resultado;
 }
 
@@ -477,8 +488,8 @@ bool VerificarSenha(const QString& digitada, const QString& armazenada)
     QByteArray a = digitada.toUtf8();
     QByteArray b = armazenada.toUtf8();
     const bool iguais = iguaisTempoConstante(a, b);
-    limpar(a);
-    limpar(b);
+    ApagarSegredo(a);
+    ApagarSegredo(b);
     return iguais;
 }
 

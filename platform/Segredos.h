@@ -34,6 +34,11 @@ bool EhHashSenha(const QString& valor);
 // neither does a damaged hash (a value that starts with the scheme but is not in the hashed form).
 bool VerificarSenha(const QString& digitada, const QString& armazenada);
 
+// Wipes a buffer that held a key or a clear secret before it goes back to the allocator, and empties
+// it. A buffer still shared with another copy is only let go (the last holder wipes it).
+void ApagarSegredo(QByteArray& dados);
+void ApagarSegredo(QString& texto);
+
 // A random password of upper-case letters and digits; empty when tamanho <= 0.
 QString GerarSenhaAleatoria(int tamanho);
 

@@ -3,6 +3,8 @@
 #include "FerramentasFiscaisConfiguracao.h"
 #include "ServicosECFPrograma.h"
 
+#include <ChavePAF.h>
+#include <ChavePAFECF.h>
 #include <PainelTesteECF.h>
 #include <PainelTesteTEF.h>
 #include <PainelTestesDispositivos.h>
@@ -22,6 +24,7 @@ void AbrirConfiguracao(TfrmMenu* menu, bool AVisivel)
         LigarFerramentasFiscais(f);
         LigarTesteTEF(f);
         LigarTesteECF(f, NovoServicosECF());
+        LigarChavePAFECF(f, VerificarChavePAF);
         plat::ExecModal(&f);
     }
     if (AVisivel)

@@ -2,11 +2,10 @@
 
 #include "GerarECFPrograma.h"
 
+#include <ChavePAF.h>
 #include <VOZaDevice.h>
 #include <VOZaECF.h>
 #include <VOZaECFDadosRZ.h>
-
-#include <stdexcept>
 
 namespace programa {
 
@@ -75,7 +74,12 @@ TVOZaECFDadosReducaoZ dadosDoComponente(const TVOZaECFDadosRZ& z, const QString&
 
 class ServicosECF : public IVOZaECFServicos {
 public:
-    ServicosECF() { m_ecf.SetPortasExcluidas(PortasExcluidasECF()); }
+    ServicosECF()
+    {
+        m_ecf.SetPortasExcluidas(PortasExcluidasECF());
+        // The fiscal menu's files are signed with the terminal's PAF key.
+        LigarChavePAF(m_ecf);
+    }
 
     void Configurar(const TVOZaECFConfiguracao& c) override
     {
@@ -125,22 +129,33 @@ public:
         return dadosDoComponente(*m_ecf.DadosReducaoZClass(), bruto);
     }
     void ReducaoZ() override { m_ecf.ReducaoZ(); }
-    void PafMF_LX_Impressao() override { m_ecf.LeituraX(); }
-    void PafMF_LMFC_Impressao(const QDate& AInicio, const QDate& AFim) override { leituraMF(AInicio, AFim, false); }
-    void PafMF_LMFS_Impressao(const QDate& AInicio, const QDate& AFim) override { leituraMF(AInicio, AFim, true); }
-    // The PAF files come with the PAF-ECF module.
-    void PafMF_LMFC_Espelho(const QString&, const QDate&, const QDate&) override { recusar(); }
-    void PafMF_LMFC_Cotepe1704(const QString&, const QDate&, const QDate&) override { recusar(); }
-    void PafMF_LMFS_Espelho(const QString&, const QDate&, const QDate&) override { recusar(); }
-    void PafMF_ArqMF_Binario(const QString&, bool) override { recusar(); }
-
-private:
-    [[noreturn]] static void recusar() { throw std::runtime_error("Módulo ainda não disponível nesta versão."); }
-    void leituraMF(const QDate& AInicio, const QDate& AFim, bool ASimplificada)
+    void PafMF_LX_Impressao() override { m_ecf.PafMF_LX_Impressao(); }
+    void PafMF_LMFC_Impressao(const QDate& AInicio, const QDate& AFim) override
     {
-        m_ecf.LeituraMemoriaFiscal(AInicio.startOfDay(), AFim.startOfDay(), ASimplificada);
+        m_ecf.PafMF_LMFC_Impressao(AInicio.startOfDay(), AFim.startOfDay());
+    }
+    void PafMF_LMFC_Espelho(const QString& AArquivo, const QDate& AInicio, const QDate& AFim) override
+    {
+        m_ecf.PafMF_LMFC_Espelho(AInicio.startOfDay(), AFim.startOfDay(), AArquivo);
+    }
+    void PafMF_LMFC_Cotepe1704(const QString& AArquivo, const QDate& AInicio, const QDate& AFim) override
+    {
+        m_ecf.PafMF_LMFC_Cotepe1704(AInicio.startOfDay(), AFim.startOfDay(), AArquivo);
+    }
+    void PafMF_LMFS_Impressao(const QDate& AInicio, const QDate& AFim) override
+    {
+        m_ecf.PafMF_LMFS_Impressao(AInicio.startOfDay(), AFim.startOfDay());
+    }
+    void PafMF_LMFS_Espelho(const QString& AArquivo, const QDate& AInicio, const QDate& AFim) override
+    {
+        m_ecf.PafMF_LMFS_Espelho(AInicio.startOfDay(), AFim.startOfDay(), AArquivo);
+    }
+    void PafMF_ArqMF_Binario(const QString& AArquivo, bool AAssinar) override
+    {
+        m_ecf.PafMF_ArqMF_Binario(AArquivo, AAssinar);
     }
 
+private:
     TVOZaECF m_ecf;
 };
 

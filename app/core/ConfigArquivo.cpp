@@ -243,6 +243,16 @@ bool comoLogico(const QVariant& v)
     return v.isValid() && v.toBool();
 }
 
+// A protected value longer than the text column (the PAF's signing key, the SAT's software-house
+// signature once protected) goes on in continuation rows chave + "#2", "#3"…: cut at the column's
+// width it would no longer open.
+constexpr int kMaxPedacosSegredo = 16;
+
+QString chavePedaco(const QString& chave, int n)
+{
+    return chave + QLatin1Char('#') + QString::number(n);
+}
+
 }  // namespace
 
 quint64 ContagemAnalisesConfig()
@@ -295,17 +305,21 @@ void GravarConfigTexto(const QString& chave, const QString& valor, const QString
 
 QString LerConfigSegredo(const QString& chave, const QString& arquivo)
 {
-    const QString guardado = LerConfigTexto(chave, arquivo, QString());
-    try {
-        return plat::DesprotegerSegredo(guardado);
-    } catch (const plat::Erro&) {
-        return QString();
-    }
+    TConfigMemoria m(arquivo);
+    m.carregar();
+    return m.segredo(chave.toUpper());
 }
 
 void GravarConfigSegredo(const QString& chave, const QString& valor, const QString& arquivo)
 {
-    GravarConfigTexto(chave, valor.trimmed().isEmpty() ? QString() : plat::ProtegerSegredo(valor), arquivo);
+    const QString k = chave.toUpper();
+    TConfigMemoria m(arquivo);
+    m.carregar();
+    // Clearing a secret the file does not hold writes nothing (nor creates the file).
+    if (valor.trimmed().isEmpty() && !m.contem(k))
+        return;
+    m.gravarSegredo(k, valor);
+    m.salvar();
 }
 
 void GravarConfigInteiro(const QString& chave, int valor, const QString& arquivo)
@@ -400,8 +414,12 @@ bool TConfigMemoria::logico(const QString& chave, bool padrao) const
 
 QString TConfigMemoria::segredo(const QString& chave) const
 {
+    QString guardado = texto(chave);
+    if (plat::EhSegredoProtegido(guardado))
+        for (int n = 2; n <= kMaxPedacosSegredo && contem(chavePedaco(chave, n)); ++n)
+            guardado += texto(chavePedaco(chave, n));
     try {
-        return plat::DesprotegerSegredo(texto(chave));
+        return plat::DesprotegerSegredo(guardado);
     } catch (const plat::Erro&) {
         return QString();
     }
@@ -447,7 +465,23 @@ void TConfigMemoria::gravarTexto(const QString& chave, const QString& valor)
 
 void TConfigMemoria::gravarSegredo(const QString& chave, const QString& valor)
 {
-    gravarTexto(chave, valor.trimmed().isEmpty() ? QString() : plat::ProtegerSegredo(valor));
+    exigirCarregado();
+    const QString protegido = valor.trimmed().isEmpty() ? QString() : plat::ProtegerSegredo(valor);
+    const int largura = m_tabela.campos().at(m_tabela.indiceCampo(cTexto)).largura;
+    QStringList pedacos;
+    for (qsizetype i = 0; i < protegido.size(); i += largura > 0 ? largura : protegido.size())
+        pedacos << protegido.mid(i, largura > 0 ? largura : -1);
+    if (pedacos.size() > kMaxPedacosSegredo)
+        throw plat::Erro(QStringLiteral("O valor protegido de \"%1\" é longo demais para o arquivo de configurações.").arg(chave));
+    gravarTexto(chave, pedacos.value(0));
+    for (int n = 2; n <= kMaxPedacosSegredo; ++n) {
+        if (n <= pedacos.size())
+            gravarTexto(chavePedaco(chave, n), pedacos.at(n - 1));
+        else if (contem(chavePedaco(chave, n)))
+            excluir(chavePedaco(chave, n));
+        else
+            break;
+    }
 }
 
 void TConfigMemoria::gravarInteiro(const QString& chave, int valor)

@@ -42,7 +42,8 @@ void GravarConfigLogico(const QString& chave, bool valor, const QString& arquivo
 // tokens, SAT codes, the mail password). The writer stores the value protected (plat::ProtegerSegredo);
 // the reader opens a protected value and gives a clear one of older files as it is. A protected
 // value that does not open here (another machine's key, damaged text) reads as empty, so the user
-// types it again; the secret itself never reaches a message or the log.
+// types it again; the secret itself never reaches a message or the log. A protected value longer
+// than the text column (500) goes on in the rows chave + "#2", "#3"…, written with it in one save.
 QString LerConfigSegredo(const QString& chave, const QString& arquivo);
 void GravarConfigSegredo(const QString& chave, const QString& valor, const QString& arquivo);
 

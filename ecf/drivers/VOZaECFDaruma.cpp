@@ -375,7 +375,8 @@ const std::pair<int, const char16_t*> textosErroMFD[] = {
 template <std::size_t N>
 const char16_t* textoDe(const std::pair<int, const char16_t*> (&tabela)[N], int codigo)
 {
-    const auto t = std::find_if(std::begin(tabela), std::end(tabela), [codigo](const auto& x) { return x.first == codigo; });
+    const auto t =
+        std::find_if(std::begin(tabela), std::end(tabela), [codigo](const auto& x) { return x.first == codigo; });
     return t == std::end(tabela) ? nullptr : t->second;
 }
 
@@ -417,11 +418,12 @@ QByteArray digitos(int n, int largura)
 std::array<QByteArray, 23> comandosImpressao()
 {
     const auto b = [](std::initializer_list<char> c) { return QByteArray(std::data(c), qsizetype(c.size())); };
-    return {b({'\x00'}),         b({'\x03'}),         b({'\x0E'}),         b({'\x0F'}),         b({'\x12'}),
-            b({'\x14'}),         b({'\x16'}),         b({ESC, '\x0E'}),    b({ESC, '\x0F'}),    b({ESC, 'W', '0'}),
-            b({ESC, 'W', '1'}),  b({ESC, 'G', '0'}),  b({ESC, 'G', '1'}),  b({ESC, 'E', '\x00'}), b({ESC, 'E', '\x01'}),
-            b({ESC, '-', '\x00'}), b({ESC, '-', '\x01'}), b({ESC, '.', '\x00'}), b({ESC, '.', '\x01'}),
-            b({ESC, '*', '\x00'}), b({ESC, '*', '\x01'}), b({ESC, '@', '\x18'}), b({ESC, '@'})};
+    return {b({'\x00'}),           b({'\x03'}),           b({'\x0E'}),           b({'\x0F'}),
+            b({'\x12'}),           b({'\x14'}),           b({'\x16'}),           b({ESC, '\x0E'}),
+            b({ESC, '\x0F'}),      b({ESC, 'W', '0'}),    b({ESC, 'W', '1'}),    b({ESC, 'G', '0'}),
+            b({ESC, 'G', '1'}),    b({ESC, 'E', '\x00'}), b({ESC, 'E', '\x01'}), b({ESC, '-', '\x00'}),
+            b({ESC, '-', '\x01'}), b({ESC, '.', '\x00'}), b({ESC, '.', '\x01'}), b({ESC, '*', '\x00'}),
+            b({ESC, '*', '\x01'}), b({ESC, '@', '\x18'}), b({ESC, '@'})};
 }
 
 }  // namespace
@@ -514,11 +516,13 @@ QString TVOZaECFDaruma::GetNumVersao()
             const char* codigo;
             TVOZaModelosDaruma modelo;
             const char* nome;
-        } modelos[] = {{"010053", fs600, "FS-600"},     {"010054", fs2100T, "FS-2100T"}, {"010058", fs600USB, "FS-600 USB"},
-                       {"010059", fs700L, "FS-700L"},   {"010060", fs700H, "FS-700H"},   {"010061", fs700M, "FS-700M"},
-                       {"010063", fsMACH1, "MACH1"},    {"010064", fsMACH2, "MACH2"},    {"010062", fsMACH3, "MACH3"}};
+        } modelos[] = {
+            {"010053", fs600, "FS-600"},   {"010054", fs2100T, "FS-2100T"}, {"010058", fs600USB, "FS-600 USB"},
+            {"010059", fs700L, "FS-700L"}, {"010060", fs700H, "FS-700H"},   {"010061", fs700M, "FS-700M"},
+            {"010063", fsMACH1, "MACH1"},  {"010064", fsMACH2, "MACH2"},    {"010062", fsMACH3, "MACH3"}};
         const QByteArray codigo = em(registro82, 6, 6);
-        const auto m = std::find_if(std::begin(modelos), std::end(modelos), [&](const auto& x) { return codigo == x.codigo; });
+        const auto m =
+            std::find_if(std::begin(modelos), std::end(modelos), [&](const auto& x) { return codigo == x.codigo; });
         fsSubModeloECF.clear();
         if (m != std::end(modelos)) {
             fsModeloDaruma = m->modelo;
@@ -708,10 +712,9 @@ QByteArray TVOZaECFDaruma::EnviaComando_ECF(const QByteArray& cmd)
         try {
             return EnviaComandoDaruma(cmd);
         } catch (...) {
-            GravaLog("Daruma: Falha no Envio do CMD. Tentativa: " + QByteArray::number(tentativa) +
-                     " - Erro: " + QByteArray::number(fsErro) + " - Estendido: " + QByteArray::number(fsErroSTD) +
-                     " -> " + DescricaoErroEstendido(fsErroSTD).toUtf8() + " Cod.Aviso: " +
-                     QByteArray::number(fsCodAviso));
+            GravaLog("Daruma: Falha no Envio do CMD. Tentativa: " + QByteArray::number(tentativa) + " - Erro: " +
+                     QByteArray::number(fsErro) + " - Estendido: " + QByteArray::number(fsErroSTD) + " -> " +
+                     DescricaoErroEstendido(fsErroSTD).toUtf8() + " Cod.Aviso: " + QByteArray::number(fsCodAviso));
             // A busy printer refused the command: it is asked again a moment later, ten times at
             // most; then its refusal stands, for nothing of it was done.
             const bool ocupada = fsCodAviso == 40 || fsErro == 35 || fsErro == 99;
@@ -804,9 +807,8 @@ QByteArray TVOZaECFDaruma::RetornaInfoECF(const QString& Registrador)
     if (!ok)
         numeroReg = 0;
     if (numeroReg < 1 || numeroReg > 578)
-        throw EVOZaECFErro(QStringLiteral("Não existe nenhum Informação com o Registrador: %1(%2)")
-                               .arg(Registrador)
-                               .arg(numeroReg));
+        throw EVOZaECFErro(
+            QStringLiteral("Não existe nenhum Informação com o Registrador: %1(%2)").arg(Registrador).arg(numeroReg));
     const QByteArray nnn = digitos(numeroReg, 3);
     const QByteArray cabecalho = QByteArray(1, ':') + char(0xC8) + nnn;
     QByteArray r;
@@ -816,7 +818,8 @@ QByteArray TVOZaECFDaruma::RetornaInfoECF(const QString& Registrador)
         // The value ends at the reply's CR: bytes after it are no part of it.
         if (r.left(5) == cabecalho)
             return TrocaNulos(r.mid(5, r.lastIndexOf(CR) - 5)).trimmed();
-        GravaLog("RetornaInfoECF: resposta não confere com o registrador " + nnn + ": " + TVOZaDevice::TraduzirBytes(r));
+        GravaLog("RetornaInfoECF: resposta não confere com o registrador " + nnn + ": " +
+                 TVOZaDevice::TraduzirBytes(r));
         if (tentativa < 3)
             plat::Esperar(200);
     }
@@ -838,7 +841,8 @@ QByteArray TVOZaECFDaruma::RemoveComandosImpressao(const QByteArray& Texto) cons
 {
     // Longest first: the single bytes are also the last byte of longer sequences.
     std::array<QByteArray, 23> ordem = fsComandosImpressao;
-    std::stable_sort(ordem.begin(), ordem.end(), [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
     QByteArray r = Texto;
     for (const QByteArray& s : ordem)
         r.replace(s, QByteArray());
@@ -850,9 +854,14 @@ void TVOZaECFDaruma::LeituraSerial(const QByteArray& cmd, int lTimeOut, QStringL
     Linhas.clear();
     fsEsperaFFCR = true;
     QByteArray r = EnviaComando(cmd, lTimeOut);
-    // The reading without its frame: the colon before it and the end marker 0xFF CR after it.
-    if (r.startsWith(':'))
-        r.remove(0, 1);
+    // The reading without its frame: the reply's head before it (the colon, and the error fields of an
+    // FS command or the number of an FS R query) and the end marker 0xFF CR after it.
+    if (r.startsWith(':')) {
+        qsizetype cabeca = 1;
+        if (cmd.startsWith(FS) && cmd.size() >= 2)
+            cabeca = cmd.at(1) == 'R' ? 5 : 9;
+        r.remove(0, qMin(cabeca, r.size()));
+    }
     const qsizetype fimLeitura = r.lastIndexOf(QByteArray("\xFF\x0D", 2));
     if (fimLeitura >= 0)
         r.truncate(fimLeitura);
@@ -880,9 +889,10 @@ QByteArray TVOZaECFDaruma::TraduzirTagBloco(const QByteArray& ATag, const QByteA
 QByteArray TraduzirTagDaruma(const QByteArray& ATag)
 {
     static const std::pair<const char*, QByteArray> tags[] = {
-        {"<e>", QByteArray("\x1BW\x01", 3)},  {"</e>", QByteArray("\x1BW\x00", 3)}, {"<n>", QByteArray("\x1BG\x01", 3)},
-        {"</n>", QByteArray("\x1BG\x00", 3)}, {"<s>", QByteArray("\x1B-\x01", 3)},  {"</s>", QByteArray("\x1B-\x00", 3)},
-        {"<c>", QByteArray("\x1B\x0F", 2)},   {"</c>", QByteArray("\x12", 1)}};
+        {"<e>", QByteArray("\x1BW\x01", 3)}, {"</e>", QByteArray("\x1BW\x00", 3)},
+        {"<n>", QByteArray("\x1BG\x01", 3)}, {"</n>", QByteArray("\x1BG\x00", 3)},
+        {"<s>", QByteArray("\x1B-\x01", 3)}, {"</s>", QByteArray("\x1B-\x00", 3)},
+        {"<c>", QByteArray("\x1B\x0F", 2)},  {"</c>", QByteArray("\x12", 1)}};
     const QByteArray tag = ATag.toLower();
     const auto t = std::find_if(std::begin(tags), std::end(tags), [&](const auto& x) { return tag == x.first; });
     return t == std::end(tags) ? QByteArray() : t->second;
@@ -890,7 +900,7 @@ QByteArray TraduzirTagDaruma(const QByteArray& ATag)
 
 QByteArray TraduzirTagBlocoDaruma(const QByteArray& ATag, const QByteArray& Conteudo, TVOZaECFClass* ECF)
 {
-    static const char* const tipos[] = {"<ean13>", "<ean8>", "<std>",   "<inter>", "<code128>", "<code39>",
+    static const char* const tipos[] = {"<ean13>",  "<ean8>", "<std>",     "<inter>", "<code128>", "<code39>",
                                         "<code93>", "<upca>", "<codabar>", "<msi>",   "<code11>"};
     const QByteArray tag = ATag.toLower();
     const auto t = std::find_if(std::begin(tipos), std::end(tipos), [&](const char* x) { return tag == x; });

@@ -3,6 +3,7 @@
 #include <VOZaDevice.h>
 #include <VOZaECFDadosRZ.h>
 
+#include <ChavePAF.h>
 #include <ConfigArquivo.h>
 #include <Projeto.h>
 #include <TiposTrava.h>
@@ -113,6 +114,8 @@ TECF::TECF(const QString& arquivoConfig, QObject* AOwner) : TVOZaECF(AOwner)
     SetMsgAguarde(texto("edECFMsgAguarde", ""));
     forma_pag_duas_casas = logico("ckECFindiceFormaPagDuasCasas");
 
+    // The PAF files it writes are signed with the terminal's key.
+    LigarChavePAF(*this, arquivo);
     Ativar();
 }
 

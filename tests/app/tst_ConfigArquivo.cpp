@@ -535,4 +535,47 @@ TEST(ConfigArquivo, ArquivoEmMemoriaLeComoOsAcessoresEGravaUmaVez)
     qunsetenv("KESTRUNOVA_KEY_FILE");
 }
 
+// A protected value longer than the text column (the SAT's 344-character signature, a PEM key) was
+// cut at 500 characters and no longer opened: it goes on in continuation rows, read back whole by
+// both readers, and a shorter value later leaves none of them behind.
+TEST(ConfigArquivo, SegredoMaiorQueAColunaLidoInteiro)
+{
+    QTemporaryDir pasta;
+    qputenv("KESTRUNOVA_KEY_FILE", pasta.filePath(QStringLiteral("chave/machine.key")).toUtf8());
+    const QString arq = pasta.filePath(QStringLiteral("CONF/CONFIGURACAO.XML"));
+    const QString assinatura = QString(344, QLatin1Char('S'));
+    QString pem;
+    for (int i = 0; i < 15; ++i)
+        pem += QStringLiteral("MIICXAIBAAKBgQC%1").arg(i, 49, 10, QLatin1Char('0')) + QLatin1Char('\n');
+    const struct {
+        const char* chave;
+        QString valor;
+        int linhas;
+    } casos[] = {{"EDASSSWH", assinatura, 2}, {"EDPAFCHAVERSA", pem, 3}, {"EDCURTO", QStringLiteral("s3gr3d0"), 1}};
+    for (const auto& c : casos) {
+        const QString chave = QString::fromLatin1(c.chave);
+        GravarConfigSegredo(chave, c.valor, arq);
+        EXPECT_EQ(LerConfigSegredo(chave, arq), c.valor) << c.chave;
+        TConfigMemoria m(arq);
+        m.carregar();
+        EXPECT_EQ(m.segredo(chave), c.valor) << c.chave;
+        for (int n = 2; n <= 4; ++n)
+            EXPECT_EQ(m.contem(chave + QStringLiteral("#%1").arg(n)), n <= c.linhas) << c.chave << n;
+        EXPECT_LE(LerConfigTexto(chave, arq).size(), 500);
+        EXPECT_FALSE(conteudo(arq).contains(c.valor.left(40).toLatin1())) << c.chave;
+    }
+    // Written by the form's copy, read by the accessor; then shortened, and the rest is gone.
+    TConfigMemoria m(arq);
+    m.carregar();
+    m.gravarSegredo(QStringLiteral("EDCURTO"), pem);
+    m.salvar();
+    EXPECT_EQ(LerConfigSegredo(QStringLiteral("EDCURTO"), arq), pem);
+    GravarConfigSegredo(QStringLiteral("EDPAFCHAVERSA"), QStringLiteral("curto"), arq);
+    EXPECT_EQ(LerConfigSegredo(QStringLiteral("EDPAFCHAVERSA"), arq), QStringLiteral("curto"));
+    EXPECT_EQ(LerConfigTexto(QStringLiteral("EDPAFCHAVERSA#2"), arq, QStringLiteral("ausente")), QStringLiteral("ausente"));
+    GravarConfigSegredo(QStringLiteral("EDCURTO"), QString(), arq);
+    EXPECT_FALSE(conteudo(arq).contains("EDCURTO"));
+    qunsetenv("KESTRUNOVA_KEY_FILE");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The terminal settings form: the key rule both ways, the readers' defaults, the confirm checks in
 // order, the explicit keys, the opening modes, the secrets, the reseller guard and the company row
-// edited beside another terminal.
+// edited beside another terminal; the PAF key imported on the ECF tab.
+#include "ChavePAFECF.h"
 #include "EdicaoNumero.h"
 #include "FixtureApp.h"
 #include "GrupoOpcoes.h"
@@ -13,10 +14,13 @@
 #include <DadosBase.h>
 #include <VOZaTEFDTipos.h>
 
+#include <DialogoArquivo.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -903,6 +907,109 @@ TEST_F(FormConfiguracao, OutroTerminalMoveANumeracaoComOFormularioAberto)
     r.limpar();
     EXPECT_TRUE(confirmar(r));
     EXPECT_EQ(banco->valor(QStringLiteral("select emp_003 from empresas where emp_001 = 1")), QStringLiteral("NOVO NOME"));
+}
+
+// "Chave RSA do PAF-ECF" with a scripted check: the file chosen through the platform seam, stored
+// protected at once and kept by the form's own confirm; the key in no label, box or log line.
+const QByteArray kCorpoPAF = QByteArrayLiteral("MIICXAIBAAKBgQDKESTRUNOVACHAVEDETESTEQUENAOEUMACHAVEDEVERDADE0123");
+const QByteArray kPemPAF = "-----BEGIN RSA PRIVATE KEY-----\n" + kCorpoPAF + "\n-----END RSA PRIVATE KEY-----\n";
+
+class ChavePAFConfiguracao : public FormConfiguracao {
+protected:
+    void TearDown() override
+    {
+        plat::DefinirManipuladorArquivo({});
+        FormConfiguracao::TearDown();
+    }
+    // The form shown with the key group on a check that refuses with `recusa` (empty: accepts).
+    TChavePAFECF* abrirComChave(const QString& recusa = QString())
+    {
+        abrir();
+        return LigarChavePAFECF(*form, [this, recusa](const QByteArray& pem) {
+            verificados << pem;
+            return recusa;
+        });
+    }
+    // The chooser answers with a file holding `conteudo`, or with nothing (cancelled).
+    void escolher(const QByteArray& conteudo, bool cancelar = false)
+    {
+        const QString caminho = QDir(pasta()).filePath(QStringLiteral("chave.pem"));
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(conteudo);
+        plat::DefinirManipuladorArquivo([this, caminho, cancelar](const plat::PedidoArquivo& p) {
+            pedidos << p.titulo;
+            return cancelar ? QString() : caminho;
+        });
+    }
+    QString chavePAF() const { return LerConfigSegredo(QStringLiteral("EDPAFCHAVERSA"), arquivo()); }
+
+    QList<QByteArray> verificados;
+    QStringList pedidos;
+};
+
+TEST_F(ChavePAFConfiguracao, ChaveAceitaGravadaProtegidaEMantidaAoConfirmar)
+{
+    g_registro.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(guardarRegistro);
+    TChavePAFECF* chave = abrirComChave();
+    EXPECT_EQ(chave->gbChave->title(), QStringLiteral("Chave RSA do PAF-ECF"));
+    EXPECT_EQ(chave->gbChave->parentWidget(), form->findChild<QGroupBox*>(QStringLiteral("gbECF"))->parentWidget());
+    EXPECT_EQ(chave->lbSituacao->text(), QStringLiteral("Nenhuma chave instalada."));
+
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    escolher(kPemPAF);
+    chave->btImportar->click();
+    EXPECT_EQ(pedidos, QStringList({QStringLiteral("Chave RSA do PAF-ECF")}));
+    EXPECT_EQ(verificados, QList<QByteArray>({kPemPAF}));
+    EXPECT_EQ(r.textos(), QStringList({QStringLiteral("Chave RSA do PAF-ECF instalada.")}));
+    EXPECT_EQ(chave->lbSituacao->text(), QStringLiteral("Chave instalada."));
+    // Stored at once, protected: the file never holds the key's text.
+    EXPECT_EQ(chavePAF().toLatin1(), kPemPAF);
+    EXPECT_TRUE(LerConfigTexto(QStringLiteral("EDPAFCHAVERSA"), arquivo()).startsWith(QStringLiteral("KSP1:")));
+    EXPECT_FALSE(lerArquivo(arquivo()).contains(kCorpoPAF));
+
+    // Confirming writes the form's own copy of the file over it: the key stays.
+    ASSERT_TRUE(confirmar(r));
+    EXPECT_EQ(chavePAF().toLatin1(), kPemPAF);
+    EXPECT_FALSE(lerArquivo(arquivo()).contains(kCorpoPAF));
+    EXPECT_EQ(abrirComChave()->lbSituacao->text(), QStringLiteral("Chave instalada."));
+    qInstallMessageHandler(anterior);
+
+    QStringList vistos = g_registro + r.textos();
+    for (const QLabel* l : form->findChildren<QLabel*>())
+        vistos << l->text();
+    QDirIterator it(plat::CaminhoPrograma(QStringLiteral("Log")), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        vistos << QString::fromLatin1(lerArquivo(it.next()));
+    for (const QString& v : vistos)
+        EXPECT_FALSE(v.contains(QString::fromLatin1(kCorpoPAF.left(24)))) << v.toStdString();
+}
+
+TEST_F(ChavePAFConfiguracao, ChaveRecusadaOuArquivoIlegivelNadaGrava)
+{
+    // A key already installed is not touched by a refused one.
+    GravarConfigSegredo(QStringLiteral("EDPAFCHAVERSA"), QStringLiteral("CHAVE-ANTERIOR"), arquivo());
+    const QString recusa = QStringLiteral("A chave do PAF-ECF deve ter 1024 bits; a chave do arquivo tem 2048 bits.");
+    TChavePAFECF* chave = abrirComChave(recusa);
+    testsupport::RespondedorTeste r;
+    r.esperar();
+    escolher(kPemPAF);
+    chave->btImportar->click();
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_EQ(r.mensagens().at(0).legenda, QStringLiteral("Atenção"));
+    EXPECT_EQ(r.mensagens().at(0).texto, recusa);
+    EXPECT_EQ(chavePAF(), QStringLiteral("CHAVE-ANTERIOR"));
+
+    // A file that cannot be read reaches no check; a cancelled choice does nothing at all.
+    const QString sumido = QDir(pasta()).filePath(QStringLiteral("sumido.pem"));
+    EXPECT_EQ(chave->ImportarArquivo(sumido), QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(sumido));
+    escolher(kPemPAF, true);
+    chave->btImportar->click();
+    EXPECT_EQ(verificados.size(), 1);
+    EXPECT_EQ(r.mensagens().size(), 1);
+    EXPECT_EQ(chavePAF(), QStringLiteral("CHAVE-ANTERIOR"));
 }
 
 }  // namespace

@@ -1,26 +1,42 @@
 // The settings form's ECF test panel as the program wires it, on the emulated Bematech typed into
 // "Porta" by its pseudo-terminal path: the activation shows the printer's state and its last command
 // and keeps the model chosen; the last reduction's data are listed after a Z; a port that leads
-// nowhere shows the component's own error.
+// nowhere shows the component's own error. With the PAF key imported on the same tab (a 2048-bit and
+// a non-RSA key refused first), the fiscal menu's reading saved to a file carries an EAD line that
+// openssl accepts, and the key turns up in no label, box, memo or log.
 #include "FixtureApp.h"
 
+#include <ChavePAF.h>
+#include <ChavePAFECF.h>
+#include <OpensslTeste.h>
 #include <PainelTesteECF.h>
 #include <RespondedorTeste.h>
 #include <ServicosECFPrograma.h>
 #include <VOZaECFDrivers.h>
 #include <frmConfiguracao.h>
 
+#include <DialogoArquivo.h>
+
 #include <EmuladorBematech.h>
 #include <PortasCOMIsoladas.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
 namespace {
+
+QStringList g_registro;
+void guardarRegistro(QtMsgType, const QMessageLogContext&, const QString& m)
+{
+    g_registro << m;
+}
 
 class PainelTesteECFPrograma : public TesteApp {
 protected:
@@ -92,6 +108,72 @@ TEST_F(PainelTesteECFPrograma, PortaSemImpressoraMostraOErroDoComponente)
     EXPECT_EQ(r.textos(), QStringList({QStringLiteral("Porta COM9 não encontrada")}));
     EXPECT_EQ(painel->btAtivar->text(), QStringLiteral("Ativar (teste)"));
     EXPECT_EQ(modelo()->currentIndex(), int(ecfBematech));
+}
+
+TEST_F(PainelTesteECFPrograma, ChaveImportadaAssinaALeituraDoMenuFiscal)
+{
+    const QDir d(pasta());
+    const auto chave = [&d](const char* nome, const QStringList& comando, const QStringList& depois = {}) {
+        return testsupport::ChaveOpenssl(d, QString::fromLatin1(nome), comando, depois);
+    };
+    const QByteArray pem = chave("paf.pem", {QStringLiteral("genrsa")}, {QStringLiteral("1024")});
+    testsupport::Openssl({QStringLiteral("rsa"), QStringLiteral("-in"), d.filePath(QStringLiteral("paf.pem")),
+                          QStringLiteral("-pubout"), QStringLiteral("-out"), d.filePath(QStringLiteral("pub.pem"))});
+    chave("rsa2048.pem", {QStringLiteral("genrsa")}, {QStringLiteral("2048")});
+    chave("ec.pem", {QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("EC"), QStringLiteral("-pkeyopt"),
+                     QStringLiteral("ec_paramgen_curve:P-256")});
+    const QString lmfc = d.filePath(QStringLiteral("LMFC.txt"));
+    QString escolhido;
+    plat::DefinirManipuladorArquivo([&](const plat::PedidoArquivo& p) { return p.salvar ? lmfc : escolhido; });
+    g_registro.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(guardarRegistro);
+
+    TChavePAFECF* importacao = LigarChavePAFECF(*form, VerificarChavePAF);
+    testsupport::RespondedorTeste r;
+    const struct {
+        const char* arquivo;
+        QString mensagem;
+    } importacoes[] = {
+        {"rsa2048.pem", QStringLiteral("A chave do PAF-ECF deve ter 1024 bits; a chave do arquivo tem 2048 bits.")},
+        {"ec.pem", QStringLiteral("A chave do PAF-ECF deve ser RSA; a chave do arquivo é de outro tipo.")},
+        {"paf.pem", QStringLiteral("Chave RSA do PAF-ECF instalada.")},
+    };
+    for (const auto& i : importacoes) {
+        EXPECT_TRUE(LerConfigSegredo(kChavePAFECFConfig, form->ArquivoCFG()).isEmpty()) << i.arquivo;
+        escolhido = d.filePath(QString::fromLatin1(i.arquivo));
+        r.limpar();
+        r.esperar();
+        importacao->btImportar->click();
+        EXPECT_EQ(r.textos(), QStringList({i.mensagem})) << i.arquivo;
+    }
+    EXPECT_EQ(LerConfigSegredo(kChavePAFECFConfig, form->ArquivoCFG()).toLatin1(), pem);
+    EXPECT_EQ(importacao->lbSituacao->text(), QStringLiteral("Chave instalada."));
+    QFile::remove(d.filePath(QStringLiteral("paf.pem")));
+
+    ecfteste::EmuladorBematech emu(11);
+    porta(emu.caminho());
+    painel->btAtivar->click();
+    ASSERT_EQ(painel->lbStatus->text(), QStringLiteral("Status: Livre"));
+    painel->ckGerarArquivo->setChecked(true);
+    r.limpar();
+    r.esperar();
+    painel->btLMFC->click();
+    EXPECT_EQ(r.textos(), QStringList({QStringLiteral("Arquivo gerado com sucesso em:\r\n \"%1\"").arg(lmfc)}));
+    EXPECT_TRUE(testsupport::EADConfereOpenssl(lmfc, d.filePath(QStringLiteral("pub.pem"))));
+    qInstallMessageHandler(anterior);
+    plat::DefinirManipuladorArquivo({});
+
+    QStringList vistos = g_registro + r.textos() + QStringList{painel->mmResposta->toPlainText(), painel->mmReducaoZ->toPlainText()};
+    for (const QLabel* l : form->findChildren<QLabel*>())
+        vistos << l->text();
+    QDirIterator it(plat::CaminhoPrograma(QStringLiteral("Log")), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        vistos << (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString());
+    }
+    for (const QByteArray& p : testsupport::PedacosPEM(pem))
+        for (const QString& v : vistos)
+            EXPECT_FALSE(v.contains(QString::fromLatin1(p))) << v.toStdString();
 }
 
 }  // namespace

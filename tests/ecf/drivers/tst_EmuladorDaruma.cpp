@@ -5,10 +5,14 @@
 // and not run, the registers, the legacy probe and state read, the scripted faults on the command
 // they name, and the state file.
 #include "CaminhosTeste.h"
+#include "DonoECFTeste.h"
 #include "EmuladorDaruma.h"
+#include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
 
 #include <Bytes.h>
+#include <Relogio.h>
+#include <VOZaECFDaruma.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,6 +25,8 @@
 
 using ecfteste::EmuladorDaruma;
 using ecfteste::FalhaDaruma;
+using ecfteste::FalhaECF;
+using ecfteste::falhaDe;
 using Modelo = ecfteste::EmuladorDaruma::Modelo;
 
 namespace {
@@ -208,9 +214,10 @@ TEST(EmuladorDaruma, SondaLegadaELeituraDeEstadoNasTresGeracoes)
         EmuladorDaruma emu(8, Modelo::FS2000);
         Ponta p(emu.caminho());
         EXPECT_BYTES(p.trocar(sonda), b(":10004150310\r", 13));
-        // the FS-2000 has its own status query, and does not take the FS-345's state read
+        // the FS-2000 has its own status query, and answers the first contact's state read with
+        // nothing
         EXPECT_BYTES(p.trocar(b("\x1D\x05\x0D", 3)), b(":00021000\r", 10));
-        EXPECT_BYTES(p.trocar(ef), b(":E16\r", 5));
+        EXPECT_BYTES(p.trocar(ef), b(":\r", 2));
         // a legacy printer told to keep quiet at FS says nothing
         emu.identidade.fsSemResposta = true;
         EXPECT_BYTES(p.trocar(r82, 300), QByteArray());
@@ -327,6 +334,188 @@ TEST(EmuladorDaruma, TratadorDeOutroArquivoSubstituiOEmbutidoEGravaOEstado)
     ecfteste::EstadoFiscalEmulado gravado;
     gravado.carregar(arquivo);
     EXPECT_EQ(gravado.GNF, 1);
+}
+
+// A receipt written frame by frame: each reply's data at the positions the driver reads, the state
+// file after it, the cancel of the last receipt once and only once, the Z refused while a receipt is
+// open and its data in register 140 afterwards, and a report's 619-character blocks.
+TEST(EmuladorDaruma, CupomRelatorioEReducaoQuadroAQuadro)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("daruma.estado"));
+    EmuladorDaruma emu(8, Modelo::MFD, arquivo);
+    EmuladorDaruma::tabelasPadrao(emu.estado());
+    emu.estado().relogio = QDateTime(QDate(2026, 12, 20), QTime(10, 0));
+    Ponta p(emu.caminho());
+    auto fs = [&p](const QByteArray& comando) { return p.trocar(EmuladorDaruma::quadroDe(comando)); };
+    auto fsF = [&fs](char c, const QByteArray& resto) { return fs(QByteArray("\x1C" "F") + c + resto); };
+    const QByteArray ok = b(":00000000\r", 10);
+
+    EXPECT_BYTES(fsF('\xC8', "\xFF\xFF\xFF"), b(":00000000" "000001" "000001" "\r", 22));
+    // aliquot, quantity (7, thousandths), price (8, cents), discount (12), "18", code (14), unit (3)
+    const QByteArray meio = QByteArray(12, '0') + "18" + "7891234567890 " + "UN ";
+    EXPECT_BYTES(fsF('\xC9', "01" "0002000" "00000550" + meio + "Cafe\xFF"), b(":00000000" "001 00000001100" "\r", 25));
+    // 1,001 × 3,33 = 3,33333: truncated, or rounded when the sale says "A"
+    EXPECT_BYTES(fsF('\xCF', "02" "0001001" "00000333" + meio + "T" "Pao\xFF"), b(":00000000" "002 00000000333" "\r", 25));
+    EXPECT_BYTES(fsF('\xCB', "002"), b(":00000000" "002" "00000000333" "\r", 24));
+    EXPECT_BYTES(fsF('\xCF', "02" "0001002" "00000333" + meio + "A" "Pao\xFF"), b(":00000000" "003 00000000334" "\r", 25));
+    // a payment before the subtotal is out of sequence
+    EXPECT_BYTES(fsF('\xD1', "01" "000000001000" "\xFF"), b(":39119000\r", 10));
+    EXPECT_BYTES(fsF('\xCE', "1" "000000000034"), b(":00000000" "000000001400" "\r", 22));
+    EXPECT_BYTES(fsF('\xD1', "01" "000000001000" "obs\xFF"), b(":00000000" "+000000000400" "\r", 23));
+    // not paid in full: no close
+    EXPECT_BYTES(fsF('\xD2', "0" "a\r\nb\xFF"), b(":39120000\r", 10));
+    EXPECT_BYTES(fsF('\xD1', "02" "000000000500" "\xFF"), b(":00000000" "-000000000100" "\r", 23));
+    EXPECT_BYTES(fsF('\xD2', "0" "a\r\nb\xFF"), b(":00000000" "000001" "000000001400" "\r", 28));
+    EXPECT_EQ(emu.impresso(), (QList<QByteArray>{"a", "b\xFF"}));
+
+    ecfteste::EstadoFiscalEmulado e;
+    e.carregar(arquivo);
+    EXPECT_EQ(e.COO, 1);
+    EXPECT_EQ(e.CCF, 1);
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_EQ(e.totais.value(QStringLiteral("01")), plat::Decimal(11));
+    EXPECT_EQ(e.totais.value(QStringLiteral("02")), plat::Decimal::deTexto(u"3.34"));
+    EXPECT_EQ(e.vendaBruta, plat::Decimal::deTexto(u"17.67"));  // the item cancelled counts
+    EXPECT_EQ(e.cancelamentos, plat::Decimal::deTexto(u"3.33"));
+    EXPECT_EQ(e.descontos, plat::Decimal::deTexto(u"0.34"));
+    EXPECT_EQ(e.formasPagamento.value(1).total, plat::Decimal(10));
+    EXPECT_EQ(e.formasPagamento.value(2).total, plat::Decimal(5));
+    EXPECT_BYTES(emu.registrador(7), QByteArray("0000000000100"));
+    EXPECT_BYTES(emu.registrador(46), QByteArray("1"));
+    EXPECT_BYTES(emu.registrador(50), QByteArray("000001"));
+
+    // the last receipt cancelled, once
+    EXPECT_BYTES(fsF('\xD3', ""), b(":00000000" "000002" "000001" "000000001400" "\r", 34));
+    EXPECT_BYTES(fsF('\xD3', ""), b(":12122000\r", 10));
+    EXPECT_BYTES(emu.registrador(46), QByteArray("0"));
+    EXPECT_EQ(emu.estado().totais.value(QStringLiteral("01")), plat::Decimal());
+    EXPECT_EQ(emu.contador("CFC"), 1);
+
+    // a report: blocks of up to 619 characters
+    EXPECT_BYTES(fsF('\xE6', "01"), ok);
+    const QByteArray bloco = QByteArray(40, 'x') + '\n' + QByteArray(578, 'y');
+    ASSERT_EQ(bloco.size(), 619);
+    EXPECT_BYTES(fsF('\xE7', bloco + '\xFF'), ok);
+    EXPECT_BYTES(fsF('\xE7', bloco + "z\xFF"), b(":16051000\r", 10));
+    EXPECT_BYTES(fsF('\xE8', ""), ok);
+    EXPECT_EQ(emu.impresso().mid(2), (QList<QByteArray>{QByteArray(40, 'x'), QByteArray(578, 'y')}));
+    EXPECT_EQ(emu.contador("GRG"), 1);
+
+    // the Z: refused over an open receipt (extended error 78), then its data in register 140
+    EXPECT_BYTES(fsF('\xC8', "\xFF\xFF\xFF"), b(":00000000" "000004" "000002" "\r", 22));
+    EXPECT_BYTES(fsF('\xEA', "201226100000"), b(":10078000\r", 10));
+    EXPECT_BYTES(fsF('\xD3', ""), b(":00000000" "000005" "000002" "000000000000" "\r", 34));
+    EXPECT_BYTES(fsF('\xEA', "201226100000"), ok);
+    const QByteArray z = emu.registrador(140);
+    ASSERT_EQ(z.size(), 1164);
+    EXPECT_BYTES(z.left(8), QByteArray("20122026"));
+    EXPECT_BYTES(z.mid(8, 18), QByteArray("000000000000001767"));   // grand total
+    EXPECT_BYTES(z.mid(26, 18), QByteArray(18, '0'));                // at the day's start
+    EXPECT_BYTES(z.mid(72, 14), QByteArray("00000000001733"));       // cancellations
+    EXPECT_BYTES(z.mid(926, 4), QByteArray("0001"));                 // CRZ
+    EXPECT_BYTES(z.mid(934, 6), QByteArray("000006"));               // COO
+    EXPECT_BYTES(z.mid(946, 6), QByteArray("000002"));               // CCF
+    EXPECT_BYTES(z.mid(1084, 4), QByteArray("0001"));                // report 01
+    EXPECT_BYTES(emu.registrador(154), QByteArray("20122026100000"));
+    // the day closed by its Z takes no receipt
+    EXPECT_BYTES(fsF('\xC8', "\xFF\xFF\xFF"), b(":22089000\r", 10));
+}
+
+// The program's driver on the emulator: the line as the component drives it, retries' pauses on
+// the program's clock.
+struct Ligado {
+    explicit Ligado(Modelo modelo, const QString& arquivo = QString())
+        : emu(11, modelo, arquivo), dono(emu.porta()), ecf(&dono)
+    {
+        plat::DefinirRelogio(&relogio);
+        dono.driver = &ecf;
+        // A pseudo-terminal has no CTS to raise: the line is taken as ready.
+        dono.device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(2);
+        ecf.SetIntervaloAposComando(0);
+        ecf.SetRetentar(false);
+    }
+    ~Ligado() { plat::DefinirRelogio(nullptr); }
+    ecfteste::PortasCOMIsoladas portas;
+    plat::RelogioManual relogio{QDateTime(QDate(2026, 12, 20), QTime(10, 0))};
+    EmuladorDaruma emu;
+    ecfteste::DonoECFTeste dono;
+    TVOZaECFDaruma ecf;
+};
+
+// Activation reads the state the FS-345's way first, then identifies the printer: every generation
+// of the emulator is known for what it is, and is not taken for another.
+TEST(EmuladorDaruma, DriverIdentificaCadaGeracao)
+{
+    const QByteArray r82("\x1CR\xC8" "082", 6), sonda("\x1B\xC3", 2);
+    const struct {
+        const char* caso;
+        Modelo modelo;
+        const char* versao;
+        bool mfd;
+        bool sondou;
+    } casos[] = {
+        {"MFD", Modelo::MFD, "010500", true, false},
+        {"FS-2000", Modelo::FS2000, "2000", false, true},
+        {"FS-345", Modelo::FS345, "345", false, true},
+        {"FS-315", Modelo::FS315, "315", false, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Ligado l(c.modelo);
+        ASSERT_EQ(falhaDe([&] { l.ecf.Ativar(); }), FalhaECF{});
+        EXPECT_EQ(l.ecf.GetNumVersao(), QLatin1String(c.versao));
+        EXPECT_EQ(l.ecf.MFD(), c.mfd);
+        const QList<ecfteste::PedidoDaruma> cmds = l.emu.comandos();
+        ASSERT_FALSE(cmds.isEmpty());
+        EXPECT_BYTES(cmds.first().comando, QByteArray("\x1B\xEF"));
+        EXPECT_EQ(l.emu.comandosCom(sonda).size(), c.sondou ? 1 : 0);
+        if (c.mfd) {
+            EXPECT_EQ(l.ecf.DecimaisQtd(), 3);
+            EXPECT_EQ(l.ecf.DecimaisPreco(), 2);
+            EXPECT_EQ(l.emu.comandosCom(r82).size(), 1);
+        }
+    }
+    // decimals from register 139
+    Ligado l(Modelo::MFD);
+    l.emu.identidade.decimais = "23";
+    ASSERT_EQ(falhaDe([&] { l.ecf.Ativar(); }), FalhaECF{});
+    EXPECT_EQ(l.ecf.DecimaisQtd(), 2);
+    EXPECT_EQ(l.ecf.DecimaisPreco(), 3);
+}
+
+// The scripted faults as the driver meets them: a busy printer asked again until it answers, an
+// error to its text, the reply of another register refused after three tries, silence ending in
+// the time-out; and the next command works.
+TEST(EmuladorDaruma, DriverAtravessaAsFalhasRoteirizadas)
+{
+    Ligado l(Modelo::MFD);
+    ASSERT_EQ(falhaDe([&] { l.ecf.Ativar(); }), FalhaECF{});
+    l.emu.estado().COO = 77;
+    const QByteArray r26("\x1CR\xC8" "026", 6);
+
+    l.emu.falharComando(r26, FalhaDaruma::ocupado(), 1, 3);
+    l.emu.limparQuadros();
+    EXPECT_BYTES(l.ecf.RetornaInfoECF(QStringLiteral("26")), QByteArray("000077"));
+    EXPECT_EQ(l.emu.quadros().size(), 4);
+
+    l.emu.falharComando(r26, FalhaDaruma::codigo(10));
+    EXPECT_EQ(falhaDe([&] { l.ecf.RetornaInfoECF(QStringLiteral("26")); }),
+              (FalhaECF{QStringLiteral("EVOZaECFSemResposta"),
+                        QStringLiteral("Erro retornado pela Impressora: Daruma\r\n\r\nDocumento sendo emitido")}));
+
+    l.emu.falharComando(r26, FalhaDaruma::outroRegistrador(24), 1, 3);
+    EXPECT_EQ(falhaDe([&] { l.ecf.RetornaInfoECF(QStringLiteral("26")); }),
+              (FalhaECF{QStringLiteral("EVOZaECFSemResposta"), QStringLiteral("Resposta do ECF não confere com o registrador 26")}));
+
+    // silence is real time on the line
+    plat::DefinirRelogio(nullptr);
+    l.ecf.SetTimeOut(1);
+    l.emu.falharComando(r26, FalhaDaruma::silencio());
+    EXPECT_EQ(falhaDe([&] { l.ecf.RetornaInfoECF(QStringLiteral("26")); }).classe, QStringLiteral("EVOZaECFTimeOut"));
+    EXPECT_BYTES(l.ecf.RetornaInfoECF(QStringLiteral("26")), QByteArray("000077"));
 }
 
 // The program: the path it prints leads to a Daruma printer of the chosen generation.

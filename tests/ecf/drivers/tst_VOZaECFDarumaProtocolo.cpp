@@ -6,8 +6,12 @@
 // replies a test gave it, written as literals. The expected frames are written by hand from the frame
 // rule (an FS command and GS ACK with the XOR of their bytes, 0x00 after a check byte of 0x1B, 0x1C or
 // 0x1D of an FS command; every other command with CR). Silence is real time on the line with a
-// TimeOut of 1 second; the retries' pauses run on the program's clock.
+// TimeOut of 1 second; the retries' pauses run on the program's clock. The same link then runs on the
+// emulated printer of each generation (EmuladorDaruma): identification, the end of printing, busy
+// answers, silence and damaged replies against its state file, another register's reply and a serial
+// reading.
 #include "DonoECFTeste.h"
+#include "EmuladorDaruma.h"
 #include "EmuladorECF.h"
 #include "FalhaECF.h"
 #include "RespondedorTeste.h"
@@ -15,6 +19,7 @@
 #include <Bytes.h>
 #include <VOZaDevice.h>
 #include <VOZaECFDaruma.h>
+#include <VOZaECFEscECF.h>
 
 #include <Relogio.h>
 
@@ -29,8 +34,13 @@
 #include <vector>
 
 using ecfteste::DonoECFTeste;
-using ecfteste::FalhaECF;
+using ecfteste::EmuladorDaruma;
+using ecfteste::FalhaDaruma;
+using ecfteste::PedidoDaruma;
+using ecfteste::RespostaDaruma;
+using Modelo = ecfteste::EmuladorDaruma::Modelo;
 using ecfteste::falhaDe;
+using ecfteste::FalhaECF;
 
 namespace {
 
@@ -41,23 +51,22 @@ QByteArray hex(const char* h)
 
 FalhaECF erroImpressora(const QString& texto)
 {
-    return {QStringLiteral("EVOZaECFSemResposta"), QStringLiteral("Erro retornado pela Impressora: Daruma\r\n\r\n") + texto};
+    return {QStringLiteral("EVOZaECFSemResposta"),
+            QStringLiteral("Erro retornado pela Impressora: Daruma\r\n\r\n") + texto};
 }
 const FalhaECF semPapel{QStringLiteral("EVOZaECFSemPapel"), QStringLiteral("FIM DE PAPEL")};
 const FalhaECF naoResponde{QStringLiteral("EVOZaECFTimeOut"), QStringLiteral("Impressora Daruma não está respondendo")};
 const FalhaECF nenhuma{};
 
 // Frames the tests send, written out.
-const QByteArray leituraX = hex("1C 46 EB 30 81");           // FS F 0xEB "0"
-const QByteArray cancelaCupom = hex("1C 46 D3 89");          // FS F 0xD3
-const QByteArray registro82 = hex("1C 52 C8 30 38 32 BC");   // FS R 0xC8 "082"
+const QByteArray leituraX = hex("1C 46 EB 30 81");          // FS F 0xEB "0"
+const QByteArray registro82 = hex("1C 52 C8 30 38 32 BC");  // FS R 0xC8 "082"
 const QByteArray registro83 = hex("1C 52 C8 30 38 33 BD");
 const QByteArray registro139 = hex("1C 52 C8 31 33 39 BD");
 const QByteArray registro23 = hex("1C 52 C8 30 32 33 B7");
-const QByteArray sondaLegada = hex("1B C3 0D");              // ESC 0xC3
-const QByteArray estadoLegado = hex("1B EF 0D");             // ESC 0xEF, the first contact
-const QByteArray emLinha = hex("1D 08 0D");                  // GS BS
-const QByteArray cancelaLegado = hex("1B CE 0D");            // ESC 0xCE
+const QByteArray sondaLegada = hex("1B C3 0D");   // ESC 0xC3
+const QByteArray estadoLegado = hex("1B EF 0D");  // ESC 0xEF, the first contact
+const QByteArray emLinha = hex("1D 08 0D");       // GS BS
 
 // A printer that answers the frames a test scripted: the replies of one frame in turn, the last
 // one again and again; an unscripted frame is not answered. Frames have no length: the peer waits
@@ -67,7 +76,7 @@ public:
     PeerDaruma() : EmuladorECF(9)
     {
         // The state read of the activation, answered as by an idle legacy printer.
-        quando(estadoLegado, ":" "\x1B\xEF" "0000000000000000000000000000000000000000000000000000000000\r");
+        quando(estadoLegado, QByteArray(":\x1B\xEF") + QByteArray(58, '0') + '\r');
         quando(hex("1D FF 0D"), ":0000000000\r");
         quando(emLinha, ":0000000\r");
         iniciar();
@@ -156,7 +165,9 @@ public:
     void geracao(Geracao g)
     {
         fpMFD = g == GeracaoMFD;
-        fsNumVersao = g == GeracaoMFD ? QStringLiteral("010300") : g == GeracaoFS2000 ? QStringLiteral("2000") : QStringLiteral("345");
+        fsNumVersao = g == GeracaoMFD      ? QStringLiteral("010300")
+                      : g == GeracaoFS2000 ? QStringLiteral("2000")
+                                           : QStringLiteral("345");
     }
 };
 
@@ -219,7 +230,7 @@ protected:
     {
         EXPECT_FALSE(ecf.AguardandoResposta());
         peer.quando(leituraX, {":0000000\r"});
-        EXPECT_EQ(falhaDe([&] { ecf.EnviaComando(QByteArray("\x1C" "F\xEB" "0")); }), nenhuma);
+        EXPECT_EQ(falhaDe([&] { ecf.EnviaComando(hex("1C 46 EB 30")); }), nenhuma);
         EXPECT_EQ(ecf.RespostaComando(), QByteArray(":0000000\r"));
     }
 
@@ -299,36 +310,45 @@ TEST_F(ProtocoloDaruma, CamposDeErroAteSeusTextos)
         {DarumaTeste::GeracaoMFD, fsX, ":0000040\r", 0, 0, 40, nenhuma, 0},
         // extended 72 without error: no message, so only the paper-low warning (bit 0)
         {DarumaTeste::GeracaoMFD, fsX, ":0007201\r", 0, 72, 1, nenhuma, 1},
-        {DarumaTeste::GeracaoMFD, fsX, ":1600000\r", 16, 0, 0, erroImpressora(QStringLiteral("Erro de sintaxe no comando")), 0},
+        {DarumaTeste::GeracaoMFD, fsX, ":1600000\r", 16, 0, 0,
+         erroImpressora(QStringLiteral("Erro de sintaxe no comando")), 0},
         {DarumaTeste::GeracaoMFD, fsX, ":1014500\r", 10, 145, 0,
          erroImpressora(QStringLiteral("Documento sendo emitido\r\nErro estendido (145 -> Documento em emissão)")), 0},
         {DarumaTeste::GeracaoMFD, fsX, ":1618400\r", 16, 184, 0,
-         erroImpressora(QStringLiteral("Erro de sintaxe no comando\r\nErro estendido (184 -> Parâmetro só pode ser \"A\" ou \"T\")")),
+         erroImpressora(QStringLiteral(
+             "Erro de sintaxe no comando\r\nErro estendido (184 -> Parâmetro só pode ser \"A\" ou \"T\")")),
          0},
         {DarumaTeste::GeracaoMFD, fsX, ":1625000\r", 16, 250, 0,
-         erroImpressora(QStringLiteral("Erro de sintaxe no comando\r\nErro estendido (250 -> Erro não documentado)")), 0},
+         erroImpressora(QStringLiteral("Erro de sintaxe no comando\r\nErro estendido (250 -> Erro não documentado)")),
+         0},
         // a code the table lacks
-        {DarumaTeste::GeracaoMFD, fsX, ":7700000\r", 77, 0, 0, erroImpressora(QStringLiteral("Erro retornado pelo ECF: 77")), 0},
+        {DarumaTeste::GeracaoMFD, fsX, ":7700000\r", 77, 0, 0,
+         erroImpressora(QStringLiteral("Erro retornado pelo ECF: 77")), 0},
         // paper low by code 21 and by warning bit 0: a warning only
         {DarumaTeste::GeracaoMFD, fsX, ":2100000\r", 21, 0, 0, nenhuma, 1},
         {DarumaTeste::GeracaoMFD, fsX, ":0000003\r", 0, 0, 3, nenhuma, 1},
         // with an error the warning bit does not warn: the error stands
-        {DarumaTeste::GeracaoMFD, fsX, ":1600001\r", 16, 0, 1, erroImpressora(QStringLiteral("Erro de sintaxe no comando")), 0},
+        {DarumaTeste::GeracaoMFD, fsX, ":1600001\r", 16, 0, 1,
+         erroImpressora(QStringLiteral("Erro de sintaxe no comando")), 0},
         // out of paper: error 50, or any error with extended 72
         {DarumaTeste::GeracaoMFD, fsX, ":5000000\r", 50, 0, 0, semPapel, 0},
         {DarumaTeste::GeracaoMFD, fsX, ":1607200\r", 16, 72, 0, semPapel, 0},
         // fields that are not numbers read as 0
         {DarumaTeste::GeracaoMFD, fsX, ":  xx  \r", 0, 0, 0, nenhuma, 0},
         // ":E" replies to the legacy commands
-        {DarumaTeste::GeracaoFS345, esc, ":E12\r", 12, 0, 0, erroImpressora(QStringLiteral("Não existe documento a cancelar")), 0},
-        {DarumaTeste::GeracaoFS345, esc, ":E08\r", 8, 0, 0, erroImpressora(QStringLiteral("Erro retornado pelo ECF: 08")), 0},
+        {DarumaTeste::GeracaoFS345, esc, ":E12\r", 12, 0, 0,
+         erroImpressora(QStringLiteral("Não existe documento a cancelar")), 0},
+        {DarumaTeste::GeracaoFS345, esc, ":E08\r", 8, 0, 0,
+         erroImpressora(QStringLiteral("Erro retornado pelo ECF: 08")), 0},
         {DarumaTeste::GeracaoFS345, esc, ":E\r", 0, 0, 0, nenhuma, 0},
         // the FS-2000 clears its code 8, and reads characters 3..4 of every reply
         {DarumaTeste::GeracaoFS2000, esc, ":E08\r", 0, 0, 0, nenhuma, 0},
-        {DarumaTeste::GeracaoFS2000, esc, ":016\r", 16, 0, 0, erroImpressora(QStringLiteral("Erro de sintaxe no comando")), 0},
+        {DarumaTeste::GeracaoFS2000, esc, ":016\r", 16, 0, 0,
+         erroImpressora(QStringLiteral("Erro de sintaxe no comando")), 0},
         {DarumaTeste::GeracaoFS345, esc, ":016\r", 0, 0, 0, nenhuma, 0},
         // an FS command answered ":E" is refused, not taken as done
-        {DarumaTeste::GeracaoMFD, fsX, ":E12\r", 12, 0, 0, erroImpressora(QStringLiteral("Não existe documento a cancelar")), 0},
+        {DarumaTeste::GeracaoMFD, fsX, ":E12\r", 12, 0, 0,
+         erroImpressora(QStringLiteral("Não existe documento a cancelar")), 0},
         // the register reads take only the ":E" form
         {DarumaTeste::GeracaoMFD, hex("1C 52 C8 30 32 33"), ":E01\r", 1, 0, 0,
          erroImpressora(QStringLiteral("Comando disponível somente em modo de Intervenção Técnica")), 0},
@@ -382,7 +402,8 @@ TEST_F(ProtocoloDaruma, OcupadaTentaDeNovoDezVezesELevantaAUltima)
         {{":3500000\r", ":9900000\r", ":1000040\r", ":0000000\r"}, 4, nenhuma},
         // busy ten times: the tenth refusal stands, the command counts as not done
         {{":3500000\r"}, 10, erroImpressora(QStringLiteral("Erro retornado pelo ECF: 35"))},
-        {{":9914500\r"}, 10,
+        {{":9914500\r"},
+         10,
          erroImpressora(QStringLiteral("Erro retornado pelo ECF: 99\r\nErro estendido (145 -> Documento em emissão)"))},
         // any other error: at once
         {{":1600000\r", ":0000000\r"}, 1, erroImpressora(QStringLiteral("Erro de sintaxe no comando"))},
@@ -397,12 +418,15 @@ TEST_F(ProtocoloDaruma, OcupadaTentaDeNovoDezVezesELevantaAUltima)
         EXPECT_EQ(relogio.quantas(100) - antes, c.envios - 1);
     }
     const QByteArray l = log();
-    EXPECT_TRUE(l.contains("Daruma: Falha no Envio do CMD. Tentativa: 1 - Erro: 35 - Estendido: 0 -> Erro não documentado "
-                           "Cod.Aviso: 0"));
-    EXPECT_TRUE(l.contains("Daruma: Falha no Envio do CMD. Tentativa: 3 - Erro: 10 - Estendido: 0 -> Erro não documentado "
-                           "Cod.Aviso: 40"));
-    EXPECT_TRUE(l.contains("Daruma: Falha no Envio do CMD. Tentativa: 10 - Erro: 99 - Estendido: 145 -> Documento em emissão "
-                           "Cod.Aviso: 0"));
+    EXPECT_TRUE(
+        l.contains("Daruma: Falha no Envio do CMD. Tentativa: 1 - Erro: 35 - Estendido: 0 -> Erro não documentado "
+                   "Cod.Aviso: 0"));
+    EXPECT_TRUE(
+        l.contains("Daruma: Falha no Envio do CMD. Tentativa: 3 - Erro: 10 - Estendido: 0 -> Erro não documentado "
+                   "Cod.Aviso: 40"));
+    EXPECT_TRUE(
+        l.contains("Daruma: Falha no Envio do CMD. Tentativa: 10 - Erro: 99 - Estendido: 145 -> Documento em emissão "
+                   "Cod.Aviso: 0"));
     EXPECT_FALSE(l.contains("Tentativa: 11"));
     // Three retries of the first command and nine of each busy ten.
     EXPECT_EQ(l.count(" Tentando novamente\r\n"), 3 + 9 + 9);
@@ -505,9 +529,15 @@ TEST_F(ProtocoloDaruma, ModelosDoRegistrador82)
         TVOZaModelosDaruma modelo;
         const char* nome;
     } casos[] = {
-        {"010053", fs600, "FS-600"},   {"010054", fs2100T, "FS-2100T"}, {"010058", fs600USB, "FS-600 USB"},
-        {"010059", fs700L, "FS-700L"}, {"010060", fs700H, "FS-700H"},   {"010061", fs700M, "FS-700M"},
-        {"010063", fsMACH1, "MACH1"},  {"010064", fsMACH2, "MACH2"},    {"010062", fsMACH3, "MACH3"},
+        {"010053", fs600, "FS-600"},
+        {"010054", fs2100T, "FS-2100T"},
+        {"010058", fs600USB, "FS-600 USB"},
+        {"010059", fs700L, "FS-700L"},
+        {"010060", fs700H, "FS-700H"},
+        {"010061", fs700M, "FS-700M"},
+        {"010063", fsMACH1, "MACH1"},
+        {"010064", fsMACH2, "MACH2"},
+        {"010062", fsMACH3, "MACH3"},
         // a code of no model known: an MFD printer all the same, above every named model
         {"010099", fsIndefinido, ""},
     };
@@ -599,17 +629,24 @@ TEST_F(ProtocoloDaruma, VersaoVaziaRecusaAAtivacao)
 {
     peer.quando(registro82, {":E16\r"});
     peer.quando(sondaLegada, {":\r"});
-    EXPECT_EQ(falhaDe([&] { ecf.Ativar(); }),
-              (FalhaECF{QStringLiteral("EVOZaECFNaoInicializado"), QStringLiteral("Erro inicializando a impressora Daruma")}));
+    EXPECT_EQ(falhaDe([&] { ecf.Ativar(); }), (FalhaECF{QStringLiteral("EVOZaECFNaoInicializado"),
+                                                        QStringLiteral("Erro inicializando a impressora Daruma")}));
     EXPECT_FALSE(ecf.Ativo());
 }
 
 TEST_F(ProtocoloDaruma, SemRespostaANenhumaSondaRecusaAAtivacao)
 {
-    // Register 82 and the legacy probe both silent: one second each.
+    // Register 82 and the legacy probe both silent: one second each. The register read asks nobody;
+    // the probe asks as retries are set, and the answer No ends the activation.
+    ecf.SetRetentar(true);
+    resp.responderProxima(false);
     EXPECT_EQ(falhaDe([&] { ecf.Ativar(); }), naoResponde);
     EXPECT_FALSE(ecf.Ativo());
     EXPECT_TRUE(peer.quadros().back().endsWith(sondaLegada));
+    EXPECT_EQ(resp.textos(),
+              QStringList{QStringLiteral("A impressora Daruma não está repondendo.\r\n\r\nDeseja tentar novamente ?")});
+    EXPECT_TRUE(ecf.Retentar());
+    EXPECT_EQ(ecf.TimeOut(), 1);
 }
 
 TEST_F(ProtocoloDaruma, SoPortaSerial)
@@ -631,9 +668,10 @@ TEST_F(ProtocoloDaruma, RegistradorForaDe1A578Recusado)
     for (const char* r : {"0", "579", "-1", "abc"}) {
         const QString texto = QString::fromLatin1(r);
         const int n = texto.toInt();
-        EXPECT_EQ(falhaDe([&] { ecf.RetornaInfoECF(texto); }),
-                  (FalhaECF{QStringLiteral("EVOZaECFErro"),
-                            QStringLiteral("Não existe nenhum Informação com o Registrador: %1(%2)").arg(texto).arg(n)}));
+        EXPECT_EQ(
+            falhaDe([&] { ecf.RetornaInfoECF(texto); }),
+            (FalhaECF{QStringLiteral("EVOZaECFErro"),
+                      QStringLiteral("Não existe nenhum Informação com o Registrador: %1(%2)").arg(texto).arg(n)}));
     }
     EXPECT_TRUE(peer.quadros().empty());
     // The ends of the range are asked.
@@ -647,10 +685,10 @@ TEST_F(ProtocoloDaruma, RegistradorForaDe1A578Recusado)
 TEST_F(ProtocoloDaruma, ValorDoRegistradorSemNulosAparado)
 {
     ecf.geracao(DarumaTeste::GeracaoMFD);
-    peer.registrador(23, QByteArray("  12\0\0" "34 \0", 10));
+    peer.registrador(23, hex("20 20 31 32 00 00 33 34 20 00"));
     EXPECT_BYTES(ecf.RetornaInfoECF(QStringLiteral("23")), "12  34");
     // Bytes after the reply's CR are no part of the value.
-    peer.quando(registro23, {":\xC8" "023000123\rzz"});
+    peer.quando(registro23, {hex("3A C8") + "023000123\rzz"});
     EXPECT_BYTES(ecf.RetornaInfoECF(QStringLiteral("23")), "000123");
 }
 
@@ -660,13 +698,14 @@ TEST_F(ProtocoloDaruma, RespostaDeOutroRegistradorLevantaAposTres)
     Relogio instalado(&relogio);
     ecf.geracao(DarumaTeste::GeracaoMFD);
     // Another register's reply twice, then its own: the third try's value.
-    peer.quando(registro23, {":\xC8" "024000123\r", ":\xC8" "024000123\r", ":\xC8" "023000045\r"});
+    const QByteArray de24 = hex("3A C8") + "024000123\r";
+    peer.quando(registro23, {de24, de24, hex("3A C8") + "023000045\r"});
     EXPECT_BYTES(ecf.RetornaInfoECF(QStringLiteral("23")), "000045");
     EXPECT_EQ(peer.vezes(registro23), 3);
     EXPECT_EQ(relogio.quantas(200), 2);
 
     // Three times another's: no value of the wrong register is taken.
-    peer.quando(registro23, {":\xC8" "024000123\r"});
+    peer.quando(registro23, {de24});
     peer.limparQuadros();
     EXPECT_EQ(falhaDe([&] { ecf.RetornaInfoECF(QStringLiteral("23")); }),
               (FalhaECF{QStringLiteral("EVOZaECFSemResposta"),
@@ -706,11 +745,11 @@ TEST_F(ProtocoloDaruma, LeituraSerialEsperaOFimEmFFCR)
 {
     ecf.geracao(DarumaTeste::GeracaoMFD);
     const QByteArray x1 = hex("1C 46 EB 31 80");  // FS F 0xEB "1"
-    const QByteArray reply = QByteArray(":") + "LEITURA X\r\n" + hex("1B 57 31") + "TOTAL" + hex("1B 57 30") +
+    const QByteArray reply = QByteArray(":00000000") + "LEITURA X\r\n" + hex("1B 57 31") + "TOTAL" + hex("1B 57 30") +
                              "\r\n" + hex("1B 45 01") + "FIM" + hex("1B 45 00") + "\r\n" + hex("FF 0D");
     peer.quando(x1, {reply});
     // A pause inside the reading after its first line (a CR): the reading is not over yet.
-    peer.pausarApos(12, 300);
+    peer.pausarApos(20, 300);
     QStringList linhas{QStringLiteral("velha")};
     ecf.LeituraSerial(hex("1C 46 EB 31"), 10, linhas);
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("LEITURA X"), QStringLiteral("TOTAL"), QStringLiteral("FIM")}));
@@ -725,9 +764,17 @@ TEST(TagsDaruma, FormatacaoECodigosDeBarras)
 {
     const struct {
         QByteArray tag, bytes;
-    } tags[] = {{"<e>", hex("1B 57 01")}, {"</e>", hex("1B 57 00")}, {"<n>", hex("1B 47 01")}, {"</n>", hex("1B 47 00")},
-                {"<s>", hex("1B 2D 01")}, {"</s>", hex("1B 2D 00")}, {"<c>", hex("1B 0F")},    {"</c>", hex("12")},
-                {"<i>", ""},              {"</i>", ""},              {"<x>", ""}};
+    } tags[] = {{"<e>", hex("1B 57 01")},
+                {"</e>", hex("1B 57 00")},
+                {"<n>", hex("1B 47 01")},
+                {"</n>", hex("1B 47 00")},
+                {"<s>", hex("1B 2D 01")},
+                {"</s>", hex("1B 2D 00")},
+                {"<c>", hex("1B 0F")},
+                {"</c>", hex("12")},
+                {"<i>", ""},
+                {"</i>", ""},
+                {"<x>", ""}};
     for (const auto& t : tags)
         EXPECT_BYTES(TraduzirTagDaruma(t.tag), t.bytes) << t.tag.toStdString();
 
@@ -738,10 +785,10 @@ TEST(TagsDaruma, FormatacaoECodigosDeBarras)
         bool mostrar;
         QByteArray tag, comando;
     } barras[] = {
-        {7, 3, false, "<ean13>", QByteArray("\x1B" "b01505") + "00" + "789" + '\0'},
-        {2, 0, true, "<code11>", QByteArray("\x1B" "b11205") + "01" + "789" + '\0'},
-        {1, 100, false, "<code128>", QByteArray("\x1B" "b05299") + "00" + "789" + '\0'},
-        {3, 40, false, "<msi>", QByteArray("\x1B" "b10340") + "00" + "789" + '\0'},
+        {7, 3, false, "<ean13>", hex("1B") + "b01505" + "00" + "789" + '\0'},
+        {2, 0, true, "<code11>", hex("1B") + "b11205" + "01" + "789" + '\0'},
+        {1, 100, false, "<code128>", hex("1B") + "b05299" + "00" + "789" + '\0'},
+        {3, 40, false, "<msi>", hex("1B") + "b10340" + "00" + "789" + '\0'},
         // a block of no bar code: its content
         {3, 40, false, "<qrcode>", "789"},
     };
@@ -751,6 +798,14 @@ TEST(TagsDaruma, FormatacaoECodigosDeBarras)
         dono.barras.MostrarCodigo = b.mostrar;
         EXPECT_BYTES(ecf.TraduzirTagBloco(b.tag, "789"), b.comando) << b.tag.toStdString();
     }
+
+    // For the ESC/ECF driver: one byte each, a height of 0 taken as 50, and its two closing bytes.
+    TVOZaECFEscECF escECF(&dono);
+    dono.barras.LarguraLinha = 7;
+    dono.barras.Altura = 0;
+    dono.barras.MostrarCodigo = true;
+    EXPECT_BYTES(TraduzirTagBlocoDaruma("<ean8>", "789", &escECF), hex("1B 62 02 05 32 01") + "789" + hex("00 16 12"));
+    EXPECT_BYTES(ComandoCodBarrasDaruma(6, "789", &ecf), hex("1B") + "b06505" + "01" + "789" + '\0');
 }
 
 TEST(TextosDaruma, ErrosEstendidosEDeMFD)
@@ -823,6 +878,245 @@ TEST(TextosDaruma, ErrosEstendidosEDeMFD)
                  {123, "Erro retornado pelo ECF: 123"}};
     for (const auto& e : erros)
         EXPECT_EQ(TVOZaECFDaruma::DescricaoErro(e.codigo), QString::fromUtf8(e.texto)) << e.codigo;
+}
+
+// --- on the emulated printer -------------------------------------------------------------------------
+
+// A command of the tests only, which the printer counts in its state file each time it runs it.
+const QByteArray comandoContado = QByteArray::fromHex("1C 46 F9");
+
+class EmuladoDaruma : public ::testing::Test {
+protected:
+    explicit EmuladoDaruma(Modelo modelo = Modelo::MFD)
+        : arquivoEstado(tmp.filePath(QStringLiteral("estado.txt"))),
+          emu(10, modelo, arquivoEstado),
+          dono(emu.porta()),
+          ecf(&dono)
+    {
+        dono.driver = &ecf;
+        dono.device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(1);
+        ecf.SetIntervaloAposComando(0);
+        ecf.SetRetentar(false);
+        ecf.SetArqLOG(tmp.filePath(QStringLiteral("ecf.log")));
+        emu.tratarComando(comandoContado, [this](const PedidoDaruma&, ecfteste::EstadoFiscalEmulado&) {
+            emu.definirValor(QStringLiteral("Contado"), QString::number(contadosNaMemoria() + 1));
+            return ecfteste::DadosDaruma("OK");
+        });
+    }
+    int contadosNaMemoria() const { return emu.valor(QStringLiteral("Contado")).toInt(); }
+    // What the printer's state file says, read afresh.
+    int contadosNoArquivo() const
+    {
+        ecfteste::EstadoFiscalEmulado e;
+        e.carregar(arquivoEstado);
+        return e.outros.value(QStringLiteral("Daruma.Contado")).toInt();
+    }
+    FalhaECF contar()
+    {
+        return falhaDe([&] { ecf.EnviaComando(comandoContado); });
+    }
+
+    QTemporaryDir tmp;
+    QString arquivoEstado;
+    testsupport::RespondedorTeste resp;
+    EmuladorDaruma emu;
+    DonoECFTeste dono;
+    DarumaTeste ecf;
+};
+
+TEST(EmuladoDarumaIdentificacao, CadaGeracao)
+{
+    QTemporaryDir tmp;
+    const struct {
+        Modelo modelo;
+        QByteArray codigo, decimais;
+        bool semRespostaFS;
+        const char* versao;
+        TVOZaModelosDaruma modeloDaruma;
+        bool mfd;
+        int decimaisQtd, decimaisPreco;
+    } casos[] = {
+        {Modelo::MFD, "010063", "23", false, "010500", fsMACH1, true, 2, 3},
+        {Modelo::MFD, "010053", "32", false, "010500", fs600, true, 3, 2},
+        {Modelo::MFD, "019999", "32", false, "010500", fsIndefinido, true, 3, 2},
+        {Modelo::FS2000, "", "", false, "2000", fs2000, false, 3, 3},
+        {Modelo::FS345, "", "", false, "345", fs345, false, 3, 3},
+        {Modelo::FS315, "", "", false, "315", fs315, false, 3, 3},
+        // a legacy printer silent at the register read: its second of silence, then the probe
+        {Modelo::FS345, "", "", true, "345", fs345, false, 3, 3},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.versao);
+        EmuladorDaruma emu(11, c.modelo);
+        if (!c.codigo.isEmpty())
+            emu.identidade.codigoModelo = c.codigo;
+        if (!c.decimais.isEmpty())
+            emu.identidade.decimais = c.decimais;
+        emu.identidade.fsSemResposta = c.semRespostaFS;
+        DonoECFTeste dono(emu.porta());
+        DarumaTeste ecf(&dono);
+        dono.driver = &ecf;
+        dono.device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(1);
+        ecf.SetIntervaloAposComando(0);
+        ecf.SetRetentar(false);
+        ASSERT_EQ(falhaDe([&] { ecf.Ativar(); }), nenhuma);
+        EXPECT_TRUE(ecf.Ativo());
+        EXPECT_EQ(ecf.GetNumVersao(), QString::fromLatin1(c.versao));
+        EXPECT_EQ(ecf.fsModeloDaruma, c.modeloDaruma);
+        EXPECT_EQ(ecf.MFD(), c.mfd);
+        EXPECT_EQ(ecf.Termica(), c.mfd);
+        EXPECT_EQ(ecf.DecimaisQtd(), c.decimaisQtd);
+        EXPECT_EQ(ecf.DecimaisPreco(), c.decimaisPreco);
+        // Only the MFD printers are put on line, and only they hear the legacy probe not at all.
+        EXPECT_EQ(emu.quadros().count(emLinha), c.mfd ? 1 : 0);
+        EXPECT_EQ(emu.quadros().count(sondaLegada), c.mfd ? 0 : 1);
+        EXPECT_EQ(emu.quadros().count(registro83), c.mfd ? 1 : 0);
+    }
+}
+
+TEST_F(EmuladoDaruma, FimDaImpressaoEsperadoAposAResposta)
+{
+    ecf.Ativar();
+    emu.limparQuadros();
+    // The printer goes on printing for two status queries after it answered.
+    emu.imprimindo = 2;
+    ecf.SetAguardaImpressao(true);
+    EXPECT_EQ(contar(), nenhuma);
+    EXPECT_EQ(emu.quadros().count(hex("1D 06 1B")), 3);
+    EXPECT_EQ(emu.imprimindo, 0);
+    EXPECT_FALSE(ecf.AguardaImpressao());
+}
+
+class EmuladoDarumaLegado : public EmuladoDaruma, public ::testing::WithParamInterface<Modelo> {
+protected:
+    EmuladoDarumaLegado() : EmuladoDaruma(GetParam()) {}
+};
+
+TEST_P(EmuladoDarumaLegado, FimDaImpressaoPelaConsultaDaGeracao)
+{
+    ecf.Ativar();
+    emu.limparQuadros();
+    emu.imprimindo = 1;
+    ecf.SetAguardaImpressao(true);
+    emu.tratarComando(hex("1B F9"),
+                      [](const PedidoDaruma&, ecfteste::EstadoFiscalEmulado&) { return ecfteste::DadosDaruma("OK"); });
+    EXPECT_EQ(falhaDe([&] { ecf.EnviaComando(hex("1B F9")); }), nenhuma);
+    const QByteArray consulta = GetParam() == Modelo::FS2000 ? hex("1D 05 0D") : hex("1D FF 0D");
+    EXPECT_EQ(emu.quadros().count(consulta), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Geracoes, EmuladoDarumaLegado, ::testing::Values(Modelo::FS2000, Modelo::FS345));
+
+TEST_F(EmuladoDaruma, OcupadaRodaUmaVezOuNenhuma)
+{
+    RelogioContado relogio;
+    Relogio instalado(&relogio);
+    ecf.Ativar();
+    // Busy three times: the fourth try runs it, once.
+    emu.falharComando(comandoContado, FalhaDaruma::ocupado(99), 1, 3);
+    EXPECT_EQ(contar(), nenhuma);
+    EXPECT_EQ(contadosNoArquivo(), 1);
+    EXPECT_EQ(emu.quadros().count(TVOZaECFDaruma::MontaFrame(comandoContado)), 4);
+
+    // Busy ten times: nothing ran, and the driver says so.
+    emu.limparQuadros();
+    emu.falharComando(comandoContado, FalhaDaruma::ocupado(), 1, 10);
+    EXPECT_EQ(contar(), erroImpressora(QStringLiteral("Erro retornado pelo ECF: 35")));
+    EXPECT_EQ(emu.quadros().count(TVOZaECFDaruma::MontaFrame(comandoContado)), 10);
+    EXPECT_EQ(contadosNoArquivo(), 1);
+    EXPECT_EQ(contar(), nenhuma);
+    EXPECT_EQ(contadosNoArquivo(), 2);
+}
+
+TEST_F(EmuladoDaruma, RespostasPerdidasOuEstragadasNadaDobram)
+{
+    ecf.Ativar();
+    const QByteArray quadro = TVOZaECFDaruma::MontaFrame(comandoContado);
+    const struct {
+        const char* caso;
+        std::function<void()> falha;
+        FalhaECF esperada;
+        // the printer ran it (its reply is what went wrong)
+        bool rodou;
+    } casos[] = {
+        {"silêncio", [&] { emu.falharComando(comandoContado, FalhaDaruma::silencio()); }, naoResponde, false},
+        {"cortada", [&] { emu.cortarApos(6); }, naoResponde, true},
+        {"sem os dois pontos", [&] { emu.trocarByte(0, 'x'); }, naoResponde, true},
+        {"recusada", [&] { emu.falharComando(comandoContado, FalhaDaruma::codigo(16, 24)); },
+         erroImpressora(QStringLiteral(
+             "Erro de sintaxe no comando\r\nErro estendido (024 -> Erro no verificador da comunicação)")),
+         false},
+        // bytes around the reply: the reply within is read, once
+        {"lixo antes", [&] { emu.lixoAntes(hex("07 58 0D")); }, nenhuma, true},
+        {"bytes depois", [&] { emu.extraApos("zz"); }, nenhuma, true},
+    };
+    int esperado = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        emu.limparQuadros();
+        c.falha();
+        EXPECT_EQ(contar(), c.esperada);
+        if (c.rodou)
+            ++esperado;
+        // Sent once, whatever came back: never run twice.
+        EXPECT_EQ(emu.quadros().count(quadro), 1);
+        EXPECT_EQ(contadosNoArquivo(), esperado);
+        // And the next command works.
+        EXPECT_EQ(contar(), nenhuma);
+        ++esperado;
+        EXPECT_EQ(contadosNoArquivo(), esperado);
+    }
+}
+
+TEST_F(EmuladoDaruma, OutroRegistradorNaoEhTomadoPeloPedido)
+{
+    ecf.Ativar();
+    emu.definirRegistrador(24, "0042");
+    emu.definirRegistrador(23, "0007");
+    const QByteArray quadro23 = hex("1C 52 C8 30 32 33 B7");
+    emu.limparQuadros();
+    emu.falharComando(hex("1C 52 C8 30 32 33"), FalhaDaruma::outroRegistrador(24), 1, 2);
+    EXPECT_BYTES(ecf.RetornaInfoECF(QStringLiteral("23")), "0007");
+    EXPECT_EQ(emu.quadros().count(quadro23), 3);
+
+    emu.limparQuadros();
+    emu.falharComando(hex("1C 52 C8 30 32 33"), FalhaDaruma::outroRegistrador(24), 1, 3);
+    EXPECT_EQ(falhaDe([&] { ecf.RetornaInfoECF(QStringLiteral("23")); }),
+              (FalhaECF{QStringLiteral("EVOZaECFSemResposta"),
+                        QStringLiteral("Resposta do ECF não confere com o registrador 23")}));
+    EXPECT_EQ(emu.quadros().count(quadro23), 3);
+}
+
+TEST_F(EmuladoDaruma, LeituraSerialLimpaEmLinhas)
+{
+    ecf.Ativar();
+    const QByteArray texto = QByteArray("\x1B@") + "  LEITURA X\r\n" + hex("1B 57 31") + "TOTAL: 12,34" +
+                             hex("1B 57 30") + "\r\n" + hex("1B 2D 01") + "FIM" + hex("1B 2D 00") + hex("00 00") +
+                             "\r\n";
+    const QByteArray leituraXSerial = hex("1C 46 EB 31");
+    emu.tratarComando(leituraXSerial, [&](const PedidoDaruma&, ecfteste::EstadoFiscalEmulado&) {
+        RespostaDaruma r = ecfteste::DadosDaruma(texto);
+        r.forma = RespostaDaruma::Forma::Serial;
+        return r;
+    });
+    QStringList linhas;
+    ASSERT_EQ(falhaDe([&] { ecf.LeituraSerial(leituraXSerial, 10, linhas); }), nenhuma);
+    // The text begins after the FS reply's error fields.
+    EXPECT_EQ(linhas,
+              (QStringList{QStringLiteral("  LEITURA X"), QStringLiteral("TOTAL: 12,34"), QStringLiteral("FIM")}));
+
+    // A reading by FS R 0xC9 (its reply ":" 0xC9 and the query's number) begins after that number.
+    const QByteArray leituraMFD = hex("1C 52 C9") + "024";
+    emu.tratarComando(leituraMFD, [&](const PedidoDaruma&, ecfteste::EstadoFiscalEmulado&) {
+        RespostaDaruma r = ecfteste::DadosDaruma(hex("C9") + "024COO 000123\r\nCOO 000124");
+        r.forma = RespostaDaruma::Forma::Serial;
+        return r;
+    });
+    ASSERT_EQ(falhaDe([&] { ecf.LeituraSerial(leituraMFD + "000123000124" + "12" + QByteArray(31, '1'), 10, linhas); }),
+              nenhuma);
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("COO 000123"), QStringLiteral("COO 000124")}));
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ EmuladorDaruma::EmuladorDaruma(int numeroCOM, Modelo modelo, const QString& arqu
         identidade.nomeModelo = modelo == Modelo::FS2000 ? "FS-2000" : modelo == Modelo::FS345 ? "FS-345" : "FS-315";
     }
     instalarBasicos();
+    instalarDocumentos();
     instalarEstado();
     instalarCupom();
     iniciar();
@@ -643,17 +644,17 @@ void EmuladorDaruma::instalarBasicos()
     };
     if (mfd())
         tratarComando(QByteArray("\x1D\x06", 2), status(0x06));
+    // The FS-2000 has a status query of its own, and answers the FS-345's as well: activation
+    // reads the state the FS-345's way before it knows the printer.
     if (m_modelo == Modelo::FS2000)
         tratarComando(QByteArray("\x1D\x05", 2), status(0x05));
-    else
-        tratarComando(QByteArray("\x1D\xFF", 2), status(char(0xFF)));
+    tratarComando(QByteArray("\x1D\xFF", 2), status(char(0xFF)));
     // On line again (MFD).
     if (mfd())
         tratarComando(QByteArray("\x1D\x08", 2), [](const PedidoDaruma&, EstadoFiscalEmulado&) { return RespostaDaruma(); });
-    if (m_modelo != Modelo::FS2000)
-        tratarComando(QByteArray("\x1B\xEF", 2), [this](const PedidoDaruma&, EstadoFiscalEmulado&) {
-            return DadosDaruma(leituraEstadoLegado());
-        });
+    tratarComando(QByteArray("\x1B\xEF", 2), [this](const PedidoDaruma&, EstadoFiscalEmulado&) {
+        return DadosDaruma(leituraEstadoLegado());
+    });
 }
 
 }  // namespace ecfteste

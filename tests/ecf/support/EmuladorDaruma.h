@@ -26,9 +26,11 @@
 // handler of one register given with tratarRegistrador()), the legacy probe ESC 0xC3, the status
 // queries (GS ACK, GS ENQ, GS 0xFF), going on line (GS BS) and the legacy state read ESC 0xEF, which
 // activation sends first whatever the printer (an MFD printer answers it in the FS-345 layout). The
-// state, counters and tables' handlers are installed next (instalarEstado, EmuladorDarumaEstado.cpp)
-// and the documents' last (instalarCupom, EmuladorDarumaCupom.cpp), so each may replace a built-in
-// one; a test adds or replaces one with tratarComando(). A command without a handler is refused:
+// documents come next (instalarDocumentos, EmuladorDarumaDocumentos.cpp: receipts, non-fiscal
+// receipts, reports, readings, the Z), then the state, counters and tables (instalarEstado,
+// EmuladorDarumaEstado.cpp) and the documents' further handlers last (instalarCupom,
+// EmuladorDarumaCupom.cpp), so each may replace one installed before it; a test adds or replaces
+// one with tratarComando(). A command without a handler is refused:
 // error 16 with extended error 14 ("Comando não suportado") on FS, ":E16" otherwise.
 //
 // The fiscal state is EstadoFiscalEmulado, saved in its file after every command that is not a
@@ -98,6 +100,24 @@ inline RespostaDaruma DadosDaruma(const QByteArray& dados)
     r.dados = dados;
     return r;
 }
+
+// A reply laid out by positions, as the driver reads it: `tamanho` characters of `fundo`, the colon
+// at position 1, fields put at their 1-based positions; dados() is what follows the colon.
+class LeiauteDaruma {
+public:
+    explicit LeiauteDaruma(int tamanho, char fundo = '0') : m_r(tamanho, fundo) { m_r[0] = ':'; }
+    LeiauteDaruma& em(int posicao, const QByteArray& valor)
+    {
+        if (m_r.size() < posicao - 1 + valor.size())
+            m_r.resize(posicao - 1 + valor.size(), '0');
+        m_r.replace(posicao - 1, valor.size(), valor);
+        return *this;
+    }
+    QByteArray dados() const { return m_r.mid(1); }
+
+private:
+    QByteArray m_r;
+};
 
 struct FalhaDaruma {
     enum class Tipo { Silencio, Erro, Aviso, OutroRegistrador };
@@ -203,6 +223,9 @@ public:
     // One more document: COO, and the first document opens the day's movement.
     void novoDocumento(EstadoFiscalEmulado& e);
 
+    // The text printed in reports, linked receipts and observations, a line each (CR LF or LF).
+    QList<QByteArray> impresso() const;
+
     // The status nibbles of the printer now, as the status queries answer them.
     bool poucoPapel = false;
     bool gavetaAberta = false;
@@ -252,7 +275,34 @@ private:
     QByteArray statusGS(char consulta) const;
     QByteArray leituraEstadoLegado() const;
 
+    // The open receipt, in memory only.
+    struct ItemDaruma {
+        QString aliquota;
+        plat::Decimal total, ajuste;
+        bool cancelado = false;
+    };
+    struct CupomDaruma {
+        QList<ItemDaruma> itens;
+        plat::Decimal ajuste;
+        QList<QByteArray> consumidor;
+        plat::Decimal liquido() const;
+    };
+    std::optional<RespostaDaruma> podeAbrir(const EstadoFiscalEmulado& e) const;
+    void abrirCupom(EstadoFiscalEmulado& e);
+    RespostaDaruma vender(EstadoFiscalEmulado& e, const QString& aliquota, const plat::Decimal& qtd, const plat::Decimal& preco,
+                          bool arredonda);
+    RespostaDaruma pagar(EstadoFiscalEmulado& e, int forma, const plat::Decimal& valor);
+    RespostaDaruma fecharCupom(EstadoFiscalEmulado& e, const QByteArray& observacao);
+    RespostaDaruma cancelarCupom(EstadoFiscalEmulado& e);
+    RespostaDaruma reducaoZ(EstadoFiscalEmulado& e, const QDateTime& quando);
+    QByteArray textoLeitura(const char* titulo) const;
+    void imprimir(const QByteArray& texto);
+    void instalarDocumentosLegados();
+
     void instalarBasicos();
+    // This emulator's own commands of documents (EmuladorDarumaDocumentos.cpp), installed before
+    // the two files below so theirs win.
+    void instalarDocumentos();
     // The state, counters and tables' commands (EmuladorDarumaEstado.cpp).
     void instalarEstado();
     // The documents' commands (EmuladorDarumaCupom.cpp).
@@ -266,6 +316,8 @@ private:
     qint64 m_ultimoByte = 0;
     QList<QByteArray> m_quadros;
     QList<PedidoDaruma> m_comandos;
+    CupomDaruma m_cupom;
+    QList<QByteArray> m_impresso;
 };
 
 }  // namespace ecfteste
