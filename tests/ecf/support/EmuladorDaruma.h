@@ -305,9 +305,8 @@ private:
     void instalarDocumentos();
     // The state, counters and tables' commands (EmuladorDarumaEstado.cpp).
     void instalarEstado();
-    // The documents' commands (EmuladorDarumaCupom.cpp), the MFD printer's or the legacy receipt's.
+    // The documents' commands (EmuladorDarumaCupom.cpp).
     void instalarCupom();
-    void instalarCupomLegado();
 
     Modelo m_modelo;
     std::map<QByteArray, Tratador> m_tratadores;
