@@ -423,6 +423,62 @@ TEST(EmuladorDaruma, CupomRelatorioEReducaoQuadroAQuadro)
     EXPECT_BYTES(fsF('\xC8', "\xFF\xFF\xFF"), b(":22089000\r", 10));
 }
 
+// The legacy printers' documents frame by frame: a receipt sold, paid and closed, then seen in the
+// state read of its generation and in the state; a report line by line; the Z once a day.
+TEST(EmuladorDaruma, DocumentosLegadosLinhaALinha)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    const QByteArray vazio = b(":\r", 2), erroSintaxe = b(":E16\r", 5);
+    auto esc = [](char c, const QByteArray& resto) { return QByteArray(1, '\x1B') + c + resto + '\r'; };
+    {
+        EmuladorDaruma emu(8, Modelo::FS345);
+        EmuladorDaruma::tabelasPadrao(emu.estado());
+        emu.estado().relogio = QDateTime(QDate(2026, 12, 20), QTime(10, 0));
+        Ponta p(emu.caminho());
+        EXPECT_BYTES(p.trocar(esc('\xC8', "")), vazio);
+        // aliquot, code (13 + "000"), discount (5), price (9, thousandths), quantity "0002,0", unit
+        EXPECT_BYTES(p.trocar(esc('\xE1', "TA" "7891234567890" "000" "00000" "000005500" "0002,0" "UN" "Cafe\xFF")), vazio);
+        EXPECT_BYTES(p.trocar(esc('\xF1', "1" "000000000000")), vazio);
+        EXPECT_BYTES(p.trocar(esc('\xF3', "\xFF")), b(":E39\r", 5));
+        EXPECT_BYTES(p.trocar(esc('\xF2', "A" "000000001100" "\xFF")), vazio);
+        EXPECT_BYTES(p.trocar(esc('\xF3', "obs\xFF")), vazio);
+        // the state read: no document ("2"), the COO shown the next one
+        EXPECT_BYTES(p.trocar(esc('\xEF', "")).mid(7, 7), QByteArray("2000002"));
+        EXPECT_EQ(emu.estado().totais.value(QStringLiteral("TA")), plat::Decimal(11));
+        EXPECT_EQ(emu.estado().formasPagamento.value(1).total, plat::Decimal(11));
+
+        EXPECT_BYTES(p.trocar(esc('\xD3', "")), vazio);
+        EXPECT_BYTES(p.trocar(esc('\xD5', "linha 1\n")), vazio);
+        EXPECT_BYTES(p.trocar(esc('\xD5', "sem fim de linha")), erroSintaxe);
+        EXPECT_BYTES(p.trocar(esc('\xD4', "")), vazio);
+        EXPECT_EQ(emu.contador("GRG"), 1);
+
+        EXPECT_BYTES(p.trocar(esc('\xD0', "201226100000")), vazio);
+        EXPECT_EQ(emu.estado().CRZ, 1);
+        EXPECT_BYTES(p.trocar(esc('\xD0', "201226100000")), b(":E22\r", 5));
+        EXPECT_BYTES(p.trocar(esc('\xC8', "")), b(":E22\r", 5));
+    }
+    {
+        EmuladorDaruma emu(8, Modelo::FS2000);
+        EmuladorDaruma::tabelasPadrao(emu.estado());
+        Ponta p(emu.caminho());
+        EXPECT_BYTES(p.trocar(esc('\xC8', "")), vazio);
+        // aliquot, code (18), discount (10), price (10) and quantity (8) in thousandths, unit
+        EXPECT_BYTES(p.trocar(esc('\xCA', "TA" "7891234567890     " "0000000000" "0000005500" "00002000" "UN" "Cafe\xFF")), vazio);
+        EXPECT_BYTES(p.trocar(esc('\xCE', "1" "000000000000")), vazio);
+        EXPECT_BYTES(p.trocar(esc('\xCF', "01" "000000001100" "\xFF")), vazio);
+        EXPECT_BYTES(p.trocar(esc('\xD1', "\xFF")), vazio);
+        // ESC 0xEB: no document at 7, the COO at 8..13
+        EXPECT_BYTES(p.trocar(esc('\xEB', "")).mid(6, 7), QByteArray("0000001"));
+        // the receipt cancelled, once
+        EXPECT_BYTES(p.trocar(esc('\xD3', "")), vazio);
+        EXPECT_BYTES(p.trocar(esc('\xD3', "")), b(":E12\r", 5));
+        EXPECT_EQ(emu.estado().cancelamentos, plat::Decimal(11));
+        EXPECT_EQ(emu.estado().totais.value(QStringLiteral("TA")), plat::Decimal());
+        EXPECT_EQ(emu.contador("CFC"), 1);
+    }
+}
+
 // The program's driver on the emulator: the line as the component drives it, retries' pauses on
 // the program's clock.
 struct Ligado {
