@@ -566,6 +566,11 @@ void EmuladorDaruma::instalarDocumentosLegados()
     const bool fs2000 = m_modelo == Modelo::FS2000;
     auto esc = [](char c) { return QByteArray(1, '\x1B') + c; };
     auto ok = [](const PedidoDaruma&, E&) { return RespostaDaruma(); };
+    // The legacy replies to the documents carry no data.
+    auto semDados = [](RespostaDaruma r) {
+        r.dados.clear();
+        return r;
+    };
 
     tratarComando(esc('\xC8'), [this](const PedidoDaruma&, E& e) {
         if (const auto recusa = podeAbrir(e))
@@ -574,17 +579,17 @@ void EmuladorDaruma::instalarDocumentosLegados()
         return RespostaDaruma();
     });
     if (fs2000) {
-        tratarComando(esc('\xCA'), [this](const PedidoDaruma& p, E& e) {
+        tratarComando(esc('\xCA'), [this, semDados](const PedidoDaruma& p, E& e) {
             const QByteArray a = p.apos(2);
             if (a.size() < 51 || !a.endsWith(SEP))
                 return RecusaDaruma(ErroSintaxe);
-            return vender(e, QString::fromLatin1(a.left(2)).trimmed(), deDigitos(a.mid(40, 8), 3), deDigitos(a.mid(30, 10), 3),
-                          false);
+            return semDados(vender(e, QString::fromLatin1(a.left(2)).trimmed(), deDigitos(a.mid(40, 8), 3),
+                                   deDigitos(a.mid(30, 10), 3), false));
         });
     } else {
         // 0xD7 (FS-315), 0xDF (quantity in thousandths), 0xE1 (quantity with a comma).
-        auto venda = [this](int codigo, int preco, int casasPreco, int qtd) {
-            return [this, codigo, preco, casasPreco, qtd](const PedidoDaruma& p, E& e) {
+        auto venda = [this, semDados](int codigo, int preco, int casasPreco, int qtd) {
+            return [this, semDados, codigo, preco, casasPreco, qtd](const PedidoDaruma& p, E& e) {
                 const QByteArray a = p.apos(2);
                 if (a.size() < 2 + codigo + 5 + preco + qtd + 2)
                     return RecusaDaruma(ErroSintaxe);
@@ -594,8 +599,9 @@ void EmuladorDaruma::instalarDocumentosLegados()
                     q = deDigitos(texto, 3);
                 else
                     q = plat::Decimal::deTexto(QString::fromLatin1(texto).replace(QLatin1Char(','), QLatin1Char('.')));
-                return vender(e, QString::fromLatin1(a.left(2)).trimmed(), q, deDigitos(a.mid(2 + codigo + 5, preco), casasPreco),
-                              valor(QStringLiteral("Arredonda")) == QLatin1String("1"));
+                return semDados(vender(e, QString::fromLatin1(a.left(2)).trimmed(), q,
+                                       deDigitos(a.mid(2 + codigo + 5, preco), casasPreco),
+                                       valor(QStringLiteral("Arredonda")) == QLatin1String("1")));
             };
         };
         tratarComando(esc('\xD7'), venda(16, 9, 2, 5));
@@ -626,30 +632,24 @@ void EmuladorDaruma::instalarDocumentosLegados()
         definirValorDecimal(QStringLiteral("Subtotal"), m_cupom.liquido());
         return RespostaDaruma();
     });
-    tratarComando(esc(fs2000 ? '\xCF' : '\xF2'), [this, fs2000](const PedidoDaruma& p, E& e) {
+    tratarComando(esc(fs2000 ? '\xCF' : '\xF2'), [this, semDados, fs2000](const PedidoDaruma& p, E& e) {
         const QByteArray a = p.apos(2);
         const int n = fs2000 ? 2 : 1;
         if (a.size() < n + 13 || !a.endsWith(SEP))
             return RecusaDaruma(ErroSintaxe);
         const int forma = fs2000 ? a.left(2).toInt() : a.at(0) - 'A' + 1;
-        RespostaDaruma r = pagar(e, forma, deDigitos(a.mid(n, 12), 2));
-        r.dados.clear();
-        return r;
+        return semDados(pagar(e, forma, deDigitos(a.mid(n, 12), 2)));
     });
-    tratarComando(esc(fs2000 ? '\xD1' : '\xF3'), [this](const PedidoDaruma& p, E& e) {
-        RespostaDaruma r = fecharCupom(e, p.apos(2));
-        r.dados.clear();
-        return r;
+    tratarComando(esc(fs2000 ? '\xD1' : '\xF3'), [this, semDados](const PedidoDaruma& p, E& e) {
+        return semDados(fecharCupom(e, p.apos(2)));
     });
-    tratarComando(esc(fs2000 ? '\xD3' : '\xCE'), [this](const PedidoDaruma&, E& e) {
+    tratarComando(esc(fs2000 ? '\xD3' : '\xCE'), [this, semDados](const PedidoDaruma&, E& e) {
         if (documento() == 2) {
             contar("GNFC");
             abrirDocumento(0);
             return RespostaDaruma();
         }
-        RespostaDaruma r = cancelarCupom(e);
-        r.dados.clear();
-        return r;
+        return semDados(cancelarCupom(e));
     });
     // The consumer before the close: ESC 0xD0 on the FS-2000, ESC 0xC9 on the FS-345.
     tratarComando(esc(fs2000 ? '\xD0' : '\xC9'), ok);
@@ -677,8 +677,9 @@ void EmuladorDaruma::instalarDocumentosLegados()
         if (documento() != 3 && documento() != 4)
             return RecusaDaruma(ErroNaoAberto);
         QByteArray linha = p.apos(2);
-        if (linha.endsWith('\n'))
-            linha.chop(1);
+        if (!linha.endsWith('\n'))
+            return RecusaDaruma(ErroSintaxe);
+        linha.chop(1);
         m_impresso << linha;
         return RespostaDaruma();
     });
