@@ -24,8 +24,7 @@
 //    ESC 0xE6 (the clock) and ESC 0xDD (the software base), ddmmyyhhnnss before the CR.
 // The FS-2000 reads characters 3..4 of every reply as its error field: its replies hold "00" there.
 // Table entries are positions 1.. (letters "A".. on the legacy printers). The FS-345 family keeps its
-// linked-receipt vouchers apart, in "Daruma.Vinculado.<n>" lines of the state file. The FS-2000
-// answers the FS-345's state read and status query of an activation's first contact with no data.
+// linked-receipt vouchers apart, in "Daruma.Vinculado.<n>" lines of the state file.
 #include "EmuladorDaruma.h"
 
 namespace ecfteste {
@@ -169,11 +168,9 @@ void EmuladorDaruma::instalarEstado()
     });
 
     if (fs2000) {
-        // The first contact of an activation, in the FS-345's commands.
+        // The FS-345's state read, which an activation sends first: the FS-2000 answers it with no
+        // data.
         tratarComando(Esc('\xEF'), [](const PedidoDaruma&, EstadoFiscalEmulado&) { return RespostaDaruma(); });
-        tratarComando(QByteArray("\x1D\xFF", 2), [](const PedidoDaruma&, EstadoFiscalEmulado&) {
-            return DadosDaruma("00000000");
-        });
         tratarComando(Esc('\xEB'), [this](const PedidoDaruma&, EstadoFiscalEmulado& e) {
             Layout l(60);
             const int doc = documento();
