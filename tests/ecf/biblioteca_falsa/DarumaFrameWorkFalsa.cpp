@@ -12,64 +12,33 @@
 // off-line reading's line also tells what each of its three input files holds.
 //
 // Built twice: the second build lacks eDefinirProduto.
-#include <cstdio>
-#include <cstdlib>
+#include "RegistroFalsa.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include <sys/stat.h>
-
-#define EXPORTA extern "C" __attribute__((visibility("default")))
-
 namespace {
+
+using falsa::ambiente;
+using falsa::campos;
+using falsa::texto;
 
 std::string localArquivos;
 
-std::string ambiente(const char* nome)
-{
-    const char* v = std::getenv(nome);
-    return v ? v : "";
-}
-
 void registrar(const std::string& linha)
 {
-    const std::string arquivo = ambiente("KESTRUNOVA_DARUMA_REGISTRO");
-    if (arquivo.empty())
-        return;
-    if (FILE* f = std::fopen(arquivo.c_str(), "a")) {
-        std::fprintf(f, "%s\n", linha.c_str());
-        std::fclose(f);
-    }
+    falsa::registrar("KESTRUNOVA_DARUMA_REGISTRO", linha);
 }
 
 int resultado(const char* funcao)
 {
-    const std::string v = ambiente((std::string("KESTRUNOVA_DARUMA_") + funcao).c_str());
-    return v.empty() ? 1 : std::atoi(v.c_str());
-}
-
-std::string texto(const char* t)
-{
-    return t ? t : "(nulo)";
-}
-
-template <class... T>
-std::string campos(const std::string& primeiro, const T&... resto)
-{
-    std::string r = primeiro;
-    ((r += "\t" + std::string(resto)), ...);
-    return r;
+    return falsa::resultado("KESTRUNOVA_DARUMA_", funcao, 1);
 }
 
 std::string modoPasta()
 {
-    struct stat st {};
-    if (::stat(localArquivos.c_str(), &st) != 0)
-        return "sem-pasta";
-    char modo[8];
-    std::snprintf(modo, sizeof modo, "%04o", unsigned(st.st_mode & 07777));
-    return modo;
+    return falsa::modoPasta(localArquivos);
 }
 
 void gravar(const std::string& nome, const std::string& conteudo)

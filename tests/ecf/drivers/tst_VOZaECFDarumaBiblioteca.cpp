@@ -9,6 +9,7 @@
 #include "DonoECFTeste.h"
 #include "EmuladorQuadroTeste.h"
 #include "PortasCOMIsoladas.h"
+#include "RegistroFalsaTeste.h"
 
 #include <PastaPrograma.h>
 #include <Relogio.h>
@@ -135,18 +136,8 @@ struct Bancada {
     QString caminho(const QString& nome) const { return pasta.path() + QLatin1Char('/') + nome; }
     QByteArray usuario(const char* nome) const { return QFile::encodeName(caminho(QStringLiteral("usuario/")) + nome); }
 
-    // The record's lines, fields split by tabs; read once, then forgotten.
-    QList<QStringList> chamadas()
-    {
-        QList<QStringList> r;
-        QFile f(ecf.registro);
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& l : f.readAll().split('\n'))
-                if (!l.isEmpty())
-                    r << QString::fromUtf8(l).split(QLatin1Char('\t'));
-        f.remove();
-        return r;
-    }
+    // The record's lines (the library's calls and the driver's port), read once, then forgotten.
+    QList<QStringList> chamadas() { return ecfteste::LerRegistroFalsa(ecf.registro); }
     // The record from the port's closing on: the call and what came after.
     QStringList depoisDaConfiguracao()
     {
