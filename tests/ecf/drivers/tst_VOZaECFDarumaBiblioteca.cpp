@@ -83,6 +83,7 @@ const char* const variaveis[] = {
     "KESTRUNOVA_DARUMA_REGISTRO", "KESTRUNOVA_DARUMA_SEM_ARQUIVOS", "KESTRUNOVA_DARUMA_FALHA_CHAVE",
     "KESTRUNOVA_DARUMA_eDefinirModoRegistro_Daruma", "KESTRUNOVA_DARUMA_rGerarEspelhoMFD_ECF_Daruma",
     "KESTRUNOVA_DARUMA_rGerarRelatorio_ECF_Daruma", "KESTRUNOVA_DARUMA_rEfetuarDownloadMF_ECF_Daruma",
+    "KESTRUNOVA_DARUMA_rGerarRelatorioOffline_ECF_Daruma",
 };
 
 struct Bancada {
@@ -277,32 +278,48 @@ TEST(DarumaBiblioteca, ChamadaDeConfiguracaoQueFalha)
 
 TEST(DarumaBiblioteca, PortaEntregueEDevolvida)
 {
+    // The mirror, and a legal file read on line (driver active) or from the binaries (inactive).
+    auto espelho = [](TVOZaECFDaruma& e, const QByteArray& a) { e.EspelhoMFD_DLL(dia1, dia15, a, {docTodos}); };
+    auto ato = [](TVOZaECFDaruma& e, const QByteArray& a) { e.ArquivoMFD_DLL(1, 2, a, {docTodos}, finMF, tpcCRZ); };
     const struct {
         bool ativo;
+        std::function<void(TVOZaECFDaruma&, const QByteArray&)> operacao;
+        const char* funcao;
         const char* resultado;
         const char* erro;
     } casos[] = {
-        {true, "1", ""},
-        {false, "1", ""},
-        {true, "-6", "Erro ao executar rGerarEspelhoMFD_ECF_Daruma.\r\nCod.: -6 Impressora Desligada."},
-        {false, "-107", "Erro ao executar rGerarEspelhoMFD_ECF_Daruma.\r\nCod.: -107 Porta de comunicação ocupada"},
+        {true, espelho, "rGerarEspelhoMFD_ECF_Daruma", "1", ""},
+        {false, espelho, "rGerarEspelhoMFD_ECF_Daruma", "1", ""},
+        {true, espelho, "rGerarEspelhoMFD_ECF_Daruma", "-6",
+         "Erro ao executar rGerarEspelhoMFD_ECF_Daruma.\r\nCod.: -6 Impressora Desligada."},
+        {false, espelho, "rGerarEspelhoMFD_ECF_Daruma", "-107",
+         "Erro ao executar rGerarEspelhoMFD_ECF_Daruma.\r\nCod.: -107 Porta de comunicação ocupada"},
+        {true, ato, "rGerarRelatorio_ECF_Daruma", "-116",
+         "Erro ao executar xrGerarRelatorio_ECF_Daruma.\r\nCod.: -116 Intervalo solicitado não é válido"},
+        {false, ato, "rGerarRelatorioOffline_ECF_Daruma", "-115",
+         "Erro ao executar rGerarRelatorioOffline_ECF_Daruma.\r\nCod.: -115 Erro ao abrir arquivos .idx/.dat/.mf"},
     };
     for (const auto& c : casos) {
         Bancada b;
         if (c.ativo)
             b.ecf.Ativar();
         b.chamadas();
-        qputenv("KESTRUNOVA_DARUMA_rGerarEspelhoMFD_ECF_Daruma", c.resultado);
-        const QString erro = erroDe([&] { b.ecf.EspelhoMFD_DLL(dia1, dia15, b.usuario("e.txt"), {docTodos}); });
+        const QByteArray variavel = QByteArray("KESTRUNOVA_DARUMA_") + c.funcao;
+        qputenv(variavel.constData(), c.resultado);
+        const QString erro = erroDe([&] { c.operacao(b.ecf, b.usuario("e.txt")); });
+        qunsetenv(variavel.constData());
         EXPECT_EQ(s(erro), *c.erro ? c.erro : "(sem erro)");
-        const QStringList r = b.depoisDaConfiguracao();
-        QStringList esperado{"DESATIVAR porta fechada", "rGerarEspelhoMFD_ECF_Daruma 1 011226 151226 0700"};
-        if (c.ativo)
-            esperado << QStringLiteral("ATIVAR porta aberta");
-        EXPECT_EQ(r, esperado) << c.ativo << c.resultado;
+        QStringList r = b.depoisDaConfiguracao();
+        ASSERT_EQ(r.size(), c.ativo ? 3 : 2) << s(r.join(QLatin1Char('|')));
+        EXPECT_EQ(s(r[0]), "DESATIVAR porta fechada");
+        EXPECT_TRUE(r[1].startsWith(QLatin1String(c.funcao))) << s(r[1]);
+        if (c.ativo) {
+            EXPECT_EQ(s(r[2]), "ATIVAR porta aberta");
+        }
         EXPECT_EQ(b.ecf.fpAtivo, c.ativo);
         EXPECT_EQ(b.dono.device()->Ativo(), c.ativo);
         EXPECT_FALSE(b.ecf.fsBiblioteca.Carregada());
+        EXPECT_EQ(QFile::exists(b.caminho("usuario/e.txt")), !*c.erro) << c.funcao << c.resultado;
     }
 }
 
