@@ -239,6 +239,7 @@ void EmuladorECF::atender()
         if (::poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN)) {
             if (p.revents & (POLLHUP | POLLERR))
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            aoOcioso();
             continue;
         }
         char buf[512];

@@ -94,6 +94,9 @@ public:
 protected:
     // On the emulator's thread, with what just arrived.
     virtual void aoReceber(const QByteArray& bytes) = 0;
+    // On the emulator's thread, about every 10 ms while nothing arrives (a protocol whose frames end
+    // with a quiet gap takes its frame here).
+    virtual void aoOcioso() {}
     // The reply to what arrived, with the faults scripted for it (on the emulator's thread).
     void responder(const QByteArray& resposta);
     // Starts and stops the thread: a subclass calls iniciar() at the end of its constructor and

@@ -2,12 +2,14 @@
 // pseudo-terminal, prints the path of its far end, and answers as the chosen printer until it is
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
-//   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii [--estado <arquivo>]
+//   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315
+//                [--estado <arquivo>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
 // Epson printer answers at 38,400 baud only; "epson-fbiii" is the newer one, with its own item
 // commands.
 #include "EmuladorBematech.h"
+#include "EmuladorDaruma.h"
 #include "EmuladorEpson.h"
 
 #include <QCoreApplication>
@@ -28,6 +30,12 @@ using Fabrica = std::function<std::unique_ptr<ecfteste::EmuladorECF>(const QStri
 // leads the program there.
 constexpr int NumeroCOM = 1;
 
+// A Daruma printer of one generation (the detail-memory one as a MACH3).
+Fabrica daruma(ecfteste::EmuladorDaruma::Modelo modelo)
+{
+    return [modelo](const QString& e) { return std::make_unique<ecfteste::EmuladorDaruma>(NumeroCOM, modelo, e); };
+}
+
 const std::map<QString, Fabrica>& modos()
 {
     static const std::map<QString, Fabrica> m{
@@ -46,6 +54,10 @@ const std::map<QString, Fabrica>& modos()
              emu->identidade.subModelo = "TM-T900F FBIII";
              return emu;
          }},
+        {QStringLiteral("daruma"), daruma(ecfteste::EmuladorDaruma::Modelo::MFD)},
+        {QStringLiteral("daruma-fs2000"), daruma(ecfteste::EmuladorDaruma::Modelo::FS2000)},
+        {QStringLiteral("daruma-fs345"), daruma(ecfteste::EmuladorDaruma::Modelo::FS345)},
+        {QStringLiteral("daruma-fs315"), daruma(ecfteste::EmuladorDaruma::Modelo::FS315)},
     };
     return m;
 }
