@@ -20,8 +20,10 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 // The models, in their fixed order: the operations compare them by it ("below fs600", "above
 // fs700L"), and an MFD printer whose code is not known (fsIndefinido) counts as above all of them.
@@ -307,6 +309,19 @@ protected:
     void ZeraControleCupom();
     // An index above 5 raises; one above 0 becomes 0 when the text holds a bar-code tag.
     void ValidaIndiceBMP(int& IndiceBMP, const QByteArray& Texto);
+    // Document (20) FF name (30) FF address (79) FF, as an MFD document opens with it.
+    QByteArray BlocoConsumidor();
+    // The reply fields after an MFD command: cleared, then each (name, position, length, trimmed).
+    void GuardaCampos(const QByteArray& Resposta, std::initializer_list<std::tuple<const char*, int, int, bool>> Campos);
+    QString CampoGuardado(const char* Nome) const;
+    // The consumer at the closing, in the form of the printer.
+    void EnviaConsumidorRodape();
+    // The linked receipts printed after the last receipt, reversed before it is cancelled (MFD).
+    void EstornaVinculadosAposCupom();
+    // Withdrawal (0xE3) or supply (0xEC) on an MFD printer.
+    void MovimentoDeCaixa(quint8 Codigo, const plat::Decimal& Valor, const QByteArray& Obs, int IndiceBMP);
+    // The fiscal-memory reading's command and kind, printed or serial.
+    QByteArray ComandoLeituraMF(bool Simplificada, bool Serial) const;
 
     // COO and CCF of the receipt opened by this driver.
     QString fsNumCupom;

@@ -212,12 +212,12 @@ TEST(EmuladorDaruma, SondaLegadaELeituraDeEstadoNasTresGeracoes)
     }
     {
         EmuladorDaruma emu(8, Modelo::FS2000);
-        emu.estado().grandeTotal = plat::Decimal(10);
         Ponta p(emu.caminho());
         EXPECT_BYTES(p.trocar(sonda), b(":10004150310\r", 13));
-        // the FS-2000 has its own status query, and answers the first contact's state read
+        // the FS-2000 has its own status query, and answers the first contact's state read with
+        // nothing
         EXPECT_BYTES(p.trocar(b("\x1D\x05\x0D", 3)), b(":00021000\r", 10));
-        EXPECT_BYTES(p.trocar(ef), estadoLegado("000001"));
+        EXPECT_BYTES(p.trocar(ef), b(":\r", 2));
         // a legacy printer told to keep quiet at FS says nothing
         emu.identidade.fsSemResposta = true;
         EXPECT_BYTES(p.trocar(r82, 300), QByteArray());
@@ -468,6 +468,9 @@ TEST(EmuladorDaruma, DriverIdentificaCadaGeracao)
         ASSERT_EQ(falhaDe([&] { l.ecf.Ativar(); }), FalhaECF{});
         EXPECT_EQ(l.ecf.GetNumVersao(), QLatin1String(c.versao));
         EXPECT_EQ(l.ecf.MFD(), c.mfd);
+        const QList<ecfteste::PedidoDaruma> cmds = l.emu.comandos();
+        ASSERT_FALSE(cmds.isEmpty());
+        EXPECT_BYTES(cmds.first().comando, QByteArray("\x1B\xEF"));
         EXPECT_EQ(l.emu.comandosCom(sonda).size(), c.sondou ? 1 : 0);
         if (c.mfd) {
             EXPECT_EQ(l.ecf.DecimaisQtd(), 3);

@@ -71,7 +71,6 @@ EmuladorDaruma::EmuladorDaruma(int numeroCOM, Modelo modelo, const QString& arqu
         identidade.nomeModelo = modelo == Modelo::FS2000 ? "FS-2000" : modelo == Modelo::FS345 ? "FS-345" : "FS-315";
     }
     instalarBasicos();
-    instalarTabelas();
     instalarDocumentos();
     instalarEstado();
     instalarCupom();

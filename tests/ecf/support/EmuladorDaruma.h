@@ -26,9 +26,11 @@
 // handler of one register given with tratarRegistrador()), the legacy probe ESC 0xC3, the status
 // queries (GS ACK, GS ENQ, GS 0xFF), going on line (GS BS) and the legacy state read ESC 0xEF, which
 // activation sends first whatever the printer (an MFD printer answers it in the FS-345 layout). The
-// state, counters and tables' handlers are installed next (instalarEstado, EmuladorDarumaEstado.cpp)
-// and the documents' last (instalarCupom, EmuladorDarumaCupom.cpp), so each may replace a built-in
-// one; a test adds or replaces one with tratarComando(). A command without a handler is refused:
+// documents come next (instalarDocumentos, EmuladorDarumaDocumentos.cpp: receipts, non-fiscal
+// receipts, reports, readings, the Z), then the state, counters and tables (instalarEstado,
+// EmuladorDarumaEstado.cpp) and the documents' further handlers last (instalarCupom,
+// EmuladorDarumaCupom.cpp), so each may replace one installed before it; a test adds or replaces
+// one with tratarComando(). A command without a handler is refused:
 // error 16 with extended error 14 ("Comando não suportado") on FS, ":E16" otherwise.
 //
 // The fiscal state is EstadoFiscalEmulado, saved in its file after every command that is not a
@@ -298,9 +300,8 @@ private:
     void instalarDocumentosLegados();
 
     void instalarBasicos();
-    // This emulator's own commands of state and tables (EmuladorDarumaTabelas.cpp) and of documents
-    // (EmuladorDarumaDocumentos.cpp), installed before the two files below so theirs win.
-    void instalarTabelas();
+    // This emulator's own commands of documents (EmuladorDarumaDocumentos.cpp), installed before
+    // the two files below so theirs win.
     void instalarDocumentos();
     // The state, counters and tables' commands (EmuladorDarumaEstado.cpp).
     void instalarEstado();

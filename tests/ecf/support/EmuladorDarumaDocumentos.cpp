@@ -1,7 +1,7 @@
 // The Daruma emulator's document commands: the fiscal receipt (open, sell, adjust, cancel items,
 // subtotal, pay, close, cancel), non-fiscal receipts and cash, managerial reports and linked
 // receipts with their text blocks, the X and Z readings (the Z leaves its data in register 140),
-// the serial readings, and the small commands that only need taking.
+// the serial readings, summer time and rounding, and the small commands that only need taking.
 //
 // The fiscal rules kept: a receipt opens only with no document open, no Z pending and the day not
 // closed by its Z; an item's total (quantity × price, rounded when the sale asked it, else
@@ -246,6 +246,23 @@ void EmuladorDaruma::instalarDocumentos()
     for (const char* c : {"b", "c", "d", "f", "v", "t", "mE", "\xBE"})
         tratarComando(QByteArray("\x1B") + c, ok);
 
+    // Summer time (MFD) and the settings of every printer, one character each ("X" leaves one as it
+    // is): 5 the rounding, 6 summer time.
+    if (mfd())
+        tratarComando(fsC + '\xC8', [this](const PedidoDaruma& p, E&) {
+            definirValor(QStringLiteral("HorarioVerao"), p.apos(3) == "1" ? QStringLiteral("1") : QString());
+            return RespostaDaruma();
+        });
+    tratarComando(QByteArray("\x1B\xE4", 2), [this](const PedidoDaruma& p, E&) {
+        const QByteArray a = p.apos(2);
+        if (a.size() != 40)
+            return RecusaDaruma(ErroSintaxe);
+        if (a.at(4) != 'X')
+            definirValor(QStringLiteral("Arredonda"), a.at(4) == '1' ? QStringLiteral("1") : QString());
+        if (a.at(5) != 'X')
+            definirValor(QStringLiteral("HorarioVerao"), a.at(5) == '1' ? QStringLiteral("1") : QString());
+        return RespostaDaruma();
+    });
     if (!mfd()) {
         instalarDocumentosLegados();
         return;
