@@ -7,9 +7,11 @@
 // test's driver writes its own closing and opening of it into the same record.
 #include "CaminhosTeste.h"
 #include "DonoECFTeste.h"
+#include "EmuladorDaruma.h"
 #include "EmuladorQuadroTeste.h"
 #include "PortasCOMIsoladas.h"
 #include "RegistroFalsaTeste.h"
+#include "RespondedorTeste.h"
 
 #include <PastaPrograma.h>
 #include <Relogio.h>
@@ -48,8 +50,9 @@ void gravarArquivo(const QString& caminho, const QByteArray& conteudo)
 }
 
 // The driver with the library's fields reachable. Its activation only opens the port (the
-// printer's identification is not what these tests are about), and both it and the deactivation
-// write a line into the fake's record, so the record shows the port's state between the calls.
+// printer's identification is not what most of these tests are about) unless `real` is set, and
+// both it and the deactivation write a line into the fake's record, so the record shows the port's
+// state between the calls.
 class DarumaTeste : public TVOZaECFDaruma {
 public:
     using TVOZaECFDaruma::fpAtivo;
@@ -59,14 +62,18 @@ public:
     using TVOZaECFDaruma::xregAlterarValor_Daruma;
 
     QString registro;
+    bool real = false;
     void Ativar() override
     {
-        TVOZaECFClass::Ativar();
+        if (real)
+            TVOZaECFDaruma::Ativar();
+        else
+            TVOZaECFClass::Ativar();
         marca("ATIVAR");
     }
     void Desativar() override
     {
-        TVOZaECFClass::Desativar();
+        TVOZaECFDaruma::Desativar();
         marca("DESATIVAR");
     }
 
@@ -86,19 +93,32 @@ const char* const variaveis[] = {
     "KESTRUNOVA_DARUMA_rGerarRelatorioOffline_ECF_Daruma",
 };
 
+// The fake library in a folder of the driver's PathDLL. The far end of the port is a silent
+// line on the program's clock (the 300 ms after each unloading pass at once), or, `emulada`, a
+// Daruma MFD printer the driver really identifies, on the machine's clock.
 struct Bancada {
     QTemporaryDir pasta;
     plat::RelogioManual relogio{QDateTime(QDate(2026, 12, 20), QTime(9, 0))};
-    plat::IRelogio* relogioAnterior = plat::DefinirRelogio(&relogio);
+    plat::IRelogio* relogioAnterior = nullptr;
     ecfteste::PortasCOMIsoladas isoladas;
-    ecfteste::EmuladorQuadroTeste impressora{7};
-    DonoECFTeste dono{impressora.porta()};
+    testsupport::RespondedorTeste respondedor;
+    std::unique_ptr<ecfteste::EmuladorECF> impressora;
+    DonoECFTeste dono;
     DarumaTeste ecf{&dono};
     QStringList log;
     QByteArray tmpAnterior;
 
-    explicit Bancada(const char* falsa = "KESTRUNOVA_DARUMA_FALSA")
+    explicit Bancada(const char* falsa = "KESTRUNOVA_DARUMA_FALSA", bool emulada = false)
+        : impressora(emulada ? std::unique_ptr<ecfteste::EmuladorECF>(std::make_unique<ecfteste::EmuladorDaruma>(9))
+                             : std::make_unique<ecfteste::EmuladorQuadroTeste>(7)),
+          dono(impressora->porta())
     {
+        if (!emulada)
+            relogioAnterior = plat::DefinirRelogio(&relogio);
+        ecf.real = emulada;
+        ecf.SetTimeOut(1);
+        ecf.SetRetentar(false);
+        dono.device()->LinhasModemAtivas = true;
         dono.driver = &ecf;
         dono.modelo = ecfDaruma;
         dono.device()->SetBaud(115200);
@@ -125,7 +145,8 @@ struct Bancada {
     {
         ecf.Desativar();
         plat::DefinirPastaPrograma(QString());
-        plat::DefinirRelogio(relogioAnterior);
+        if (!ecf.real)
+            plat::DefinirRelogio(relogioAnterior);
         if (tmpAnterior.isEmpty())
             qunsetenv("TMPDIR");
         else
@@ -321,6 +342,50 @@ TEST(DarumaBiblioteca, PortaEntregueEDevolvida)
         EXPECT_FALSE(b.ecf.fsBiblioteca.Carregada());
         EXPECT_EQ(QFile::exists(b.caminho("usuario/e.txt")), !*c.erro) << c.funcao << c.resultado;
     }
+}
+
+TEST(DarumaBiblioteca, PortaNoEmuladorDaruma)
+{
+    // On a printer the driver identifies: closed for the library's call, and identified again
+    // afterwards exactly when it had been active, also when the library fails.
+    const struct {
+        bool ativo;
+        const char* resultado;
+    } casos[] = {{true, "1"}, {true, "-27"}, {false, "1"}};
+    for (const auto& c : casos) {
+        Bancada b("KESTRUNOVA_DARUMA_FALSA", true);
+        const auto& emu = static_cast<const ecfteste::EmuladorDaruma&>(*b.impressora);
+        if (c.ativo) {
+            b.ecf.Ativar();
+            ASSERT_TRUE(b.ecf.fpAtivo);
+        }
+        b.chamadas();
+        const qsizetype antes = emu.quadros().size();
+        qputenv("KESTRUNOVA_DARUMA_rEfetuarDownloadMF_ECF_Daruma", c.resultado);
+        const QString erro = erroDe([&] { b.ecf.ArquivoMF_Binario_DLL(b.usuario("mf.bin")); });
+        qunsetenv("KESTRUNOVA_DARUMA_rEfetuarDownloadMF_ECF_Daruma");
+        EXPECT_EQ(s(erro), QByteArrayView(c.resultado) == "1"
+                               ? "(sem erro)"
+                               : "Erro ao executar rEfetuarDownloadMF_ECF_Daruma.\r\nCod.: -27 Foi Detectado Erro ou "
+                                 "Warning na Impressora.");
+        QStringList esperado{"DESATIVAR porta fechada", "rEfetuarDownloadMF_ECF_Daruma mf.bin 0700"};
+        if (c.ativo)
+            esperado << QStringLiteral("ATIVAR porta aberta");
+        EXPECT_EQ(b.depoisDaConfiguracao(), esperado) << c.ativo << c.resultado;
+        EXPECT_EQ(b.ecf.fpAtivo, c.ativo);
+        EXPECT_EQ(b.dono.device()->Ativo(), c.ativo);
+        EXPECT_EQ(emu.quadros().size() > antes, c.ativo) << c.ativo << c.resultado;
+    }
+    // The identification goes to the printer and then into the library's settings, the port kept.
+    Bancada b("KESTRUNOVA_DARUMA_FALSA", true);
+    b.ecf.Ativar();
+    b.chamadas();
+    b.ecf.IdentificaPAF(QStringLiteral("Kestrunova 1.0"), QStringLiteral("MD-5:0123abcd"));
+    const QList<QStringList> c = b.chamadas();
+    EXPECT_TRUE(c.contains(QStringList{"regAlterarValor_Daruma", "ECF\\MensagemApl1", "MD-5:0123abcd"}));
+    EXPECT_TRUE(c.contains(QStringList{"regAlterarValor_Daruma", "ECF\\MensagemApl2", "Kestrunova 1.0"}));
+    EXPECT_FALSE(c.contains(QStringList{"DESATIVAR", "porta fechada"}));
+    EXPECT_TRUE(b.dono.device()->Ativo());
 }
 
 TEST(DarumaBiblioteca, ArgumentosDeCadaOperacao)
