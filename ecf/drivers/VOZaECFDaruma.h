@@ -362,7 +362,8 @@ public:
     // The library's CAT52 files of the period, in DirArquivos.
     void PafMF_GerarCAT52(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& DirArquivos,
                           const QString& NumeroSerie) override;
-    void ProgramarBitmapPromocional(int AIndice, const QByteArray& APathArquivo, TVOZaAlinhamento AAlinhamento) override;
+    void ProgramarBitmapPromocional(int AIndice, const QByteArray& APathArquivo,
+                                    TVOZaAlinhamento AAlinhamento) override;
     // The library's part of IdentificaPAF: both texts into its settings; every failure only logged.
     void IdentificaPAFDLL(const QString& NomeVersao, const QString& MD5);
 

@@ -216,9 +216,10 @@ void TVOZaECFDaruma::ConfiguraDLL(const QString& APasta)
                            QStringLiteral("\r\nao chamar:") + (pastas ? QString() : QStringLiteral(" ")) +
                            QStringLiteral("\r\n") + QString::fromLatin1(chamada));
     };
-    // ASeparador: what follows the comma of the call's text.
+    // separador: what follows the comma in the call's text.
     auto altera = [&](const char* chave, const QByteArray& valor, bool pastas = false, const char* separador = " ") {
-        const QByteArray chamada = "xregAlterarValor_Daruma( " + aspas(QByteArray(chave)) + "," + separador + aspas(valor) + " ) ";
+        const QByteArray chamada =
+            "xregAlterarValor_Daruma( " + aspas(QByteArray(chave)) + "," + separador + aspas(valor) + " ) ";
         verifica(xregAlterarValor_Daruma(chave, valor.constData()), chamada, pastas);
     };
 
@@ -392,7 +393,8 @@ void TVOZaECFDaruma::ArquivoMFD_DLL(int ContInicial, int ContFinal, const QByteA
     else
         throw EVOZaECFErro(QStringLiteral("Tipo de contador desconhecido, tipos válidos: CRZ, COO"));
     a.destino = QFileInfo(QFile::decodeName(NomeArquivo)).absoluteFilePath();
-    a.esperado = QStringLiteral("ATO_") + QString::fromLatin1(a.tipoArquivo + '_' + a.tipoFaixa) + QStringLiteral(".TXT");
+    a.esperado =
+        QStringLiteral("ATO_") + QString::fromLatin1(a.tipoArquivo + '_' + a.tipoFaixa) + QStringLiteral(".TXT");
     a.inicio = digitos(ContInicial, 6);
     a.fim = digitos(ContFinal, 6);
     a.relatorio = true;
@@ -445,7 +447,8 @@ void TVOZaECFDaruma::ArquivoMFD_Binario_DLL(TVOZaECFTipoDownloadMFD Tipo, const 
         fim = "999999";
     }
     ArquivoBinarioDLL(NomeArquivo, "rEfetuarDownloadMFD_ECF_Daruma", [&](const QByteArray& nome) {
-        return xrEfetuarDownloadMFD_ECF_Daruma(faixa.constData(), inicio.constData(), fim.constData(), nome.constData());
+        return xrEfetuarDownloadMFD_ECF_Daruma(faixa.constData(), inicio.constData(), fim.constData(),
+                                               nome.constData());
     });
 }
 
@@ -495,9 +498,10 @@ void TVOZaECFDaruma::IdentificaPAFDLL(const QString& NomeVersao, const QString& 
         for (const auto& m : mensagens) {
             const int r = xregAlterarValor_Daruma(m.chave, m.valor.constData());
             if (r != 1)
-                throw EVOZaECFErro(QStringLiteral("Erro: ") + QString::number(r) + QStringLiteral(" ao chamar: \r\n") +
-                                   QString::fromLatin1("xregAlterarValor_Daruma( " + aspas(QByteArray(m.chave)) + ",  " +
-                                                       aspas(m.valor) + " )"));
+                throw EVOZaECFErro(
+                    QStringLiteral("Erro: ") + QString::number(r) + QStringLiteral(" ao chamar: \r\n") +
+                    QString::fromLatin1("xregAlterarValor_Daruma( " + aspas(QByteArray(m.chave)) + ",  " +
+                                        aspas(m.valor) + " )"));
         }
     } catch (const std::exception& e) {
         GravaLog(QByteArray("   ") + e.what());

@@ -396,7 +396,8 @@ TEST(DarumaBiblioteca, ArgumentosDeCadaOperacao)
         const char* chamada;
         const char* conteudo;
     } casos[] = {
-        {"espelho por datas", [](TVOZaECFDaruma& e, const QByteArray& a) { e.EspelhoMFD_DLL(dia1, dia15, a, {docTodos}); },
+        {"espelho por datas",
+         [](TVOZaECFDaruma& e, const QByteArray& a) { e.EspelhoMFD_DLL(dia1, dia15, a, {docTodos}); },
          "rGerarEspelhoMFD_ECF_Daruma 1 011226 151226 0700", "ESPELHO\t1\t011226\t151226\r\n"},
         {"espelho por COO", [](TVOZaECFDaruma& e, const QByteArray& a) { e.EspelhoMFD_DLL(7, 1234567, a, {docCF}); },
          "rGerarEspelhoMFD_ECF_Daruma 2 000007 1234567 0700", "ESPELHO\t2\t000007\t1234567\r\n"},
