@@ -8,6 +8,7 @@
 
 int BenchBematech();
 int BenchEpson();
+int BenchDaruma();
 
 // One receipt: from its opening to its COO read back, the exchanges it took, and whether it went
 // through.

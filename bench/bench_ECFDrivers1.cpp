@@ -20,5 +20,7 @@ int main(int argc, char** argv)
     int falhas = BenchBematech();
     std::printf("\n");
     falhas += BenchEpson();
+    std::printf("\n");
+    falhas += BenchDaruma();
     return falhas > 0 ? 1 : 0;
 }

@@ -165,6 +165,19 @@ class TVOZaECFRelatoriosGerenciais : public TVOZaECFLista<TVOZaECFRelatorioGeren
 class TVOZaECFComprovantesNaoFiscais : public TVOZaECFLista<TVOZaECFComprovanteNaoFiscal> {};
 class TVOZaECFUnidadesMedida : public TVOZaECFLista<TVOZaECFUnidadeMedida> {};
 
+// A driver's loading of one of its tables: a table that could not be read is not kept half read but
+// left absent, so its next use reads it again; the failure is raised again.
+template <class Lista, class Ler>
+void CarregaOuDescarta(std::unique_ptr<Lista>& lista, Ler&& ler)
+{
+    try {
+        ler();
+    } catch (...) {
+        lista.reset();
+        throw;
+    }
+}
+
 // Who the receipt is for.
 class TVOZaECFConsumidor {
 public:

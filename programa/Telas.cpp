@@ -1,6 +1,5 @@
 #include "Telas.h"
 
-#include "FormulariosProvisorios.h"
 #include "GerarECFPrograma.h"
 #include "NotaFiscalPagamentoPrograma.h"
 #include "RotaFiscalPrograma.h"
@@ -32,6 +31,7 @@
 #include <frmDetalheCliente.h>
 #include <frmMemo.h>
 #include <frmMsgAguardeECF.h>
+#include <frmPDVMenuFiscalECF.h>
 #include <frmPagamentoVFPe.h>
 #include <frmSelecionarCertificado.h>
 
@@ -50,8 +50,7 @@ namespace programa {
 
 namespace {
 
-// The utilities menu's doors: the cash register's movement form and the fiscal screens (the fiscal
-// printer's menu still a stand-in).
+// The utilities menu's doors: the cash register's movement form and the fiscal screens.
 struct TFormulariosUtilitariosLigados : IFormulariosUtilitarios {
     void MovimentoCaixa(QWidget* owner, const QString& tipomovimento) override
     {
@@ -59,13 +58,18 @@ struct TFormulariosUtilitariosLigados : IFormulariosUtilitarios {
         plat::ExecModal(&f);
     }
     void ConsultaVendaSAT(QWidget* owner) override { AbrirConsVendaSAT(owner); }
-    void MenuFiscalECF(QWidget* owner) override { AbrirProvisorio(owner, QStringLiteral("TfrmPDVMenuFiscalECF"), {}, {}); }
+    void MenuFiscalECF(QWidget* owner) override { ExecutarPDVMenuFiscalECF(owner); }
     void ReimpressaoCupom(QWidget* owner, const QString& Modo) override { AbrirReimpressaoCupom(owner, Modo); }
 };
 
 // The PDV's shortcuts to the fiscal sales list and the reprint-and-cancel list.
 struct TConsVendaSATPDV : pdv::IConsVendaSAT {
     void Abrir(QWidget* owner) override { AbrirConsVendaSAT(owner); }
+};
+
+// The PDV's fiscal-printer menu (Ctrl+F), the same form as the utilities'.
+struct TPDVMenuFiscalECF : pdv::IPDVMenuFiscalECF {
+    void Abrir(QWidget* owner) override { ExecutarPDVMenuFiscalECF(owner); }
 };
 
 struct TReimpressaoCupomPDV : pdv::IReimpressaoCupom {
@@ -109,6 +113,7 @@ struct TTelasInstaladas::Telas {
     TControleDevolucaoConsultaVendaPDV devolucao;
     TConsVendaSATPDV consultaSAT;
     TReimpressaoCupomPDV reimpressao;
+    TPDVMenuFiscalECF menuFiscalECF;
     // The closing's fiscal route and the cash closing's contingency resend.
     TRotaFiscalPrograma rotaFiscal;
     TContingenciaFechamento contingencia;
@@ -152,6 +157,7 @@ TTelasInstaladas::TTelasInstaladas(TfrmMenu* menu) : d(std::make_unique<Telas>()
     t.instalar(&pdv::DefinirControleDevolucaoConsultaVenda, &t.devolucao);
     t.instalar(&pdv::DefinirConsVendaSAT, &t.consultaSAT);
     t.instalar(&pdv::DefinirReimpressaoCupom, &t.reimpressao);
+    t.instalar(&pdv::DefinirPDVMenuFiscalECF, &t.menuFiscalECF);
 
     t.instalar(&fechamento::DefinirRotaFiscal, &t.rotaFiscal);
     // The closing's MF-e card payment on the fiscal route's TNotaFiscal, and the card-data dialog the

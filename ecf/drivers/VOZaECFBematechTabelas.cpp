@@ -109,18 +109,6 @@ QString DescricaoRegistro(QByteArray bytes)
     return plat::AnsiParaTexto(bytes.trimmed());
 }
 
-// A table that could not be read is not kept half read: the next use reads it again.
-template <class Lista, class Ler>
-void CarregaOuDescarta(std::unique_ptr<Lista>& lista, Ler&& ler)
-{
-    try {
-        ler();
-    } catch (...) {
-        lista.reset();
-        throw;
-    }
-}
-
 }  // namespace
 
 // --- tax rates -----------------------------------------------------------------------------------------

@@ -282,6 +282,10 @@ void TVOZaECFDaruma::VendeItem(const QString& Codigo, const QString& Descricao, 
         quint8 byteCmd;
         QByteArray preco, quantidade, descricao;
         if (NumVersaoInt() < 345) {
+            // whole units only: the field has no place for decimals, and a quantity of 2,5 written
+            // without its comma would sell 25
+            if (Qtd != Qtd.arredondado(0))
+                throw EVOZaECFCMDInvalido(QStringLiteral("Quantidade fracionária não é aceita por esta impressora."));
             byteCmd = 0xD7;
             quantidade = TextoQuantidade345(Qtd, 5, QByteArray());
             descricao = Preenchido(plat::TextoParaAnsi(Descricao), 30);

@@ -161,18 +161,6 @@ int Posicao(const QString& indice, int lugar, int maximo)
     return ok && n >= 1 && n <= maximo ? n : lugar;
 }
 
-// A table that could not be read is left absent, so the next use reads it again.
-template <class Lista, class Ler>
-void CarregaOuDescarta(std::unique_ptr<Lista>& lista, Ler&& ler)
-{
-    try {
-        ler();
-    } catch (...) {
-        lista.reset();
-        throw;
-    }
-}
-
 QChar Letra(int i)
 {
     return QChar(QLatin1Char(char('A' + i)));
@@ -934,86 +922,77 @@ void TVOZaECFDaruma::LerTotaisTotalizadoresNaoTributados()
 
 // --- payment methods and vouchers ------------------------------------------------------------------------
 
+namespace {
+
+// Each of `quantas` fixed entries of `largura` characters from position `inicio`, with its number.
+template <class F>
+void CadaEntrada(const QByteArray& r, int inicio, int largura, int quantas, F&& f)
+{
+    for (int i = 1; i <= quantas; ++i)
+        f(i, Campo(r, inicio + largura * (i - 1), largura));
+}
+
+// A payment method or a voucher into its list.
+template <class Lista>
+void Adiciona(Lista& lista, const QString& indice, const QString& descricao, bool vinculado)
+{
+    auto* e = lista.New();
+    e->Indice = indice;
+    e->Descricao = descricao;
+    e->PermiteVinculado = vinculado;
+}
+
+}  // namespace
+
 // Both tables and the linked-receipt vouchers come from the same reply: each loads all three.
 void TVOZaECFDaruma::CarregaFormasPagamento()
 {
     TVOZaECFClass::CarregaFormasPagamento();
     TVOZaECFClass::CarregaComprovantesNaoFiscais();
     fsCNFVinc = std::make_unique<TVOZaECFComprovantesNaoFiscais>();
+    TVOZaECFFormasPagamento& pagamentos = *fpFormasPagamentos;
+    TVOZaECFComprovantesNaoFiscais& comprovantes = *fpComprovantesNaoFiscais;
     try {
         if (fpMFD) {
-            const QByteArray pagamentos = Registro(*this, 126);
-            const QByteArray comprovantes = Registro(*this, 127);
-            for (int i = 1; i <= 20; ++i) {
-                const QByteArray p = Campo(pagamentos, 15 * (i - 1) + 1, 15);
-                if (Programado(p)) {
-                    TVOZaECFFormaPagamento* f = fpFormasPagamentos->New();
-                    f->Indice = Dois(i);
-                    f->Descricao = Texto(p.trimmed());
-                    // Method 01 (cash) never has a linked receipt.
-                    f->PermiteVinculado = i != 1;
-                }
-                const QByteArray c = Campo(comprovantes, 15 * (i - 1) + 1, 15);
-                if (Programado(c)) {
-                    TVOZaECFComprovanteNaoFiscal* n = fpComprovantesNaoFiscais->New();
-                    n->Indice = Dois(i);
-                    n->Descricao = Texto(c.trimmed());
-                    n->PermiteVinculado = false;
-                }
-            }
+            // Method 01 (cash) never has a linked receipt.
+            CadaEntrada(Registro(*this, 126), 1, 15, 20, [&](int i, const QByteArray& e) {
+                if (Programado(e))
+                    Adiciona(pagamentos, Dois(i), Texto(e.trimmed()), i != 1);
+            });
+            CadaEntrada(Registro(*this, 127), 1, 15, 20, [&](int i, const QByteArray& e) {
+                if (Programado(e))
+                    Adiciona(comprovantes, Dois(i), Texto(e.trimmed()), false);
+            });
         } else if (EhFS2000()) {
             const QByteArray r = EnviaComando(Esc('\xEA'));
-            for (int i = 1; i <= 32; ++i) {
-                const QByteArray e = Campo(r, 721 + 22 * (i - 1), 22);
+            // The methods after the sixteenth are numbered from 51.
+            CadaEntrada(r, 721, 22, 32, [&](int i, const QByteArray& e) {
                 const QByteArray descricao = Campo(e, 2, 17).trimmed();
-                if (descricao.isEmpty() || Caractere(e, 2) == NaoProgramado)
-                    continue;
-                TVOZaECFFormaPagamento* f = fpFormasPagamentos->New();
-                f->Indice = Dois(i <= 16 ? i : i + 34);
-                f->Descricao = Texto(descricao);
-                f->PermiteVinculado = Caractere(e, 1) == 'V';
-            }
-            for (int i = 1; i <= 16; ++i) {
-                const QByteArray e = Campo(r, 33 + 22 * (i - 1), 22);
-                if (!Programado(e))
-                    continue;
-                TVOZaECFComprovanteNaoFiscal* n = fpComprovantesNaoFiscais->New();
-                n->Indice = Letra(i - 1);
-                n->Descricao = Texto(e.trimmed());
-            }
+                if (!descricao.isEmpty() && Caractere(e, 2) != NaoProgramado)
+                    Adiciona(pagamentos, Dois(i <= 16 ? i : i + 34), Texto(descricao), Caractere(e, 1) == 'V');
+            });
+            CadaEntrada(r, 33, 22, 16, [&](int i, const QByteArray& e) {
+                if (Programado(e))
+                    Adiciona(comprovantes, QString(Letra(i - 1)), Texto(e.trimmed()), true);
+            });
         } else {
             const QByteArray r = EnviaComando(Esc('\xEE'));
-            for (int i = 1; i <= 16; ++i) {
-                const QByteArray e = Campo(r, 710 + 18 * (i - 1), 18);
+            CadaEntrada(r, 710, 18, 16, [&](int i, const QByteArray& e) {
                 const QString descricao = Texto(Campo(e, 2, 17).trimmed());
                 // An entry never programmed keeps the printer's own name for its letter.
                 const QString padrao = QStringLiteral("PAGAMENTO TIPO ") + Letra(i - 1);
-                if (descricao.isEmpty() || Caractere(e, 2) == NaoProgramado || MaiusculasECF(descricao) == padrao)
-                    continue;
-                TVOZaECFFormaPagamento* f = fpFormasPagamentos->New();
-                f->Indice = Letra(i - 1);
-                f->Descricao = descricao;
-                f->PermiteVinculado = Caractere(e, 1) == 'V';
-            }
-            for (int i = 1; i <= 16; ++i) {
-                const QByteArray e = Campo(r, 22 + 22 * (i - 1), 22);
+                if (!descricao.isEmpty() && Caractere(e, 2) != NaoProgramado && MaiusculasECF(descricao) != padrao)
+                    Adiciona(pagamentos, QString(Letra(i - 1)), descricao, Caractere(e, 1) == 'V');
+            });
+            CadaEntrada(r, 22, 22, 16, [&](int i, const QByteArray& e) {
                 const QByteArray descricao = Campo(e, 2, 21).trimmed();
-                if (descricao.isEmpty() || Caractere(e, 2) == NaoProgramado)
-                    continue;
-                TVOZaECFComprovanteNaoFiscal* n = fpComprovantesNaoFiscais->New();
-                n->Indice = Letra(i - 1);
-                n->Descricao = Texto(descricao);
-                n->PermiteVinculado = false;
-            }
-            for (int i = 1; i <= 16; ++i) {
-                const QByteArray e = Campo(r, 374 + 21 * (i - 1), 21);
-                if (!Programado(e))
-                    continue;
-                TVOZaECFComprovanteNaoFiscal* n = fsCNFVinc->New();
-                n->Indice = Letra(i - 1);
-                n->Descricao = Texto(e.trimmed());
-                n->PermiteVinculado = true;
-            }
+                if (!descricao.isEmpty() && Caractere(e, 2) != NaoProgramado)
+                    Adiciona(comprovantes, QString(Letra(i - 1)), Texto(descricao), false);
+            });
+            CadaEntrada(r, 374, 21, 16, [&](int i, const QByteArray& e) {
+                if (Programado(e))
+                    Adiciona(*fsCNFVinc, QString(Letra(i - 1)), Texto(e.trimmed()), true);
+            });
         }
     } catch (...) {
         fpFormasPagamentos.reset();
@@ -1128,6 +1107,25 @@ int PosicaoDada(const QString& posicao, int de, int ate)
     return ok && n >= de && n <= ate ? n : 0;
 }
 
+// Where a new entry of an MFD printer's table goes: the position given within de..ate, else the
+// first free one from `livreDe` to 20; none raises `semEspaco`.
+template <class Tomado>
+int PosicaoParaProgramar(const QString& posicao, int de, int ate, int livreDe, Tomado tomado, const QString& semEspaco)
+{
+    int pos = PosicaoDada(posicao, de, ate);
+    if (pos == 0)
+        pos = PrimeiroLivre(livreDe, 20, tomado);
+    if (pos == 0)
+        throw EVOZaECFErro(semEspaco);
+    return pos;
+}
+
+// FS C + the table's code + the index in 2 digits + the description in 15.
+QByteArray ProgramaTabelaMFD(char tabela, int pos, const QString& descricao)
+{
+    return QByteArray(1, FS) + 'C' + tabela + Dois(pos).toLatin1() + DescricaoNoCampo(descricao, 15);
+}
+
 }  // namespace
 
 void TVOZaECFDaruma::CarregaRelatoriosGerenciais()
@@ -1140,15 +1138,14 @@ void TVOZaECFDaruma::CarregaRelatoriosGerenciais()
             throw EVOZaECFErro(MsgRGFS345);
         const QByteArray nomes = Registro(*this, 128);
         const QByteArray contadores = Registro(*this, 44);
-        for (int i = 1; i <= 20; ++i) {
-            const QByteArray nome = Campo(nomes, 15 * (i - 1) + 1, 15);
+        CadaEntrada(nomes, 1, 15, 20, [&](int i, const QByteArray& nome) {
             if (!Programado(nome))
-                continue;
+                return;
             TVOZaECFRelatorioGerencial* rg = fpRelatoriosGerenciais->New();
             rg->Indice = Dois(i);
             rg->Descricao = Texto(nome.trimmed());
             rg->Contador = int(Numero(Campo(contadores, 4 * (i - 1) + 1, 4)));
-        }
+        });
     });
 }
 
@@ -1169,12 +1166,9 @@ void TVOZaECFDaruma::ProgramaFormaPagamento(QString& Descricao, bool PermiteVinc
         throw EVOZaECFErro(QStringLiteral("ProgramaFormaPagamento ainda não implemenado na FS2000"));
     const QString semEspaco = QStringLiteral("Não há espaço para programar novas Formas de Pagamento");
     if (fpMFD) {
-        int pos = PosicaoDada(Posicao, 2, 15);
-        if (pos == 0)
-            pos = PrimeiroLivre(2, 20, [this](const QString& i) { return AchaFPGIndice(i) != nullptr; });
-        if (pos == 0)
-            throw EVOZaECFErro(semEspaco);
-        EnviaComando(QByteArray(1, FS) + "C\xCB" + Dois(pos).toLatin1() + DescricaoNoCampo(descricao, 15));
+        const int pos = PosicaoParaProgramar(
+            Posicao, 2, 15, 2, [this](const QString& i) { return AchaFPGIndice(i) != nullptr; }, semEspaco);
+        EnviaComando(ProgramaTabelaMFD('\xCB', pos, descricao));
         CarregaFormasPagamento();
         return;
     }
@@ -1211,12 +1205,10 @@ void TVOZaECFDaruma::ProgramaRelatorioGerencial(QString& Descricao, const QStrin
     CarregaRelatoriosGerenciais();
     if (AchaRGDescricao(descricao, true, true))
         throw EVOZaECFErro(QStringLiteral("Relatório Gerencial (") + descricao + QStringLiteral(") já existe."));
-    int pos = PosicaoDada(Posicao, 2, 20);
-    if (pos == 0)
-        pos = PrimeiroLivre(2, 20, [this](const QString& i) { return AchaRGIndice(i) != nullptr; });
-    if (pos == 0)
-        throw EVOZaECFErro(QStringLiteral("Não há espaço para programar novos RGs"));
-    EnviaComando(QByteArray(1, FS) + "C\xCD" + Dois(pos).toLatin1() + DescricaoNoCampo(descricao, 15));
+    const int pos = PosicaoParaProgramar(
+        Posicao, 2, 20, 2, [this](const QString& i) { return AchaRGIndice(i) != nullptr; },
+        QStringLiteral("Não há espaço para programar novos RGs"));
+    EnviaComando(ProgramaTabelaMFD('\xCD', pos, descricao));
     CarregaRelatoriosGerenciais();
 }
 
@@ -1230,12 +1222,10 @@ void TVOZaECFDaruma::ProgramaComprovanteNaoFiscal(QString& Descricao, const QStr
         CarregaComprovantesNaoFiscais();
         if (AchaCNFDescricao(descricao, true, true))
             throw EVOZaECFErro(existe);
-        int pos = PosicaoDada(Posicao, 3, 20);
-        if (pos == 0)
-            pos = PrimeiroLivre(3, 20, [this](const QString& i) { return AchaCNFIndice(i) != nullptr; });
-        if (pos == 0)
-            throw EVOZaECFErro(QStringLiteral("Não há espaço para programar novas CNFs"));
-        EnviaComando(QByteArray(1, FS) + "C\xCC" + Dois(pos).toLatin1() + DescricaoNoCampo(descricao, 15));
+        const int pos = PosicaoParaProgramar(
+            Posicao, 3, 20, 3, [this](const QString& i) { return AchaCNFIndice(i) != nullptr; },
+            QStringLiteral("Não há espaço para programar novas CNFs"));
+        EnviaComando(ProgramaTabelaMFD('\xCC', pos, descricao));
         CarregaComprovantesNaoFiscais();
         return;
     }
@@ -1254,6 +1244,23 @@ void TVOZaECFDaruma::ProgramaComprovanteNaoFiscal(QString& Descricao, const QStr
 }
 
 // --- the last Z ------------------------------------------------------------------------------------------
+
+namespace {
+
+// A copy of each entry of a table, with the entry's position in the register.
+template <class Lista, class F>
+void CadaCopia(const Lista& lista, int maximo, F&& f)
+{
+    int lugar = 0;
+    for (const auto& e : lista) {
+        auto copia = std::make_unique<std::remove_cvref_t<decltype(*e)>>();
+        copia->Assign(*e);
+        const int p = Posicao(e->Indice, ++lugar, maximo);
+        f(std::move(copia), p);
+    }
+}
+
+}  // namespace
 
 QString TVOZaECFDaruma::GetDadosUltimaReducaoZ()
 {
@@ -1286,14 +1293,10 @@ QString TVOZaECFDaruma::GetDadosUltimaReducaoZ()
     z.AcrescimoICMS = valor(101, 14);
     z.AcrescimoISSQN = valor(115, 14);
 
-    int lugar = 0;
-    for (const auto& a : *aliquotas) {
-        const int p = Posicao(a->Indice, ++lugar, 16);
-        auto copia = std::make_unique<TVOZaECFAliquota>();
-        copia->Assign(*a);
-        copia->Total = valor(129 + 14 * (p - 1), 14);
-        z.AdicionaAliquota(std::move(copia));
-    }
+    CadaCopia(*aliquotas, 16, [&](std::unique_ptr<TVOZaECFAliquota> a, int p) {
+        a->Total = valor(129 + 14 * (p - 1), 14);
+        z.AdicionaAliquota(std::move(a));
+    });
     z.SubstituicaoTributariaICMS = soma(353);
     z.IsentoICMS = soma(381);
     z.NaoTributadoICMS = soma(409);
@@ -1301,15 +1304,11 @@ QString TVOZaECFDaruma::GetDadosUltimaReducaoZ()
     z.IsentoISSQN = soma(465);
     z.NaoTributadoISSQN = soma(493);
 
-    lugar = 0;
-    for (const auto& c : *comprovantes) {
-        const int p = Posicao(c->Indice, ++lugar, 20);
-        auto copia = std::make_unique<TVOZaECFComprovanteNaoFiscal>();
-        copia->Assign(*c);
-        copia->Total = valor(521 + 14 * (p - 1), 14);
-        copia->Contador = contador(1005 + 4 * (p - 1), 4);
-        z.TotalizadoresNaoFiscais.Add(std::move(copia));
-    }
+    CadaCopia(*comprovantes, 20, [&](std::unique_ptr<TVOZaECFComprovanteNaoFiscal> c, int p) {
+        c->Total = valor(521 + 14 * (p - 1), 14);
+        c->Contador = contador(1005 + 4 * (p - 1), 4);
+        z.TotalizadoresNaoFiscais.Add(std::move(c));
+    });
     z.DescontoOPNF = valor(801, 14);
     z.CancelamentoOPNF = valor(815, 14);
     z.AcrescimoOPNF = valor(829, 14);
@@ -1325,14 +1324,10 @@ QString TVOZaECFDaruma::GetDadosUltimaReducaoZ()
     z.NCN = contador(997, 4);
     z.CDC = contador(1001, 4);
 
-    lugar = 0;
-    for (const auto& g : *relatorios) {
-        const int p = Posicao(g->Indice, ++lugar, 20);
-        auto copia = std::make_unique<TVOZaECFRelatorioGerencial>();
-        copia->Assign(*g);
-        copia->Contador = contador(1085 + 4 * (p - 1), 4);
-        z.RelatorioGerencial.Add(std::move(copia));
-    }
+    CadaCopia(*relatorios, 20, [&](std::unique_ptr<TVOZaECFRelatorioGerencial> g, int p) {
+        g->Contador = contador(1085 + 4 * (p - 1), 4);
+        z.RelatorioGerencial.Add(std::move(g));
+    });
     z.CalculaValoresVirtuais();
     return z.MontaDadosReducaoZ();
 }

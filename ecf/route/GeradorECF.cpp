@@ -1,6 +1,7 @@
 #include "GeradorECF.h"
 
-#include <VOZaDevice.h>
+#include "ComandosTEFECF.h"
+
 #include <VOZaECFDadosRZ.h>
 
 #include <ChavePAF.h>
@@ -88,31 +89,10 @@ QString ArquivoConfiguracaoECF()
 TECF::TECF(const QString& arquivoConfig, QObject* AOwner) : TVOZaECF(AOwner)
 {
     const QString arquivo = arquivoConfig.isEmpty() ? ArquivoConfiguracaoECF() : arquivoConfig;
-    const auto texto = [&](const char* chave, const char* padrao) {
-        return LerConfigTexto(QString::fromLatin1(chave), arquivo, QString::fromLatin1(padrao));
-    };
-    const auto inteiro = [&](const char* chave) { return LerConfigInteiro(QString::fromLatin1(chave), arquivo, 0); };
-    const auto logico = [&](const char* chave) { return LerConfigLogico(QString::fromLatin1(chave), arquivo, false); };
-
-    SetPorta(texto("CBECFPORTA", ""));
-    SetModelo(TVOZaECFModelo(inteiro("CBECFMODELO")));
-    Device()->SetBaud(texto("CBECFBAUD", "9600").toInt());
-    Device()->SetData(texto("CBECFDATABITS", "8").toInt());
-    Device()->SetParity(TVOZaSerialParity(inteiro("CBECFPARITY")));
-    Device()->SetStop(TVOZaSerialStop(inteiro("CBECFSTOPBITS")));
-    Device()->SetHandShake(TVOZaHandShake(inteiro("CBECFHANDSHAKING")));
-    SetReTentar(logico("CKECFTENTARNOVAMENTE"));
+    ecftef::ConfigurarECF(*this, arquivo);
+    ecftef::ConfigurarLinhaECF(*this, arquivo, ecftef::LinhaAusente::LinhaComum);
     SetBloqueiaMouseTeclado(false);
-    SetExibeMensagem(logico("ckECFExibeMsg"));
-    SetArredondaPorQtd(logico("ckECFArredondaPorQtd"));
-    SetArredondaItemMFD(logico("ckECFArredondamentoItemMFD"));
-    SetTimeOut(inteiro("edECFTimeOut"));
-    SetIntervaloAposComando(inteiro("edECFIntervaloAposComando"));
-    SetMaxLinhasBuffer(inteiro("edECFLinBuf"));
-    SetPaginaDeCodigo(quint16(inteiro("edECFPaginaCodigo")));
-    SetMsgTrabalhando(texto("edECFMsgTrabalhando", ""));
-    SetMsgAguarde(texto("edECFMsgAguarde", ""));
-    forma_pag_duas_casas = logico("ckECFindiceFormaPagDuasCasas");
+    forma_pag_duas_casas = LerConfigLogico(QStringLiteral("ckECFindiceFormaPagDuasCasas"), arquivo, false);
 
     // The PAF files it writes are signed with the terminal's key.
     LigarChavePAF(*this, arquivo);

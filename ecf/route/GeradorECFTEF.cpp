@@ -2,12 +2,15 @@
 // the route's printer through these events (subtotal, payments, closing, the vouchers in linked
 // receipts or management reports), asks the printer's state and subtotal, and shows the manager's
 // messages. The handlers never let a printer error out: RetornoECF 0 tells the component the
-// command failed, and the component asks whether to try again.
+// command failed, and the component asks whether to try again. They answer through the steps the
+// fiscal menu's handlers share (ComandosTEFECF.h); the route cancels a receipt with its sale's mark.
 //
 // The confirmed cards are written to their payment lines in one transaction. Money already charged
 // is never forgotten: when the rows cannot be written (twice), they wait in ECF/tef-pendentes in the
 // program folder, and the next confirmation on this terminal writes them before its own.
 #include "GeradorECF.h"
+
+#include "ComandosTEFECF.h"
 
 #include <ConfigArquivo.h>
 #include <Projeto.h>
@@ -31,42 +34,6 @@
 namespace {
 
 const QString kAtencao = QStringLiteral("Atenção");
-// The question the component asks when a card is refused while others are approved: the route never
-// takes another payment form halfway through a receipt, so the answer is always No.
-const QString kContinuarComOutraForma =
-    QStringLiteral("Gostaria de continuar a transação com outra(s) forma(s) de pagamento ?");
-
-// The payment manager of the sale route: cbTEFGP when the terminal has it; else the manager the
-// settings form stores (TEF_TIPO, read at start-up into Projeto.dTEF_TIPO) when one is chosen; else
-// TEF_DIAL. A number that names no manager is no choice.
-TVOZaTEFDTipo EscolherGerenciador(const QString& arquivo)
-{
-    const int ultimo = int(TVOZaTEFDTipo::gpCappta);
-    const int configurado = LerConfigInteiro(QStringLiteral("cbTEFGP"), arquivo, -1);
-    if (configurado >= 0 && configurado <= ultimo)
-        return TVOZaTEFDTipo(configurado);
-    const int projeto = Projeto.dTEF_TIPO;
-    if (projeto > int(TVOZaTEFDTipo::gpNenhum) && projeto <= ultimo)
-        return TVOZaTEFDTipo(projeto);
-    return TVOZaTEFDTipo::gpTefDial;
-}
-
-// A printer command of a handler: 1 when it went through, 0 when it raised (the error stays here).
-template <class F>
-int Comandar(F&& comando)
-{
-    try {
-        comando();
-        return 1;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-void ProcessarEventos()
-{
-    QCoreApplication::processEvents();
-}
 
 // --- the confirmed cards' rows ------------------------------------------------------------------------
 
@@ -184,16 +151,8 @@ void GravarLinhasTEF(plat::Conexao& conexao, const std::vector<LinhaTEF>& linhas
 TTEF::TTEF(const QString& arquivoConfig, QObject* AOwner) : TVOZaTEFD(AOwner)
 {
     const QString arquivo = arquivoConfig.isEmpty() ? ArquivoConfiguracaoECF() : arquivoConfig;
-    tipo_tef = EscolherGerenciador(arquivo);
-
-    SetMultiplosCartoes(true);
-    SetAutoAtivarGP(true);
-    SetCHQEmGerencial(true);
-    SetAutoEfetuarPagamento(false);
-
-    SetEsperaSleep(LerConfigInteiro(QStringLiteral("edTEFEsperaSleep"), arquivo, 250));
-    SetEsperaSTS(LerConfigInteiro(QStringLiteral("edTEFEsperaSTS"), arquivo, 7));
-    SetTrocoMaximo(LerConfigDinheiro(QStringLiteral("edTEFValorMaxSaque"), arquivo));
+    tipo_tef = ecftef::GerenciadorConfigurado(arquivo);
+    ecftef::ConfigurarTEF(*this, arquivo);
 
     SetSuportaSaque(LerConfigLogico(QStringLiteral("ckTEFSuportaSaque"), arquivo, true));
     SetSuportaDesconto(LerConfigLogico(QStringLiteral("ckTEFSuportaDesconto"), arquivo, true));
@@ -234,59 +193,22 @@ void GerarECF::LigarEventosTEF()
 
 void GerarECF::VOZaTEFDComandaECF(TVOZaTEFDOperacaoECF Operacao, TVOZaTEFDResp*, int& RetornoECF)
 {
-    TECF& ecf = *FVOZaECF;
-    RetornoECF = Comandar([&] {
-        const bool naoFiscal = ecf.Estado() == estNaoFiscal;
-        switch (Operacao) {
-        case TVOZaTEFDOperacaoECF::opeAbreGerencial: ecf.AbreRelatorioGerencial(0); break;
-        case TVOZaTEFDOperacaoECF::opeFechaGerencial:
-        case TVOZaTEFDOperacaoECF::opeFechaVinculado: ecf.FechaRelatorio(); break;
-        case TVOZaTEFDOperacaoECF::opePulaLinhas:
-            ecf.PulaLinhas(ecf.LinhasEntreCupons());
-            ecf.CortaPapel(true);
-            plat::Esperar(200);
-            break;
-        case TVOZaTEFDOperacaoECF::opeSubTotalizaCupom:
-            if (naoFiscal)
-                ecf.SubtotalizaNaoFiscal(plat::Decimal(), Projeto.sInfoDevSistema1.toUtf8());
-            else
-                ecf.SubtotalizaCupom(plat::Decimal(), Projeto.sInfoDevSistema1);
-            break;
-        case TVOZaTEFDOperacaoECF::opeFechaCupom:
-            if (naoFiscal)
-                ecf.FechaNaoFiscal(Projeto.sInfoDevSistema1.toUtf8(), 0);
-            else
-                ecf.FechaCupom(Projeto.sInfoDevSistema1, 0);
-            break;
-        case TVOZaTEFDOperacaoECF::opeCancelaCupom:
-            if (naoFiscal) {
-                ecf.CancelaNaoFiscal();
-            } else {
-                QString erro;
-                if (!CancelarCupomDaVenda(erro))
-                    throw plat::Erro(erro);
-            }
-            break;
-        case TVOZaTEFDOperacaoECF::opeImprimePagamentos: break;
-        }
+    RetornoECF = ecftef::ComandaECF(*FVOZaECF, Operacao, [this] {
+        QString erro;
+        if (!CancelarCupomDaVenda(erro))
+            throw plat::Erro(erro);
     });
 }
 
 void GerarECF::VOZaTEFDComandaECFSubtotaliza(const plat::Decimal& DescAcre, int& RetornoECF)
 {
-    TECF& ecf = *FVOZaECF;
-    RetornoECF = Comandar([&] {
-        if (ecf.Estado() == estNaoFiscal)
-            ecf.SubtotalizaNaoFiscal(DescAcre, Projeto.sInfoDevSistema2.toUtf8());
-        else
-            ecf.SubtotalizaCupom(DescAcre, Projeto.sInfoDevSistema2);
-    });
+    RetornoECF = ecftef::ComandaECFSubtotaliza(*FVOZaECF, DescAcre, Projeto.sInfoDevSistema2);
 }
 
 void GerarECF::VOZaTEFDComandaECFPagamento(const QString& IndiceECF, const plat::Decimal& Valor, int& RetornoECF)
 {
     TECF& ecf = *FVOZaECF;
-    RetornoECF = Comandar([&] {
+    RetornoECF = ecftef::Comandar([&] {
         if (ecf.Estado() == estNaoFiscal)
             ecf.EfetuaPagamentoNaoFiscal(IndiceECF, Valor, QByteArray(), false);
         else
@@ -297,84 +219,23 @@ void GerarECF::VOZaTEFDComandaECFPagamento(const QString& IndiceECF, const plat:
 void GerarECF::VOZaTEFDComandaECFAbreVinculado(const QString& COO, const QString& IndiceECF,
                                                const plat::Decimal& Valor, int& RetornoECF)
 {
-    RetornoECF = Comandar([&] { FVOZaECF->AbreCupomVinculado(COO, IndiceECF, Valor); });
+    RetornoECF = ecftef::ComandaECFAbreVinculado(*FVOZaECF, COO, IndiceECF, Valor);
 }
 
 void GerarECF::VOZaTEFDComandaECFImprimeVia(TVOZaTEFDTipoRelatorio TipoRelatorio, int,
                                             const QStringList& ImagemComprovante, int& RetornoECF)
 {
-    // The whole copy as one text: the printer component fits it to its columns and buffer.
-    const QByteArray texto = ImagemComprovante.join(QStringLiteral("\r\n")).toUtf8();
-    RetornoECF = Comandar([&] {
-        if (TipoRelatorio == TVOZaTEFDTipoRelatorio::trVinculado)
-            FVOZaECF->LinhaCupomVinculado(texto);
-        else
-            FVOZaECF->LinhaRelatorioGerencial(texto, 0);
-    });
+    RetornoECF = ecftef::ComandaECFImprimeVia(*FVOZaECF, TipoRelatorio, ImagemComprovante);
 }
 
 void GerarECF::VOZaTEFDInfoECF(TVOZaTEFDInfoECF Operacao, QString& RetornoECF)
 {
-    TECF& ecf = *FVOZaECF;
-    if (!ecf.Ativo()) {
-        try {
-            ecf.Ativar();
-        } catch (const std::exception&) {
-            // A manager that asks for the printer's state before its own start-up is told the
-            // printer is busy printing, and asks again later.
-            const TVOZaTEFDTipo gp = FVOZaTef->GPAtual();
-            if (Operacao == TVOZaTEFDInfoECF::ineEstadoECF && !FVOZaTef->Inicializado() &&
-                (gp == TVOZaTEFDTipo::gpCliSiTef || gp == TVOZaTEFDTipo::gpVeSPague)) {
-                RetornoECF = QStringLiteral("R");
-                return;
-            }
-            throw;
-        }
-    }
-    switch (Operacao) {
-    case TVOZaTEFDInfoECF::ineSubTotal:
-        RetornoECF = (ecf.Subtotal() - ecf.TotalPago()).paraTextoBrasil(2, false);
-        break;
-    case TVOZaTEFDInfoECF::ineEstadoECF:
-        switch (ecf.Estado()) {
-        case estLivre: RetornoECF = QStringLiteral("L"); break;
-        case estVenda: RetornoECF = QStringLiteral("V"); break;
-        case estPagamento: RetornoECF = QStringLiteral("P"); break;
-        case estRelatorio: RetornoECF = QStringLiteral("R"); break;
-        case estNaoFiscal: RetornoECF = QStringLiteral("N"); break;
-        default: RetornoECF = QStringLiteral("O"); break;
-        }
-        break;
-    case TVOZaTEFDInfoECF::ineTotalAPagar: RetornoECF = QStringLiteral("0"); break;
-    }
+    ecftef::InfoECF(*FVOZaECF, *FVOZaTef, Operacao, RetornoECF);
 }
 
 void GerarECF::VOZaTEFDExibeMsg(TVOZaTEFDOperacaoMensagem Operacao, const QString& Mensagem, int& AModalResult)
 {
-    switch (Operacao) {
-    case TVOZaTEFDOperacaoMensagem::opmOK:
-        plat::MostrarMensagem(kAtencao, Mensagem, plat::Icone::Informacao);
-        AModalResult = VOZaTEFDModal::mrOk;
-        break;
-    case TVOZaTEFDOperacaoMensagem::opmYesNo:
-        if (Mensagem == kContinuarComOutraForma)
-            AModalResult = VOZaTEFDModal::mrNo;
-        else
-            AModalResult = plat::PerguntarSimNao(kAtencao, Mensagem) ? VOZaTEFDModal::mrYes : VOZaTEFDModal::mrNo;
-        break;
-    case TVOZaTEFDOperacaoMensagem::opmDestaqueVia:
-        // Time to tear off the copy; the screen stays painted meanwhile.
-        for (int passado = 0; passado < 3000; passado += 200) {
-            plat::Esperar(200);
-            ProcessarEventos();
-        }
-        break;
-    case TVOZaTEFDOperacaoMensagem::opmExibirMsgOperador:
-    case TVOZaTEFDOperacaoMensagem::opmRemoverMsgOperador:
-    case TVOZaTEFDOperacaoMensagem::opmExibirMsgCliente:
-    case TVOZaTEFDOperacaoMensagem::opmRemoverMsgCliente: break;
-    }
-    ProcessarEventos();
+    ecftef::ExibeMsg(Operacao, Mensagem, AModalResult, ecftef::MensagensTEF::SoAvisosEPerguntas);
 }
 
 void GerarECF::VOZaTEFDDepoisConfirmarTransacoes(TVOZaTEFDRespostasPendentes* RespostasPendentes)
@@ -434,7 +295,7 @@ void GerarECF::VOZaTEFDAguardaResp(const QString& Arquivo, int, bool& Interrompe
     if ((gp == TVOZaTEFDTipo::gpCliSiTef || gp == TVOZaTEFDTipo::gpVeSPague) && Arquivo == QLatin1String("23") &&
         FVOZaTef->TecladoBloqueado())
         FVOZaTef->BloquearMouseTeclado(false);
-    ProcessarEventos();
+    QCoreApplication::processEvents();
     Interromper = false;
 }
 

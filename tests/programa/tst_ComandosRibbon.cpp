@@ -15,6 +15,7 @@
 #include "ConsultaSAT.h"
 #include "FixtureApp.h"
 #include "FormulariosPDV.h"
+#include "frmPDV.h"
 #include "FormulariosProvisorios.h"
 #include "GerarCFePrograma.h"
 #include "ListasCadastro.h"
@@ -636,6 +637,33 @@ TEST_F(ComandosRibbon, UtilitariosDoMapaLigadosPeloPrograma)
     EXPECT_TRUE(AberturasProvisorias().isEmpty());
     EXPECT_EQ(reimpressoes, QStringList{QStringLiteral("Reimprimir Cupom (Caixa Atual)")});
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Versão do layout do SAT inválida []")});
+}
+
+// The fiscal-printer menu from both its doors, the PDV's Ctrl+F and the table utilities' "Impressora
+// fiscal (ECF)": the real form, modal and owned by the screen that opens it, no longer the stand-in's
+// notice.
+TEST_F(ComandosRibbon, MenuFiscalECFAbertoPeloPDVEPelosUtilitarios)
+{
+    direitos(1, true);
+    banco->executar(QStringLiteral("insert into caixa (id_empresa, id_caixa, id_situacao, terminal) values (1, 1, 4, 'T1')"));
+    Projeto.iIDCaixa = 1;
+    QList<QWidget*> donos;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmPDVMenuFiscalECF"), [&donos](QDialog* d) {
+        donos << d->parentWidget();
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Menu Fiscal - ECF"));
+        return int(QDialog::Rejected);
+    });
+    testsupport::RespondedorTeste r;
+
+    TfrmPDV pdv(nullptr);
+    EXPECT_EQ(pdv.acAbreMenuFiscalECF->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    pdv.acAbreMenuFiscalECF->trigger();
+    TfrmControleMesaUtilitarios utilitarios(menu.get());
+    utilitarios.acImpressorafiscal->trigger();
+
+    EXPECT_EQ(donos, (QList<QWidget*>{&pdv, &utilitarios}));
+    EXPECT_TRUE(r.mensagens().isEmpty());
+    EXPECT_TRUE(AberturasProvisorias().isEmpty());
 }
 
 TEST_F(ComandosRibbon, AtualizarBancoEBackupSaoOsProprios)

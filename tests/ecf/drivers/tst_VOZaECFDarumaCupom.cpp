@@ -344,6 +344,8 @@ TEST(DarumaCupom, QuantidadeOuValorForaDoCampoNadaEnvia)
         {"desconto FS-2000", Geracao::FS2000, fsIndefinido, 3, 3, "1", "1", "100", "%", invalido(excede.arg(4))},
         {"preco FS-345", Geracao::FS345, fsIndefinido, 3, 3, "1", "1000000", "0", "%", invalido(excede.arg(9))},
         {"100% no FS-345", Geracao::FS345, fsIndefinido, 3, 3, "1", "1", "100", "%", invalido(excede.arg(4))},
+        {"fração no FS-315", Geracao::FS315, fsIndefinido, 3, 3, "2.5", "1", "0", "%",
+         invalido(QStringLiteral("Quantidade fracionária não é aceita por esta impressora."))},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -1047,14 +1049,15 @@ TEST_F(DarumaNoComponente, CupomInteiroEOArquivoDeEstado)
     EXPECT_EQ(e.estado, estLivre);
     EXPECT_EQ(e.vendaBruta, d("22.50"));
     EXPECT_EQ(e.totais.value(QStringLiteral("01")), d("10.50"));
-    EXPECT_EQ(e.totais.value(QStringLiteral("02")), d("12.00"));
+    EXPECT_EQ(e.totais.value(QStringLiteral("02")), d("10.80"));  // net of its discount
     EXPECT_EQ(e.descontos, d("1.50"));
     EXPECT_EQ(e.formasPagamento.value(1).total, d("10.00"));
     EXPECT_EQ(e.formasPagamento.value(2).total, d("12.00"));
-    EXPECT_EQ(d(e.outros.value(QStringLiteral("Daruma.TotalUltimoCF")).toLatin1().constData()), d("21.00"));
     EXPECT_EQ(d(e.outros.value(QStringLiteral("Daruma.Troco")).toLatin1().constData()), d("1.00"));
-    EXPECT_TRUE(e.outros.value(QStringLiteral("Daruma.Observacao")).contains(QStringLiteral("Volte sempre\\r\\nObrigado")));
-    EXPECT_FALSE(e.outros.contains(QStringLiteral("Daruma.Item.001")));
+    // the observation printed on its two lines
+    const QList<QByteArray> impresso = emu->impresso();
+    EXPECT_TRUE(impresso.contains("Volte sempre"));
+    EXPECT_TRUE(impresso.contains("Obrigado"));
     EXPECT_EQ(ecf.Estado(), estLivre);
 }
 
@@ -1113,7 +1116,6 @@ TEST_F(DarumaNoComponente, ReducaoZComCupomAbertoCancelaEReduz)
     const EstadoFiscalEmulado e = gravado();
     EXPECT_EQ(e.CRZ, 1);
     EXPECT_EQ(e.estado, estLivre);
-    EXPECT_FALSE(e.outros.contains(QStringLiteral("Daruma.Item.001")));
 }
 
 TEST_F(DarumaNoComponente, RelatorioDeDuzentasLinhasEmBlocos)
@@ -1143,6 +1145,70 @@ TEST_F(DarumaNoComponente, RelatorioDeDuzentasLinhasEmBlocos)
     EXPECT_EQ(emu->comandosCom(fs('F', 0xE8)).size(), 1);
     EXPECT_EQ(gravado().estado, estLivre);
     EXPECT_EQ(gravado().relatorios.value(1).contador, 1);
+}
+
+// The older generations take the same receipt in their own bytes, the amount due counted down by
+// the driver (the driver straight on the emulated printer, with the printer's codes of the rate and
+// the payments given).
+TEST(DarumaLegado, CupomNaLinha)
+{
+    const struct {
+        EmuladorDaruma::Modelo modelo;
+        int com;
+        std::vector<QByteArray> comeco;  // opening, sale, subtotal, payments, closing: the first bytes
+        const char* pagamentos[2];       // the printer's codes of the two payment methods
+    } casos[] = {
+        {EmuladorDaruma::Modelo::FS345, 37, {esc(0xC8), esc(0xE1), esc(0xF1), esc(0xF2), esc(0xF2), esc(0xF3)}, {"A", "B"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.com);
+        ecfteste::PortasCOMIsoladas portas;
+        QTemporaryDir dir;
+        const QString arquivo = dir.filePath(QStringLiteral("daruma.estado"));
+        EstadoFiscalEmulado inicial;
+        inicial.relogio = QDateTime(QDate(2026, 12, 19), QTime(14, 0));
+        EmuladorDaruma::tabelasPadrao(inicial);
+        inicial.gravar(arquivo);
+        EmuladorDaruma emu(c.com, c.modelo, arquivo);
+        DonoECFTeste dono(emu.porta());
+        TVOZaECFDaruma ecf(&dono);
+        dono.driver = &ecf;
+        dono.device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(2);
+        ecf.SetIntervaloAposComando(0);
+        ecf.Ativar();
+        emu.limparQuadros();
+
+        ecf.AbreCupom();
+        ecf.VendeItem(QStringLiteral("789"), QStringLiteral("ARROZ"), QStringLiteral("TA"), d("1.5"), d("10.00"), d("0"),
+                      QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), -1);
+        ecf.SubtotalizaCupom(d("-1.00"), QByteArray());
+        ecf.EfetuaPagamento(QString::fromLatin1(c.pagamentos[0]), d("10.00"), QByteArray(), false, 0);
+        EXPECT_EQ(ecf.GetTotalPago(), d("10.00"));
+        ecf.EfetuaPagamento(QString::fromLatin1(c.pagamentos[1]), d("4.00"), QByteArray(), false, 0);
+        ecf.FechaCupom("obrigado", 0);
+
+        // the document commands, in order, among the state reads
+        QList<QByteArray> feitos;
+        for (const ecfteste::PedidoDaruma& p : emu.comandos())
+            for (const QByteArray& inicio : c.comeco)
+                if (p.comando.startsWith(inicio)) {
+                    feitos << p.comando;
+                    break;
+                }
+        ASSERT_EQ(feitos.size(), qsizetype(c.comeco.size()));
+        for (size_t i = 0; i < c.comeco.size(); ++i)
+            EXPECT_TRUE(feitos[qsizetype(i)].startsWith(c.comeco[i])) << testsupport::Dump(feitos[qsizetype(i)]);
+        EstadoFiscalEmulado e;
+        e.carregar(arquivo);
+        EXPECT_EQ(e.COO, 1);
+        EXPECT_EQ(e.vendaBruta, d("15.00"));
+        EXPECT_EQ(e.totais.value(QStringLiteral("TA")), d("15.00"));
+        EXPECT_EQ(e.descontos, d("1.00"));
+        EXPECT_EQ(e.formasPagamento.value(1).total, d("10.00"));
+        EXPECT_EQ(e.formasPagamento.value(2).total, d("4.00"));
+        EXPECT_EQ(e.estado, estLivre);
+    }
 }
 
 }  // namespace

@@ -1100,6 +1100,15 @@ TEST(DarumaProgramacao, ComandosEnviados)
 
 // --- the last Z ------------------------------------------------------------------------------------------
 
+// Register 140: "0" throughout, the fields at their 1-based positions.
+QByteArray Registro140(const std::vector<std::pair<int, QByteArray>>& campos)
+{
+    QByteArray r(1164, '0');
+    for (const auto& [pos, t] : campos)
+        r.replace(pos - 1, t.size(), t);
+    return r;
+}
+
 TEST(DarumaReducaoZ, DadosDoRegistro140)
 {
     Bancada b(Geracao::MFD);
@@ -1112,39 +1121,39 @@ TEST(DarumaReducaoZ, DadosDoRegistro140)
     b.ecf.registros[128] = Campos15({{1, "GERAL"}, {3, "TEF"}});
     b.ecf.registros[44] = "";
 
-    QByteArray r(1164, '0');
-    const auto campo = [&](int pos, const QByteArray& t) { r.replace(pos - 1, t.size(), t); };
-    campo(1, "19122026");  // day, month, (century), year
-    campo(9, "000000000000500000");
-    campo(27, "000000000000400000");
-    campo(45, "00000000000100");
-    campo(59, "00000000000200");
-    campo(73, "00000000000300");
-    campo(87, "00000000000400");
-    campo(101, "00000000000500");
-    campo(115, "00000000000600");
-    campo(129, "00000000050000");            // rate 01
-    campo(129 + 14, "00000000099999");       // position 02, unprogrammed
-    campo(129 + 28, "00000000010000");       // rate 03
-    campo(353, "00000000001000");
-    campo(367, "00000000000500");
-    campo(381, "00000000000700");
-    campo(521, "00000000002000");            // voucher 01
-    campo(521 + 14, "00000000099999");       // position 02, none
-    campo(521 + 28, "00000000003000");       // voucher 03
-    campo(801, "00000000000010");
-    campo(923, "0004");
-    campo(927, "0033");
-    campo(935, "000321");
-    campo(941, "000055");
-    campo(947, "000100");
-    campo(959, "000007");
-    campo(965, "0000XX");
-    campo(985, "0002");
-    campo(1005, "0005");
-    campo(1013, "0009");
-    campo(1085, "0001");
-    campo(1085 + 8, "0012");
+    const QByteArray r = Registro140({
+        {1, "19122026"},  // day, month, (century), year
+        {9, "000000000000500000"},
+        {27, "000000000000400000"},
+        {45, "00000000000100"},
+        {59, "00000000000200"},
+        {73, "00000000000300"},
+        {87, "00000000000400"},
+        {101, "00000000000500"},
+        {115, "00000000000600"},
+        {129, "00000000050000"},       // rate 01
+        {129 + 14, "00000000099999"},  // position 02, unprogrammed
+        {129 + 28, "00000000010000"},  // rate 03
+        {353, "00000000001000"},
+        {367, "00000000000500"},
+        {381, "00000000000700"},
+        {521, "00000000002000"},       // voucher 01
+        {521 + 14, "00000000099999"},  // position 02, none
+        {521 + 28, "00000000003000"},  // voucher 03
+        {801, "00000000000010"},
+        {923, "0004"},
+        {927, "0033"},
+        {935, "000321"},
+        {941, "000055"},
+        {947, "000100"},
+        {959, "000007"},
+        {965, "0000XX"},
+        {985, "0002"},
+        {1005, "0005"},
+        {1013, "0009"},
+        {1085, "0001"},
+        {1085 + 8, "0012"},
+    });
     b.ecf.registros[140] = r;
 
     const QString texto = b.ecf.GetDadosUltimaReducaoZ();
@@ -1246,20 +1255,24 @@ struct Linha {
 
 TEST(DarumaEstadoEmulador, EstadoDoDocumentoAbertoNasTresGeracoes)
 {
-    const struct {
-        Modelo m;
+    struct Caso {
         int documento, fase;
         TVOZaECFEstado esperado;
-    } casos[] = {
-        {Modelo::MFD, 0, 0, estLivre},        {Modelo::MFD, 1, 1, estVenda},    {Modelo::MFD, 1, 3, estPagamento},
-        {Modelo::MFD, 2, 0, estNaoFiscal},    {Modelo::MFD, 4, 0, estRelatorio}, {Modelo::FS2000, 0, 0, estLivre},
-        {Modelo::FS2000, 1, 1, estVenda},     {Modelo::FS2000, 4, 0, estRelatorio}, {Modelo::FS345, 0, 0, estLivre},
-        {Modelo::FS345, 1, 1, estVenda},      {Modelo::FS345, 3, 0, estRelatorio},
     };
-    for (const auto& c : casos) {
-        Linha l(c.m);
-        l.emu.abrirDocumento(c.documento, c.fase);
-        EXPECT_EQ(l.ecf.GetEstado(), c.esperado) << int(c.m) << " " << c.documento;
+    const struct {
+        Modelo m;
+        std::vector<Caso> casos;
+    } modelos[] = {
+        {Modelo::MFD, {{0, 0, estLivre}, {1, 1, estVenda}, {1, 3, estPagamento}, {2, 0, estNaoFiscal}, {4, 0, estRelatorio}}},
+        {Modelo::FS2000, {{0, 0, estLivre}, {1, 1, estVenda}, {4, 0, estRelatorio}}},
+        {Modelo::FS345, {{0, 0, estLivre}, {1, 1, estVenda}, {3, 0, estRelatorio}}},
+    };
+    for (const auto& m : modelos) {
+        Linha l(m.m);
+        for (const Caso& c : m.casos) {
+            l.emu.abrirDocumento(c.documento, c.fase);
+            EXPECT_EQ(l.ecf.GetEstado(), c.esperado) << int(m.m) << " " << c.documento;
+        }
     }
     {
         // A movement left open since yesterday asks for a Z.
@@ -1280,38 +1293,39 @@ TEST(DarumaEstadoEmulador, EstadoDoDocumentoAbertoNasTresGeracoes)
 
 TEST(DarumaEstadoEmulador, TabelasLidasDeCadaGeracao)
 {
-    {
-        Linha l(Modelo::MFD);
-        EXPECT_EQ(Aliquotas(l.ecf), (QStringList{"01 18,00 T", "02 12,00 T", "03 5,00 S"}));
-        EXPECT_EQ(Entradas(l.ecf.FormasPagamento()), (QStringList{"01 Dinheiro", "02 Cartao V"}));
-        EXPECT_EQ(Entradas(l.ecf.ComprovantesNaoFiscais()), (QStringList{"01 Sangria", "02 Suprimento", "03 Recebimento"}));
-        EXPECT_EQ(l.ecf.RelatoriosGerenciais()->Count(), 1);
-        QString codigo = QStringLiteral("T2");
-        EXPECT_NE(l.ecf.AchaICMSAliquota(codigo), nullptr);
-        EXPECT_EQ(codigo, QStringLiteral("02"));
-        codigo = QStringLiteral("NN");
-        l.ecf.AchaICMSAliquota(codigo);
-        EXPECT_EQ(codigo, QStringLiteral("21"));
-    }
-    {
-        Linha l(Modelo::FS345);
-        EXPECT_EQ(Aliquotas(l.ecf), (QStringList{"TA 18,00 T", "TB 12,00 T", "TC 5,00 S"}));
-        // The printer's own names of the methods never programmed are no methods.
-        EXPECT_EQ(Entradas(l.ecf.FormasPagamento()), (QStringList{"A Dinheiro", "B Cartao V"}));
-        EXPECT_EQ(Entradas(l.ecf.ComprovantesNaoFiscais()), (QStringList{"A Sangria", "B Suprimento", "C Recebimento"}));
-        EXPECT_EQ(l.ecf.GetComprovantesNaoFiscaisVinculado()->Count(), 0);
-        QString codigo = QStringLiteral("TB");
-        EXPECT_NE(l.ecf.AchaICMSAliquota(codigo), nullptr);
-        EXPECT_EQ(codigo, QStringLiteral("TB"));
-        codigo = QStringLiteral("FF");
-        l.ecf.AchaICMSAliquota(codigo);
-        EXPECT_EQ(codigo, QStringLiteral("F "));
-        EXPECT_EQ(l.vezes(Esc('\xEE')), 1);
-    }
-    {
-        Linha l(Modelo::FS2000);
-        EXPECT_EQ(Entradas(l.ecf.FormasPagamento()), (QStringList{"01 Dinheiro", "02 Cartao V"}));
-        EXPECT_EQ(l.ecf.ComprovantesNaoFiscais()->Count(), 3);
+    // The shop's tables (18,00 and 12,00 ICMS, 5,00 ISSQN; cash and card; three vouchers; one
+    // report) as each generation keeps them. A legacy printer's payment entries never programmed
+    // carry its own name ("PAGAMENTO TIPO C" …) and are no methods. The FS-2000 names a rate by the
+    // first character of its group.
+    const struct {
+        Modelo m;
+        QStringList aliquotas, pagamentos, comprovantes;
+        const char *taxa, *indice, *isento, *codigoIsento;
+        const char* tabela;
+    } casos[] = {
+        {Modelo::MFD, {"01 18,00 T", "02 12,00 T", "03 5,00 S"}, {"01 Dinheiro", "02 Cartao V"},
+         {"01 Sangria", "02 Suprimento", "03 Recebimento"}, "T2", "02", "NN", "21", "\x1CR\xC8" "126"},
+        {Modelo::FS345, {"TA 18,00 T", "TB 12,00 T", "TC 5,00 S"}, {"A Dinheiro", "B Cartao V"},
+         {"A Sangria", "B Suprimento", "C Recebimento"}, "TB", "TB", "FF", "F ", "\x1B\xEE"},
+        {Modelo::FS2000, {"T1 18,00 T", "T1 12,00 T", "T0 5,00 T"}, {"01 Dinheiro", "02 Cartao V"},
+         {"A Sangria V", "B Suprimento V", "C Recebimento V"}, nullptr, nullptr, "II", "I ", "\x1B\xEA"},
+    };
+    for (const auto& c : casos) {
+        Linha l(c.m);
+        EXPECT_EQ(Aliquotas(l.ecf), c.aliquotas) << int(c.m);
+        EXPECT_EQ(Entradas(l.ecf.FormasPagamento()), c.pagamentos) << int(c.m);
+        EXPECT_EQ(Entradas(l.ecf.ComprovantesNaoFiscais()), c.comprovantes) << int(c.m);
+        EXPECT_EQ(l.ecf.GetComprovantesNaoFiscaisVinculado()->Count(), 0) << int(c.m);
+        // Payment methods and vouchers from one reading.
+        EXPECT_EQ(l.vezes(QByteArray(c.tabela)), 1) << int(c.m);
+        if (c.taxa) {
+            QString codigo = QLatin1String(c.taxa);
+            EXPECT_NE(l.ecf.AchaICMSAliquota(codigo), nullptr) << c.taxa;
+            EXPECT_EQ(codigo, QLatin1String(c.indice));
+        }
+        QString codigo = QLatin1String(c.isento);
+        EXPECT_EQ(l.ecf.AchaICMSAliquota(codigo), nullptr);
+        EXPECT_EQ(codigo, QLatin1String(c.codigoIsento)) << c.isento;
     }
 }
 
@@ -1360,6 +1374,27 @@ TEST(DarumaEstadoEmulador, ProgramadasNaImpressoraEGravadasNoArquivo)
     }
 }
 
+TEST(DarumaEstadoEmulador, IdentidadeERelogioDeCadaGeracao)
+{
+    const struct {
+        Modelo m;
+        const char *serie, *ecf, *cnpj, *usuario;
+    } casos[] = {
+        {Modelo::MFD, "DR0811BR000000012345", "001", "12345678000195", "01"},
+        {Modelo::FS2000, "00012345", "0001", "", ""},
+        {Modelo::FS345, "00012345", "0001", "12345678000195    ", "01"},
+    };
+    for (const auto& c : casos) {
+        Linha l(c.m, [](EmuladorDaruma& emu) { emu.estado().relogio = QDateTime(QDate(2026, 12, 20), QTime(10, 30, 15)); });
+        EXPECT_EQ(l.ecf.GetDataHora(), QDateTime(QDate(2026, 12, 20), QTime(10, 30, 15))) << int(c.m);
+        EXPECT_EQ(l.ecf.GetDataHoraSB(), QDateTime(QDate(2010, 3, 15), QTime(10, 0))) << int(c.m);
+        EXPECT_EQ(l.ecf.GetNumSerie(), QLatin1String(c.serie)) << int(c.m);
+        EXPECT_EQ(l.ecf.GetNumECF(), QLatin1String(c.ecf)) << int(c.m);
+        EXPECT_EQ(l.ecf.GetCNPJ().trimmed(), QLatin1String(c.cnpj).trimmed()) << int(c.m);
+        EXPECT_EQ(l.ecf.GetUsuarioAtual(), QLatin1String(c.usuario)) << int(c.m);
+    }
+}
+
 TEST(DarumaEstadoEmulador, BlocoDeContadoresUmaVezPorCicloDeDocumento)
 {
     Linha l(Modelo::FS345, [](EmuladorDaruma& emu) {
@@ -1382,15 +1417,13 @@ TEST(DarumaEstadoEmulador, BlocoDeContadoresUmaVezPorCicloDeDocumento)
 
 TEST(DarumaEstadoEmulador, UltimaReducaoZDoRegistrador140)
 {
-    QByteArray r(1164, '0');
-    const auto campo = [&](int pos, const QByteArray& t) { r.replace(pos - 1, t.size(), t); };
-    campo(1, "19122026");
-    campo(9, "000000000000500000");
-    campo(27, "000000000000400000");
-    campo(129, "00000000050000");
-    campo(521 + 14, "00000000003000");
-    campo(935, "000321");
-    campo(1005 + 4, "0009");
+    const QByteArray r = Registro140({{1, "19122026"},
+                                      {9, "000000000000500000"},
+                                      {27, "000000000000400000"},
+                                      {129, "00000000050000"},
+                                      {521 + 14, "00000000003000"},
+                                      {935, "000321"},
+                                      {1005 + 4, "0009"}});
     Linha l(Modelo::MFD, [](EmuladorDaruma&) {});
     l.emu.definirValor(QStringLiteral("DadosZ"), QString::fromLatin1(r));
     const QString z = l.ecf.GetDadosUltimaReducaoZ();

@@ -9,6 +9,8 @@
 #include <BancoTeste.h>
 #include <CaminhosTeste.h>
 #include <ECFRoteirizado.h>
+#include <GerenciadorTEFDialFalso.h>
+#include <RelogioSemPausas.h>
 #include <RespondedorTeste.h>
 
 #include <ConfigArquivo.h>
@@ -25,13 +27,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <sys/stat.h>
 
 #include <functional>
@@ -665,30 +664,11 @@ TEST_F(ConfirmacaoTEF, LinhaIlegivelDoArquivoFica)
 // own payment line.
 class CartoesNoCupom : public testsupport::EmissaoECF {
 protected:
-    // The machine's clock, but the program's pauses of a tenth of a second or more (the tear-off of
-    // a copy, the paper cut) pass at once: the waits for the manager and the printer stay real.
-    class RelogioSemPausas : public plat::IRelogio {
-    public:
-        QDateTime agora() const override { return QDateTime::currentDateTime().addMSecs(m_saltado); }
-        void esperar(int ms) override
-        {
-            if (ms >= 100)
-                m_saltado += ms;
-            else if (ms > 0)
-                QThread::msleep(ulong(ms));
-        }
-
-    private:
-        std::atomic<qint64> m_saltado{0};
-    };
-
     void SetUp() override
     {
         EmissaoECF::SetUp();
         relogioAnterior = plat::DefinirRelogio(&relogio);
         inteiro("edTEFEsperaSleep", 10);
-        QDir().mkpath(pasta.filePath(QStringLiteral("unidades/C/TEF_DIAL/req")));
-        QDir().mkpath(pasta.filePath(QStringLiteral("unidades/C/TEF_DIAL/resp")));
         criarVenda(40, {{1, "1", "30.00"}}, {{2, "12.00"}, {1, "10.00"}, {2, "8.00"}});
         plat::definirRespondedor(&respostas);
     }
@@ -696,35 +676,8 @@ protected:
     {
         plat::definirRespondedor(nullptr);
         plat::DefinirRelogio(relogioAnterior);
-        pararGerenciador();
+        gp.parar();
         EmissaoECF::TearDown();
-    }
-
-    QString local(const char* relativo) const { return pasta.filePath(QString::fromLatin1(relativo)); }
-
-    void iniciarGerenciador(const QString& cenario)
-    {
-        QFile f(local("cenario.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(cenario.toUtf8());
-        f.close();
-        gp.start(CaminhoDefinido("KESTRUNOVA_GP_FALSO"),
-                 {QStringLiteral("--req"), local("unidades/C/TEF_DIAL/req/intpos.001"), QStringLiteral("--sts"),
-                  local("unidades/C/TEF_DIAL/resp/intpos.sts"), QStringLiteral("--resp"),
-                  local("unidades/C/TEF_DIAL/resp/intpos.001"), QStringLiteral("--cenario"), local("cenario.txt"),
-                  QStringLiteral("--registro"), local("registro.txt"), QStringLiteral("--pid"), local("gp.pid"),
-                  QStringLiteral("--parar"), local("PARAR"), QStringLiteral("--ocioso"), QStringLiteral("30000")});
-        ASSERT_TRUE(gp.waitForStarted());
-        for (int i = 0; i < 20000 && !QFile::exists(local("gp.pid")); ++i)
-            QThread::msleep(1);
-        ASSERT_TRUE(QFile::exists(local("gp.pid")));
-    }
-    void pararGerenciador()
-    {
-        QFile(local("PARAR")).open(QIODevice::WriteOnly);
-        if (gp.state() != QProcess::NotRunning && !gp.waitForFinished(2000))
-            gp.kill();
-        gp.waitForFinished(1000);
     }
 
     // The route, its TEF_DIAL client on the fake's files.
@@ -747,19 +700,6 @@ protected:
             .arg(QString::fromLatin1(nsu));
     }
 
-    // The requests the fake took, by their headers, without the activity checks.
-    QStringList pedidos() const
-    {
-        QFile f(local("registro.txt"));
-        QStringList r;
-        if (!f.open(QIODevice::ReadOnly))
-            return r;
-        for (const QByteArray& q : f.readAll().split('\n'))
-            if (q.startsWith("000-000 = ") && !q.startsWith("000-000 = ATV"))
-                r << QString::fromLatin1(q.mid(10, 3));
-        return r;
-    }
-
     // Answers every question Yes and records every box. The emulated Bematech refuses the line feed
     // between two copies inside a linked receipt (the driver feeds lines with the management
     // report's command), so the component asks "Erro na impressão" once and prints the vouchers in a
@@ -774,19 +714,19 @@ protected:
         QStringList textos;
     };
     Respostas respostas;
-    RelogioSemPausas relogio;
+    testsupport::RelogioSemPausas relogio;
     plat::IRelogio* relogioAnterior = nullptr;
-    QProcess gp;
+    testsupport::GerenciadorTEFDialFalso gp{pasta.path()};
 };
 
 TEST_F(CartoesNoCupom, DoisCartoesCobremORestoEFechamOCupom)
 {
-    iniciarGerenciador(cartao(1200, "111") + cartao(800, "222"));
+    gp.iniciar(cartao(1200, "111") + cartao(800, "222"));
     auto g = rota();
     ASSERT_TRUE(g->Emitir(40, 1)) << g->mensagem.toStdString();
 
     // this manager takes a card only once the one before is confirmed
-    EXPECT_EQ(pedidos(), QStringList({QStringLiteral("CRT"), QStringLiteral("CNF"), QStringLiteral("CRT"),
+    EXPECT_EQ(gp.pedidos(), QStringList({QStringLiteral("CRT"), QStringLiteral("CNF"), QStringLiteral("CRT"),
                                       QStringLiteral("CNF")}));
     const QList<QByteArray> c = comandosDoCupom();
     ASSERT_GE(c.size(), 6);
@@ -821,14 +761,14 @@ TEST_F(CartoesNoCupom, DoisCartoesCobremORestoEFechamOCupom)
 // card is undone, the receipt cancelled, and the sale stays as it was.
 TEST_F(CartoesNoCupom, CartaoRecusadoCancelaOsPendentesEOCupom)
 {
-    iniciarGerenciador(cartao(1200, "111") + QStringLiteral("[CRT]\n009-000 = 5\n"));
+    gp.iniciar(cartao(1200, "111") + QStringLiteral("[CRT]\n009-000 = 5\n"));
     const QString antes = linhaVenda(40);
     auto g = rota();
     EXPECT_FALSE(g->Emitir(40, 1));
     EXPECT_TRUE(g->mensagem.startsWith(QStringLiteral("Erro : Operação TEF cancelada!\r\nStatus do ECF: ")))
         << g->mensagem.toStdString();
     // the first card, confirmed before the second was asked, is undone
-    EXPECT_EQ(pedidos(), QStringList({QStringLiteral("CRT"), QStringLiteral("CNF"), QStringLiteral("CRT"),
+    EXPECT_EQ(gp.pedidos(), QStringList({QStringLiteral("CRT"), QStringLiteral("CNF"), QStringLiteral("CRT"),
                                       QStringLiteral("CNC")}));
     EXPECT_FALSE(respostas.textos.contains(
         QStringLiteral("Gostaria de continuar a transação com outra(s) forma(s) de pagamento ?")));
@@ -846,7 +786,7 @@ TEST_F(CartoesNoCupom, CartaoRecusadoCancelaOsPendentesEOCupom)
 // recorded as issued), and the next attempt cancels it and issues the sale anew.
 TEST_F(CartoesNoCupom, MarcaQueNaoSaiDeixaOCupomAbertoParaAProximaTentativa)
 {
-    iniciarGerenciador(cartao(1200, "111") + QStringLiteral("[CRT]\n009-000 = 5\n") + cartao(1200, "333") +
+    gp.iniciar(cartao(1200, "111") + QStringLiteral("[CRT]\n009-000 = 5\n") + cartao(1200, "333") +
                        cartao(800, "444"));
     banco->executarComoDono(QStringLiteral(
         "create function manter_marca() returns trigger language plpgsql as $$ begin"

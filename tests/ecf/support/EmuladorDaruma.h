@@ -51,6 +51,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -227,10 +228,10 @@ public:
     QList<QByteArray> impresso() const;
 
     // The status nibbles of the printer now, as the status queries answer them.
-    bool poucoPapel = false;
-    bool gavetaAberta = false;
+    std::atomic<bool> poucoPapel{false};
+    std::atomic<bool> gavetaAberta{false};
     // Printing goes on for this many more status queries (the end-of-printing poll sees it).
-    int imprimindo = 0;
+    std::atomic<int> imprimindo{0};
 
     // --- the fields of the wire ------------------------------------------------------------------
 

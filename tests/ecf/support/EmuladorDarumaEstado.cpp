@@ -19,8 +19,10 @@
 //    its letter), ESC 0xE7 (rates as a letter, lower case for a service, and 4 digits), ESC 0xEC (":V"
 //    and the serial number), ESC 0xFB (user records: "00" the CNPJ 7..24, IE 30..44 and IM 56..70;
 //    "01".. the users, "??" after the last), ESC 0xE8 (cliché), ESC 0xFA (the movement's day);
-//  - all legacy: ESC 0xE5 (summer time at 9 on the FS-2000 and 7 on the others, rounding at 6),
+//  - all legacy: ESC 0xE5 (summer time at 9 on the FS-2000 and 7 on the others, rounding at 6: the
+//    "Daruma.HorarioVerao" and "Daruma.Arredonda" lines of the state file, "1" when on),
 //    ESC 0xE6 (the clock) and ESC 0xDD (the software base), ddmmyyhhnnss before the CR.
+// The FS-2000 reads characters 3..4 of every reply as its error field: its replies hold "00" there.
 // Table entries are positions 1.. (letters "A".. on the legacy printers). The FS-345 family keeps its
 // linked-receipt vouchers apart, in "Daruma.Vinculado.<n>" lines of the state file. The FS-2000
 // answers the FS-345's state read and status query of an activation's first contact with no data.
@@ -37,10 +39,10 @@ QByteArray Esc(char c)
     return QByteArray(1, '\x1B') + c;
 }
 
-// A reply of n characters after its colon, "0" throughout, with fields written at 1-based positions
-// counted from that colon.
+// A reply of n characters after its colon, "0" (or blanks) throughout, with fields written at 1-based
+// positions counted from that colon.
 struct Layout {
-    explicit Layout(int tamanho, const QByteArray& inicio = QByteArray()) : r(tamanho, '0')
+    explicit Layout(int tamanho, const QByteArray& inicio = QByteArray(), char enchimento = '0') : r(tamanho, enchimento)
     {
         por(2, inicio);
     }
@@ -141,7 +143,7 @@ void EmuladorDaruma::instalarEstado()
 
     // --- every legacy printer ----------------------------------------------------------------------
     const auto dataHora = [](const QDateTime& t) {
-        return DadosDaruma("XX" + t.toString(QStringLiteral("ddMMyyHHmmss")).toLatin1());
+        return DadosDaruma("X00" + t.toString(QStringLiteral("ddMMyyHHmmss")).toLatin1());
     };
     tratarComando(Esc('\xE6'), [dataHora](const PedidoDaruma&, EstadoFiscalEmulado& e) { return dataHora(e.agora()); });
     tratarComando(Esc('\xDD'), [this, dataHora](const PedidoDaruma&, EstadoFiscalEmulado&) {
@@ -162,7 +164,8 @@ void EmuladorDaruma::instalarEstado()
             const char l = char(it->iss ? 'a' + it.key() - 1 : 'A' + it.key() - 1);
             grupos += fs2000 ? taxa + l : l + taxa;
         }
-        return DadosDaruma("X" + grupos + (fs2000 ? "XX" : ""));
+        // The FS-2000's error field (characters 3..4, "00") opens its groups, and no rate reads from it.
+        return DadosDaruma(fs2000 ? "X00--X" + grupos + "XX" : "X" + grupos);
     });
 
     if (fs2000) {
@@ -204,19 +207,18 @@ void EmuladorDaruma::instalarEstado()
             return DadosDaruma(l.r);
         });
         tratarComando(Esc('\xEA'), [](const PedidoDaruma&, EstadoFiscalEmulado& e) {
-            QByteArray r(1423, ' ');
-            const auto por = [&r](int pos, const QByteArray& v) { r.replace(pos - 2, v.size(), v); };
+            Layout l(1423, {}, ' ');
             for (int i = 1; i <= 16; ++i) {
                 const auto n = e.naoFiscais.find(i);
-                por(33 + 22 * (i - 1), n == e.naoFiscais.end() ? QByteArray(22, SEP) : texto(n->descricao.toLatin1(), 22));
+                l.por(33 + 22 * (i - 1), n == e.naoFiscais.end() ? QByteArray(22, SEP) : texto(n->descricao.toLatin1(), 22));
             }
             for (int i = 1; i <= 32; ++i) {
                 const auto f = e.formasPagamento.find(i);
-                por(721 + 22 * (i - 1), f == e.formasPagamento.end()
-                                            ? QByteArray(22, SEP)
-                                            : (f->vinculado ? "V" : " ") + texto(f->descricao.toLatin1(), 21));
+                l.por(721 + 22 * (i - 1), f == e.formasPagamento.end()
+                                              ? QByteArray(22, SEP)
+                                              : (f->vinculado ? "V" : " ") + texto(f->descricao.toLatin1(), 21));
             }
-            return DadosDaruma(r);
+            return DadosDaruma(l.r);
         });
         return;
     }
@@ -257,19 +259,18 @@ void EmuladorDaruma::instalarEstado()
         return DadosDaruma(l.r);
     });
     tratarComando(Esc('\xEE'), [](const PedidoDaruma&, EstadoFiscalEmulado& e) {
-        QByteArray r(996, ' ');
-        const auto por = [&r](int pos, const QByteArray& v) { r.replace(pos - 2, v.size(), v); };
+        Layout l(996, {}, ' ');
         for (int i = 1; i <= 16; ++i) {
             const auto n = e.naoFiscais.find(i);
-            por(22 + 22 * (i - 1), n == e.naoFiscais.end() ? " " + QByteArray(21, SEP) : " " + texto(n->descricao.toLatin1(), 21));
+            l.por(22 + 22 * (i - 1), " " + (n == e.naoFiscais.end() ? QByteArray(21, SEP) : texto(n->descricao.toLatin1(), 21)));
             const QStringList v = e.outros.value(chaveVinculado(i)).split(QLatin1Char(';'));
-            por(374 + 21 * (i - 1), v.size() == 3 ? texto(v.at(2).toLatin1(), 21) : QByteArray(21, SEP));
+            l.por(374 + 21 * (i - 1), v.size() == 3 ? texto(v.at(2).toLatin1(), 21) : QByteArray(21, SEP));
             const auto f = e.formasPagamento.find(i);
-            por(710 + 18 * (i - 1), f == e.formasPagamento.end()
-                                        ? " " + texto("PAGAMENTO TIPO " + QByteArray(1, char('A' + i - 1)), 17)
-                                        : (f->vinculado ? "V" : " ") + texto(f->descricao.toLatin1(), 17));
+            l.por(710 + 18 * (i - 1), f == e.formasPagamento.end()
+                                          ? " " + texto("PAGAMENTO TIPO " + QByteArray(1, char('A' + i - 1)), 17)
+                                          : (f->vinculado ? "V" : " ") + texto(f->descricao.toLatin1(), 17));
         }
-        return DadosDaruma(r);
+        return DadosDaruma(l.r);
     });
     tratarComando(Esc('\xEC'), [this](const PedidoDaruma&, EstadoFiscalEmulado&) {
         return DadosDaruma("V" + identidade.numSerie.right(8) + "0000");
@@ -277,12 +278,11 @@ void EmuladorDaruma::instalarEstado()
     tratarComando(Esc('\xFB'), [this](const PedidoDaruma& p, EstadoFiscalEmulado&) {
         const int n = p.apos(2).toInt();
         if (n == 0) {
-            QByteArray r(69, ' ');
-            const auto por = [&r](int pos, const QByteArray& v) { r.replace(pos - 2, v.size(), v); };
-            por(7, texto(identidade.cnpj, 18));
-            por(30, texto(identidade.ie, 15));
-            por(56, texto(identidade.im, 15));
-            return DadosDaruma(r);
+            Layout l(69, {}, ' ');
+            l.por(7, texto(identidade.cnpj, 18));
+            l.por(30, texto(identidade.ie, 15));
+            l.por(56, texto(identidade.im, 15));
+            return DadosDaruma(l.r);
         }
         if (n > identidade.usuario.toInt())
             return DadosDaruma("??");
