@@ -54,6 +54,8 @@ public:
 
     bool Ativo() const { return fsAtivo; }
     void SetAtivo(bool AValue);
+    TVOZaECFModelo ModeloComponente() const override { return fsModelo; }
+    bool ComponenteAtivo() const override { return fsAtivo; }
     // Activates the driver on Porta ("Modelo não definido" for ecfNenhum), reads the state (a
     // receipt left open loads the journal's counters) and identifies the operator when pending; a
     // failing identification does not fail the activation.

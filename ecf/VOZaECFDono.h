@@ -5,6 +5,7 @@
 // and keep its journal copy before they reach the driver). The fiscal-printer component implements
 // it; a driver refuses any other owner.
 #include <Decimal.h>
+#include <VOZaECFModelo.h>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,6 +22,10 @@ public:
 
     // The component's port object; the driver borrows it and never frees it.
     virtual TVOZaDevice* Device() const = 0;
+    // The model the component was set to and whether it is active: a driver borrowed by the
+    // ESC/ECF driver works as that printer (the Daruma library's set-up and its readings on line).
+    virtual TVOZaECFModelo ModeloComponente() const { return ecfNenhum; }
+    virtual bool ComponenteAtivo() const { return false; }
     virtual TVOZaECFConfigBarras* ConfigBarras() const = 0;
     // The waiting window's colour, its font and the font's colour (text and border).
     virtual QColor FormMsgColor() const = 0;

@@ -25,16 +25,16 @@ bool Seguro(const QString& caminho)
     return st.st_uid == 0 || st.st_uid == ::geteuid();
 }
 
-EVOZaECFErro ErroCarga(const char* nome, const QString& arquivo)
+EVOZaECFErro ErroCarga(const QString& inicio, const char* nome, const QString& arquivo)
 {
-    return EVOZaECFErro(QStringLiteral("Erro ao carregar a função:") + QString::fromLatin1(nome) + QStringLiteral(" de: ") +
-                        arquivo);
+    return EVOZaECFErro(inicio + QString::fromLatin1(nome) + QStringLiteral(" de: ") + arquivo);
 }
 
 }  // namespace
 
-TVOZaECFBibliotecaFabricante::TVOZaECFBibliotecaFabricante(TVOZaECFClass* ADriver, const QString& ANomeArquivo)
-    : m_driver(ADriver), m_nomeArquivo(ANomeArquivo)
+TVOZaECFBibliotecaFabricante::TVOZaECFBibliotecaFabricante(TVOZaECFClass* ADriver, const QString& ANomeArquivo,
+                                                           const QString& AInicioErroCarga)
+    : m_driver(ADriver), m_nomeArquivo(ANomeArquivo), m_inicioErroCarga(AInicioErroCarga)
 {
 }
 
@@ -72,7 +72,7 @@ void TVOZaECFBibliotecaFabricante::Carregar(const char* ANome)
     if (!info.exists()) {
         if (m_driver)
             m_driver->GravaLog("   Biblioteca não encontrada: " + QFile::encodeName(caminho));
-        throw ErroCarga(ANome, m_nomeArquivo);
+        throw ErroCarga(m_inicioErroCarga, ANome, m_nomeArquivo);
     }
     // What is checked is what is opened: the file at the end of its links.
     const QString real = info.canonicalFilePath();
@@ -84,7 +84,7 @@ void TVOZaECFBibliotecaFabricante::Carregar(const char* ANome)
     if (!m_biblioteca.Carregar(real)) {
         if (m_driver)
             m_driver->GravaLog("   " + m_biblioteca.Erro().toUtf8());
-        throw ErroCarga(ANome, m_nomeArquivo);
+        throw ErroCarga(m_inicioErroCarga, ANome, m_nomeArquivo);
     }
 }
 
@@ -94,6 +94,6 @@ void* TVOZaECFBibliotecaFabricante::Funcao(const char* ANome)
         Carregar(ANome);
     void* f = m_biblioteca.Procurar(ANome);
     if (!f)
-        throw ErroCarga(ANome, m_nomeArquivo);
+        throw ErroCarga(m_inicioErroCarga, ANome, m_nomeArquivo);
     return f;
 }

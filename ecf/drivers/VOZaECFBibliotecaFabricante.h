@@ -19,8 +19,10 @@ class TVOZaECFClass;
 class TVOZaECFBibliotecaFabricante {
 public:
     // ANomeArquivo: the maker's file name as the drivers know it ("InterfaceEpson.dll"). ADriver
-    // gives PathDLL and the log.
-    TVOZaECFBibliotecaFabricante(TVOZaECFClass* ADriver, const QString& ANomeArquivo);
+    // gives PathDLL and the log. AInicioErroCarga begins the loading error's text (each maker's
+    // driver has always written its own).
+    TVOZaECFBibliotecaFabricante(TVOZaECFClass* ADriver, const QString& ANomeArquivo,
+                                 const QString& AInicioErroCarga = QStringLiteral("Erro ao carregar a função:"));
 
     const QString& NomeArquivo() const { return m_nomeArquivo; }
 
@@ -33,8 +35,8 @@ public:
     static QString CaminhoInseguro(const QString& ACaminho);
 
     // The entry point ANome, loading the library first when it is not loaded. A missing library
-    // or entry point raises EVOZaECFErro "Erro ao carregar a função:" + ANome + " de: " + the
-    // maker's file name; an unsafe file "Biblioteca recusada (permissões inseguras): " + path.
+    // or entry point raises EVOZaECFErro "Erro ao carregar a função:" (or the driver's own
+    // beginning) + ANome + " de: " + the maker's file name; an unsafe file "Biblioteca recusada (permissões inseguras): " + path.
     void* Funcao(const char* ANome);
     template <class F>
     void Vincular(F& AFuncao, const char* ANome)
@@ -54,5 +56,6 @@ private:
 
     TVOZaECFClass* m_driver;
     QString m_nomeArquivo;
+    QString m_inicioErroCarga;
     plat::BibliotecaDinamica m_biblioteca;
 };

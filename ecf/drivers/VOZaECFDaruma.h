@@ -10,6 +10,7 @@
 //
 // Three units: the protocol with activation (VOZaECFDaruma.cpp), state, counters, tables and Z data
 // (VOZaECFDarumaEstado.cpp), documents and readings (VOZaECFDarumaCupom.cpp).
+#include <VOZaECFBibliotecaFabricante.h>
 #include <VOZaECFClass.h>
 
 #include <QByteArray>
@@ -18,6 +19,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -336,6 +338,76 @@ protected:
 
 
     // --- end of own fields ---
+
+
+
+    // --- maker library and files (VOZaECFDarumaBiblioteca.cpp) ---------------------------------------
+    // DarumaFrameWork is loaded for one operation and let go at its end; while it works the driver's
+    // port is closed, and the driver's activity is given back as it was, whatever happens. The
+    // library writes in a private folder of its own (mode 0700): only the file asked for is
+    // replaced in the user's folder.
+public:
+    void EspelhoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos) override;
+    void EspelhoMFD_DLL(int COOInicial, int COOFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos) override;
+    void ArquivoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos, TVOZaECFFinalizaArqMFD Finalidade) override;
+    void ArquivoMFD_DLL(int ContInicial, int ContFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos, TVOZaECFFinalizaArqMFD Finalidade,
+                        TVOZaECFTipoContador TipoContador) override;
+    void ArquivoMF_Binario_DLL(const QByteArray& NomeArquivo) override;
+    void ArquivoMFD_Binario_DLL(TVOZaECFTipoDownloadMFD Tipo, const QByteArray& NomeArquivo,
+                                const QByteArray& StrInicial, const QByteArray& StrFinal) override;
+    // The library's CAT52 files of the period, in DirArquivos.
+    void PafMF_GerarCAT52(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& DirArquivos,
+                          const QString& NumeroSerie) override;
+    void ProgramarBitmapPromocional(int AIndice, const QByteArray& APathArquivo,
+                                    TVOZaAlinhamento AAlinhamento) override;
+    // The library's part of IdentificaPAF: both texts into its settings; every failure only logged.
+    void IdentificaPAFDLL(const QString& NomeVersao, const QString& MD5);
+
+    // The nine entry points (each left alone when bound): "Erro ao carregar a função: " + name +
+    // " de: DarumaFrameWork.dll" for a missing library or entry point.
+    void CarregaFuncoesDLL();
+    // Lets the library go (every entry point cleared) and gives it 300 ms to free the port.
+    void LiberaDLL();
+    // The library's settings for this printer and APasta (the program folder when empty), in their
+    // order; a result other than 1 raises the call's text.
+    void ConfiguraDLL(const QString& APasta);
+    static QString DescricaoRetornoDLL(int Codigo);
+
+protected:
+    using TDarumaFuncao1 = int (*)(const char*);
+    using TDarumaFuncao2 = int (*)(const char*, const char*);
+    using TDarumaFuncao3 = int (*)(const char*, const char*, const char*);
+    using TDarumaFuncao4 = int (*)(const char*, const char*, const char*, const char*);
+    using TDarumaFuncao7 = int (*)(const char*, const char*, const char*, const char*, const char*, const char*,
+                                   const char*);
+    TDarumaFuncao3 xeCarregarBitmapPromocional_ECF_Daruma = nullptr;
+    TDarumaFuncao1 xeDefinirModoRegistro_Daruma = nullptr;
+    int (*xeDefinirProduto)() = nullptr;
+    TDarumaFuncao2 xregAlterarValor_Daruma = nullptr;
+    TDarumaFuncao3 xrGerarEspelhoMFD_ECF_Daruma = nullptr;
+    TDarumaFuncao4 xrGerarRelatorio_ECF_Daruma = nullptr;
+    TDarumaFuncao7 xrGerarRelatorioOffline_ECF_Daruma = nullptr;
+    TDarumaFuncao1 xrEfetuarDownloadMF_ECF_Daruma = nullptr;
+    TDarumaFuncao4 xrEfetuarDownloadMFD_ECF_Daruma = nullptr;
+    TVOZaECFBibliotecaFabricante fsBiblioteca{this, QStringLiteral("DarumaFrameWork.dll"),
+                                              QStringLiteral("Erro ao carregar a função: ")};
+
+private:
+    struct TArquivoDLL;
+    // Load, configure for the working folder, close the port, call, place the file; then always
+    // unload and give the driver its activity back.
+    // AFuncao is the entry point (logged), ANome the name the error messages give it.
+    void ExecutaDLL(const QString& APasta, const char* AFuncao, const char* ANome, const std::function<int()>& AChamada,
+                    const std::function<void()>& AColoca = {});
+    void ArquivoTextoDLL(TArquivoDLL& AArquivo);
+    void ArquivoBinarioDLL(const QByteArray& NomeArquivo, const char* ANome,
+                           const std::function<int(const QByteArray&)>& AChamada);
+
+    // --- end of maker library and files ---------------------------------------------------------------
 };
 
 // --- unit routines (the ESC/ECF driver uses them for its Daruma printers) ---------------------------

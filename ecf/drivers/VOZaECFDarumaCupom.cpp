@@ -1025,9 +1025,10 @@ void TVOZaECFDaruma::IdentificaOperador(const QString& Nome)
 
 void TVOZaECFDaruma::IdentificaPAF(const QString& NomeVersao, const QString& MD5)
 {
-    // the maker library's copy of these texts comes with the library itself
     EnviaComando(ComandoFS('C', 0xD6) + Preenchido(MD5.toLatin1(), 42) +
                  Preenchido(plat::TextoParaAnsi(NomeVersao), 42));
+    // The maker's library keeps its own copy for the files it writes; it never fails this.
+    IdentificaPAFDLL(NomeVersao, MD5);
 }
 
 bool TVOZaECFDaruma::DecodificaTexto(QChar Operacao, const QString& Texto, QString& Resposta)

@@ -14,53 +14,27 @@
 // set they write nothing. The export's line ends with the mode of the prefix's folder.
 //
 // Built twice: the second build lacks EPSON_Config_Habilita_EAD.
-#include <cstdio>
-#include <cstdlib>
+#include "RegistroFalsa.h"
+
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
-#define EXPORTA extern "C" __attribute__((visibility("default")))
-
 namespace {
 
-std::string ambiente(const char* nome)
-{
-    const char* v = std::getenv(nome);
-    return v ? v : "";
-}
+using falsa::ambiente;
+using falsa::campos;
+using falsa::texto;
 
 void registrar(const std::string& linha)
 {
-    const std::string arquivo = ambiente("KESTRUNOVA_EPSON_REGISTRO");
-    if (arquivo.empty())
-        return;
-    if (FILE* f = std::fopen(arquivo.c_str(), "a")) {
-        std::fprintf(f, "%s\n", linha.c_str());
-        std::fclose(f);
-    }
+    falsa::registrar("KESTRUNOVA_EPSON_REGISTRO", linha);
 }
 
 int resultado(const char* funcao)
 {
-    const std::string v = ambiente((std::string("KESTRUNOVA_EPSON_") + funcao).c_str());
-    return v.empty() ? 0 : std::atoi(v.c_str());
-}
-
-std::string texto(const char* t)
-{
-    return t ? t : "(nulo)";
-}
-
-template <class... T>
-std::string campos(const std::string& primeiro, const T&... resto)
-{
-    std::string r = primeiro;
-    ((r += "\t" + std::string(resto)), ...);
-    return r;
+    return falsa::resultado("KESTRUNOVA_EPSON_", funcao, 0);
 }
 
 bool gerarArquivos()
@@ -79,13 +53,7 @@ void gravar(const std::string& arquivo, const std::string& conteudo)
 std::string modoPasta(const std::string& prefixo)
 {
     const std::string::size_type barra = prefixo.rfind('/');
-    const std::string pasta = barra == std::string::npos ? std::string(".") : prefixo.substr(0, barra);
-    struct stat st {};
-    if (::stat(pasta.c_str(), &st) != 0)
-        return "sem-pasta";
-    char modo[8];
-    std::snprintf(modo, sizeof modo, "%04o", unsigned(st.st_mode & 07777));
-    return modo;
+    return falsa::modoPasta(barra == std::string::npos ? std::string(".") : prefixo.substr(0, barra));
 }
 
 struct Resposta {

@@ -9,6 +9,7 @@
 #include "EmuladorEpson.h"
 #include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
+#include "RegistroFalsaTeste.h"
 
 #include <PastaPrograma.h>
 #include <Relogio.h>
@@ -104,17 +105,7 @@ struct Bancada {
     QByteArray arquivo(const char* nome) const { return QFile::encodeName(caminho(nome)); }
 
     // The calls the library received, one a line, fields split by tabs; read once, then forgotten.
-    QList<QStringList> chamadas()
-    {
-        QList<QStringList> r;
-        QFile f(caminho("registro.txt"));
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray& l : f.readAll().split('\n'))
-                if (!l.isEmpty())
-                    r << QString::fromUtf8(l).split(QLatin1Char('\t'));
-        f.remove();
-        return r;
-    }
+    QList<QStringList> chamadas() { return ecfteste::LerRegistroFalsa(caminho("registro.txt")); }
     QStringList nomesChamadas()
     {
         QStringList r;

@@ -29,6 +29,11 @@ public:
     QFont fonte;
 
     TVOZaDevice* Device() const override { return m_device; }
+    // The component's model and activity as the driver reads them.
+    TVOZaECFModelo modelo = ecfNenhum;
+    bool ativo = false;
+    TVOZaECFModelo ModeloComponente() const override { return modelo; }
+    bool ComponenteAtivo() const override { return ativo; }
     TVOZaECFConfigBarras* ConfigBarras() const override { return const_cast<TVOZaECFConfigBarras*>(&barras); }
     QColor FormMsgColor() const override { return cor; }
     QFont FormMsgFonte() const override { return fonte; }
