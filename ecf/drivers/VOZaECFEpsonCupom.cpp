@@ -101,14 +101,16 @@ void TVOZaECFEpson::GuardaResposta(const QString& Nome, int Indice)
         fpRespostasComando->AddField(Nome, QString::fromLatin1(CampoResposta(Indice)));
 }
 
-void TVOZaECFEpson::AddParamsConsumidor()
+void TVOZaECFEpson::EnviaConsumidor(const QString& Extensao)
 {
+    PreparaComando(QStringLiteral("0A20"), Extensao);
     const TVOZaECFConsumidor& c = *fpConsumidor;
     const QByteArray endereco = plat::TextoParaAnsi(c.Endereco());
     fsEpsonComando->AddParamString(CodificarPaginaDeCodigoECF(c.Documento().left(20)));
     fsEpsonComando->AddParamString(plat::TextoParaAnsi(c.Nome().left(30)));
     fsEpsonComando->AddParamString(endereco.left(40));
     fsEpsonComando->AddParamString(endereco.mid(40, 40));
+    EnviaComando(QByteArray());
 }
 
 void TVOZaECFEpson::EnviaTextoFechamento(const QByteArray& Observacao)
@@ -140,9 +142,7 @@ void TVOZaECFEpson::ImprimePAF()
 void TVOZaECFEpson::AbreCupom()
 {
     if (fpConsumidor->Atribuido()) {
-        PreparaComando(QStringLiteral("0A20"), QStringLiteral("0001"));
-        AddParamsConsumidor();
-        EnviaComando(QByteArray());
+        EnviaConsumidor(QStringLiteral("0001"));
     }
     PreparaComando(QStringLiteral("0A01"));
     fsEpsonComando->AddParamString(QByteArray());
@@ -227,15 +227,19 @@ void TVOZaECFEpson::SubtotalizaCupom(const Decimal& DescontoAcrescimo, const QBy
 {
     Q_UNUSED(MensagemRodape);
     fsTotalPago = Decimal(0);
-    if (!DescontoAcrescimo.ehZero()) {
-        const bool desconto = DescontoAcrescimo < Decimal(0);
-        PreparaComando(QStringLiteral("0A04"), desconto ? QStringLiteral("0006") : QStringLiteral("0007"));
-        fsEpsonComando->AddParamDouble(desconto ? -DescontoAcrescimo : DescontoAcrescimo, 2);
-        EnviaComando(QByteArray());
-        LimpaCache(true);
-        GuardaResposta(QStringLiteral("SubTotal"), 0);
-    }
+    if (!DescontoAcrescimo.ehZero())
+        EnviaDescontoAcrescimoSubtotal(QStringLiteral("0A04"), DescontoAcrescimo);
     fsEmPagamento = true;
+}
+
+void TVOZaECFEpson::EnviaDescontoAcrescimoSubtotal(const QString& Comando, const Decimal& DescontoAcrescimo)
+{
+    const bool desconto = DescontoAcrescimo < Decimal(0);
+    PreparaComando(Comando, desconto ? QStringLiteral("0006") : QStringLiteral("0007"));
+    fsEpsonComando->AddParamDouble(desconto ? -DescontoAcrescimo : DescontoAcrescimo, 2);
+    EnviaComando(QByteArray());
+    LimpaCache(true);
+    GuardaResposta(QStringLiteral("SubTotal"), 0);
 }
 
 void TVOZaECFEpson::EfetuaPagamento(const QString& CodFormaPagto, const Decimal& Valor, const QByteArray& Observacao,
@@ -243,7 +247,13 @@ void TVOZaECFEpson::EfetuaPagamento(const QString& CodFormaPagto, const Decimal&
 {
     Q_UNUSED(ImprimeVinculado);
     Q_UNUSED(CodMeioPagamento);
-    PreparaComando(QStringLiteral("0A05"));
+    EnviaPagamento(QStringLiteral("0A05"), CodFormaPagto, Valor, Observacao);
+}
+
+void TVOZaECFEpson::EnviaPagamento(const QString& Comando, const QString& CodFormaPagto, const Decimal& Valor,
+                                   const QByteArray& Observacao)
+{
+    PreparaComando(Comando);
     fsEpsonComando->AddParamString(CodificarPaginaDeCodigoECF(CodFormaPagto));
     fsEpsonComando->AddParamDouble(Valor, 2);
     fsEpsonComando->AddParamString(Observacao.left(40));
@@ -261,9 +271,7 @@ void TVOZaECFEpson::FechaCupom(const QByteArray& Observacao, int IndiceBMP)
     if (!fpConsumidor->Enviado()) {
         // the consumer named after the opening; a printer that refuses it still closes the receipt
         try {
-            PreparaComando(QStringLiteral("0A20"), QStringLiteral("0002"));
-            AddParamsConsumidor();
-            EnviaComando(QByteArray());
+            EnviaConsumidor(QStringLiteral("0002"));
             fpConsumidor->SetEnviado(true);
         } catch (const std::exception&) {
         }
@@ -350,9 +358,7 @@ void TVOZaECFEpson::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, 
         fpConsumidor->AtribuiConsumidor(CPF_CNPJ, naPagina(Nome), naPagina(Endereco));
     }
     if (fpConsumidor->Atribuido()) {
-        PreparaComando(QStringLiteral("0A20"), QStringLiteral("0001"));
-        AddParamsConsumidor();
-        EnviaComando(QByteArray());
+        EnviaConsumidor(QStringLiteral("0001"));
     }
     PreparaComando(QStringLiteral("0E01"));
     fsEpsonComando->AddParamString(QByteArray());
@@ -375,30 +381,15 @@ void TVOZaECFEpson::SubtotalizaNaoFiscal(const Decimal& DescontoAcrescimo, const
 {
     Q_UNUSED(MensagemRodape);
     fsTotalPago = Decimal(0);
-    if (DescontoAcrescimo.ehZero())
-        return;
-    const bool desconto = DescontoAcrescimo < Decimal(0);
-    PreparaComando(QStringLiteral("0E16"), desconto ? QStringLiteral("0006") : QStringLiteral("0007"));
-    fsEpsonComando->AddParamDouble(desconto ? -DescontoAcrescimo : DescontoAcrescimo, 2);
-    EnviaComando(QByteArray());
-    LimpaCache(true);
-    GuardaResposta(QStringLiteral("SubTotal"), 0);
+    if (!DescontoAcrescimo.ehZero())
+        EnviaDescontoAcrescimoSubtotal(QStringLiteral("0E16"), DescontoAcrescimo);
 }
 
 void TVOZaECFEpson::EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const Decimal& Valor,
                                              const QByteArray& Observacao, bool ImprimeVinculado)
 {
     Q_UNUSED(ImprimeVinculado);
-    PreparaComando(QStringLiteral("0E1A"));
-    fsEpsonComando->AddParamString(CodificarPaginaDeCodigoECF(CodFormaPagto));
-    fsEpsonComando->AddParamDouble(Valor, 2);
-    fsEpsonComando->AddParamString(Observacao.left(40));
-    fsEpsonComando->AddParamString(Observacao.mid(40, 40));
-    EnviaComando(QByteArray());
-    fsTotalPago += Valor.arredondado(2);
-    LimpaCache(true);
-    GuardaResposta(QStringLiteral("TotalAPagar"), 0);
-    GuardaResposta(QStringLiteral("TotalTroco"), 1);
+    EnviaPagamento(QStringLiteral("0E1A"), CodFormaPagto, Valor, Observacao);
 }
 
 void TVOZaECFEpson::FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP)
