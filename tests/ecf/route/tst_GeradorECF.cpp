@@ -5,6 +5,7 @@
 
 #include <Arquivos.h>
 #include <CaminhosTeste.h>
+#include <RegistroFalsaTeste.h>
 
 #include <QDate>
 #include <QDir>
@@ -203,8 +204,7 @@ TEST_F(EmissaoECF, BibliotecaBematechComAsConfiguracoesDoTerminal)
     const QString bema = pasta.filePath(QStringLiteral("bema"));
     QDir().mkpath(bema);
     const QString bib = bema + QStringLiteral("/Bemafi32.so");
-    ASSERT_TRUE(QFile::copy(CaminhoDefinido("KESTRUNOVA_BEMATECH_FALSA"), bib));
-    ::chmod(QFile::encodeName(bib).constData(), 0755);
+    ASSERT_TRUE(ecfteste::InstalarFalsa("KESTRUNOVA_BEMATECH_FALSA", bib));
     const QString registro = pasta.filePath(QStringLiteral("registro.txt"));
     qputenv("KESTRUNOVA_BEMATECH_REGISTRO", QFile::encodeName(registro));
     qputenv("KESTRUNOVA_BEMATECH_INI", QFile::encodeName(bema + QStringLiteral("/BemaFi32.ini")));

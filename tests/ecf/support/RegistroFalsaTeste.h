@@ -1,12 +1,27 @@
 #pragma once
-// The calls a fake maker's library recorded (tests/ecf/biblioteca_falsa/RegistroFalsa.h), one a
-// line with its fields split by tabs. The record is removed once read, so each reading holds what
-// came since the last one.
+// A fake maker's library (tests/ecf/biblioteca_falsa) put where a driver loads it, and the calls it
+// recorded (RegistroFalsa.h), one a line with its fields split by tabs. The record is removed once
+// read, so each reading holds what came since the last one.
+#include "CaminhosTeste.h"
+
 #include <QFile>
 #include <QList>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 namespace ecfteste {
+
+// The fake the build names in `variavel`, copied to `destino` in place of what is there and made
+// executable; false when it could not be copied.
+inline bool InstalarFalsa(const char* variavel, const QString& destino)
+{
+    QFile::remove(destino);
+    if (!QFile::copy(CaminhoDefinido(variavel), destino))
+        return false;
+    ::chmod(QFile::encodeName(destino).constData(), 0755);
+    return true;
+}
 
 inline QList<QStringList> LerRegistroFalsa(const QString& arquivo)
 {
