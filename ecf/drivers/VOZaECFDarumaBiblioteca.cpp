@@ -246,33 +246,25 @@ void TVOZaECFDaruma::ExecutaDLL(const QString& APasta, const char* AFuncao, cons
         LiberaDLL();
         throw;
     }
-    // The library goes and the driver is as it was; when the operation itself failed, a failure
-    // here is only logged: the operation's error is the one the caller needs.
-    auto encerra = [&] {
-        LiberaDLL();
-        if (estavaAtivo && !fpAtivo)
-            Ativar();
-    };
-    try {
-        ConfiguraDLL(APasta);
-        Desativar();
-        GravaLog(QByteArray("   x") + AFuncao);
-        const int r = AChamada();
-        if (r != 1)
-            throw EVOZaECFErro(QStringLiteral("Erro ao executar ") + QString::fromLatin1(ANome) +
-                               QStringLiteral(".\r\nCod.: ") + QString::number(r) + QLatin1Char(' ') +
-                               DescricaoRetornoDLL(r));
-        if (AColoca)
-            AColoca();
-    } catch (...) {
-        try {
-            encerra();
-        } catch (const std::exception& e) {
-            GravaLog(QByteArray("   ") + e.what());
-        }
-        throw;
-    }
-    encerra();
+    // Afterwards the library goes and the driver is as it was.
+    fsBiblioteca.Executa(
+        [&] {
+            ConfiguraDLL(APasta);
+            Desativar();
+            GravaLog(QByteArray("   x") + AFuncao);
+            const int r = AChamada();
+            if (r != 1)
+                throw EVOZaECFErro(QStringLiteral("Erro ao executar ") + QString::fromLatin1(ANome) +
+                                   QStringLiteral(".\r\nCod.: ") + QString::number(r) + QLatin1Char(' ') +
+                                   DescricaoRetornoDLL(r));
+            if (AColoca)
+                AColoca();
+        },
+        [&] {
+            LiberaDLL();
+            if (estavaAtivo && !fpAtivo)
+                Ativar();
+        });
 }
 
 void TVOZaECFDaruma::ArquivoTextoDLL(TArquivoDLL& A)
