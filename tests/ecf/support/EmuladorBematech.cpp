@@ -191,21 +191,7 @@ void EmuladorBematech::atenderQuadro(const QByteArray& quadro)
 // Every scripted fault counts the frames of its own command; the first one due applies.
 std::optional<FalhaBematech> EmuladorBematech::falhaPara(const QByteArray& comando)
 {
-    std::optional<FalhaBematech> f;
-    for (auto it = m_roteiro.begin(); it != m_roteiro.end();) {
-        if (!comando.startsWith(it->codigo)) {
-            ++it;
-        } else if (it->pular > 0) {
-            --it->pular;
-            ++it;
-        } else if (!f) {
-            f = it->falha;
-            it = --it->vezes == 0 ? m_roteiro.erase(it) : it + 1;
-        } else {
-            ++it;
-        }
-    }
-    return f;
+    return ProximaFalhaRoteiro(m_roteiro, [&](const Roteiro& r) { return comando.startsWith(r.codigo); });
 }
 
 std::map<QByteArray, EmuladorBematech::Entrada>::const_iterator EmuladorBematech::achar(const QByteArray& comando) const
