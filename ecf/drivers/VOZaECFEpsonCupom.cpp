@@ -166,28 +166,21 @@ void TVOZaECFEpson::VendeItem(const QString& Codigo, const QString& Descricao, c
     const QByteArray descricao = plat::TextoParaAnsi(Descricao.left(233));
     const QByteArray aliquota = CodificarPaginaDeCodigoECF(AliquotaECF);
 
+    // the older printers take no rounding choice for an item
+    if (!fsIsFBIII)
+        fpArredondaItemMFD = false;
+    PreparaComando(fsIsFBIII ? QStringLiteral("0A12") : QStringLiteral("0A02"));
+    fsEpsonComando->AddParamString(codigo);
+    fsEpsonComando->AddParamString(descricao);
+    fsEpsonComando->AddParamDouble(Qtd, fpDecimaisQtd);
+    fsEpsonComando->AddParamString(unidade);
+    fsEpsonComando->AddParamDouble(ValorUnitario, fpDecimaisPreco);
+    fsEpsonComando->AddParamString(aliquota);
     if (fsIsFBIII) {
-        PreparaComando(QStringLiteral("0A12"));
-        fsEpsonComando->AddParamString(codigo);
-        fsEpsonComando->AddParamString(descricao);
-        fsEpsonComando->AddParamDouble(Qtd, fpDecimaisQtd);
-        fsEpsonComando->AddParamString(unidade);
-        fsEpsonComando->AddParamDouble(ValorUnitario, fpDecimaisPreco);
-        fsEpsonComando->AddParamString(aliquota);
         fsEpsonComando->AddParamInteger(fpDecimaisQtd);
         fsEpsonComando->AddParamInteger(fpDecimaisPreco);
         fsEpsonComando->AddParamBool(fpArredondaItemMFD);
         fsEpsonComando->AddParamBool(false);
-    } else {
-        // the older printers take no rounding choice for an item
-        fpArredondaItemMFD = false;
-        PreparaComando(QStringLiteral("0A02"));
-        fsEpsonComando->AddParamString(codigo);
-        fsEpsonComando->AddParamString(descricao);
-        fsEpsonComando->AddParamDouble(Qtd, fpDecimaisQtd);
-        fsEpsonComando->AddParamString(unidade);
-        fsEpsonComando->AddParamDouble(ValorUnitario, fpDecimaisPreco);
-        fsEpsonComando->AddParamString(aliquota);
     }
     EnviaComando(QByteArray());
     LimpaCache(true);
