@@ -619,13 +619,9 @@ TEST_F(BematechBibliotecaComponente, PastaEChavesPeloComponente)
 {
     plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
     plat::IRelogio* anterior = plat::DefinirRelogio(&relogio);
-    const QString bema = dir.filePath(QStringLiteral("bema"));
-    QDir().mkpath(bema);
-    const QString bib = bema + QStringLiteral("/Bemafi32.so");
-    ASSERT_TRUE(ecfteste::InstalarFalsa("KESTRUNOVA_BEMATECH_FALSA", bib));
+    const QString bema = ecfteste::InstalarBematechFalsa(dir.path());
+    ASSERT_FALSE(bema.isEmpty());
     const QString registro = dir.filePath(QStringLiteral("registro.txt"));
-    qputenv("KESTRUNOVA_BEMATECH_REGISTRO", QFile::encodeName(registro));
-    qputenv("KESTRUNOVA_BEMATECH_INI", QFile::encodeName(bema + QStringLiteral("/BemaFi32.ini")));
 
     // Set before the model: the Bematech driver gets them when it is made.
     ecf.SetPathDLL(bema);

@@ -4,6 +4,7 @@
 // read, so each reading holds what came since the last one.
 #include "CaminhosTeste.h"
 
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QStringList>
@@ -21,6 +22,20 @@ inline bool InstalarFalsa(const char* variavel, const QString& destino)
         return false;
     ::chmod(QFile::encodeName(destino).constData(), 0755);
     return true;
+}
+
+// The fake Bematech library in `pasta`/bema, its BemaFi32.ini beside it and its record in
+// `pasta`/registro.txt (the environment tells the fake both). The library's folder; empty when the
+// fake could not be copied.
+inline QString InstalarBematechFalsa(const QString& pasta)
+{
+    const QString bema = pasta + QStringLiteral("/bema");
+    QDir().mkpath(bema);
+    if (!InstalarFalsa("KESTRUNOVA_BEMATECH_FALSA", bema + QStringLiteral("/Bemafi32.so")))
+        return QString();
+    qputenv("KESTRUNOVA_BEMATECH_REGISTRO", QFile::encodeName(pasta + QStringLiteral("/registro.txt")));
+    qputenv("KESTRUNOVA_BEMATECH_INI", QFile::encodeName(bema + QStringLiteral("/BemaFi32.ini")));
+    return bema;
 }
 
 inline QList<QStringList> LerRegistroFalsa(const QString& arquivo)
