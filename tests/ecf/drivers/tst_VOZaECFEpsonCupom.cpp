@@ -6,6 +6,7 @@
 // protocol's tests). The second part runs whole documents on the emulated printer over a
 // pseudo-terminal, through the fiscal-printer component.
 #include "DonoECFTeste.h"
+#include "DriverComTabelas.h"
 #include "EmuladorEpson.h"
 #include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
@@ -59,7 +60,7 @@ std::string mostrar(const Linhas& l)
 // The driver with its exchange recorded. Each reply is looked up by the command's "CCCC|EEEE", then
 // by its "CCCC"; a command's replies are taken in turn, its last one repeating. Without one the
 // command succeeds with no data.
-class EpsonGravado : public TVOZaECFEpson {
+class EpsonGravado : public ecfteste::DriverComTabelas<TVOZaECFEpson> {
 public:
     struct Resposta {
         QByteArray retorno = "0000";
@@ -67,7 +68,7 @@ public:
         QByteArray fiscal = "C000";
     };
 
-    using TVOZaECFEpson::TVOZaECFEpson;
+    using DriverComTabelas::DriverComTabelas;
 
     void impressora(bool fbiii, int decimaisQtd = 3, int decimaisPreco = 2, int colunas = 48)
     {
@@ -76,11 +77,6 @@ public:
         fpDecimaisPreco = decimaisPreco;
         fpColunas = colunas;
         fpAtivo = true;
-    }
-    void consumidorDepoisDaAbertura(const QString& doc, const QString& nome, const QString& endereco)
-    {
-        fpConsumidor->AtribuiConsumidor(doc, nome, endereco);
-        fpConsumidor->SetEnviado(false);
     }
     void formas(const QStringList& indices)
     {
@@ -298,7 +294,7 @@ TEST(EpsonCupom, FechamentoComOitoLinhasDeObservacao)
         if (c.paf)
             b.ecf.IdentificaPAF(QStringLiteral("PAF 1.0"), QStringLiteral("MD5MD5"));
         if (c.consumidorDepois)
-            b.ecf.consumidorDepoisDaAbertura(QStringLiteral("12345678909"), QStringLiteral("Maria"), QString());
+            b.ecf.consumidorNaoEnviado(QStringLiteral("12345678909"), QStringLiteral("Maria"), QString());
         b.ecf.responder("0A06", {{"0000", {"000012", "2000", "150"}}});
         b.ecf.FechaCupom(c.observacao, 0);
         EXPECT_EQ(b.ecf.enviados, c.esperado) << mostrar(b.ecf.enviados);
@@ -313,7 +309,7 @@ TEST(EpsonCupom, FalhasIgnoradasDoFechamento)
 {
     Bancada b;
     b.ecf.IdentificaPAF(QStringLiteral("PAF"), QStringLiteral("MD5"));
-    b.ecf.consumidorDepoisDaAbertura(QStringLiteral("12345678909"), QString(), QString());
+    b.ecf.consumidorNaoEnviado(QStringLiteral("12345678909"), QString(), QString());
     b.ecf.responder("0A20", {erro("0A29")});
     b.ecf.responder("0A23", {erro("0A27")});
     EXPECT_EQ(falhaDe([&] { b.ecf.FechaCupom(QByteArray(), 0); }), FalhaECF{});
