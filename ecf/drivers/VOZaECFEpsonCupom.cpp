@@ -416,16 +416,7 @@ void TVOZaECFEpson::CancelaItemNaoFiscal(int AItem)
 void TVOZaECFEpson::NaoFiscalCompleto(const QString& CodCNF, const Decimal& Valor, const QString& CodFormaPagto,
                                       const QByteArray& Obs, int IndiceBMP)
 {
-    // through the component, so its events and its journal copy see every step
-    fpDono->AbreNaoFiscal(QString(), QString(), QString());
-    try {
-        fpDono->RegistraItemNaoFiscal(CodCNF, Valor, QByteArray());
-        try {
-            fpDono->SubtotalizaNaoFiscal(Decimal(0), QByteArray());
-            fpDono->EfetuaPagamentoNaoFiscal(CodFormaPagto, Valor, QByteArray(), false);
-        } catch (const std::exception&) {
-            // the printer takes the closing without them
-        }
+    NaoFiscalCompletoPeloDono(CodCNF, Valor, CodFormaPagto, true, [&] {
         try {
             fpDono->FechaNaoFiscal(Obs, IndiceBMP);
         } catch (const std::exception& e) {
@@ -434,13 +425,7 @@ void TVOZaECFEpson::NaoFiscalCompleto(const QString& CodCNF, const Decimal& Valo
             // the observation is what the printer cannot print: the receipt closes without it
             fpDono->FechaNaoFiscal(QByteArray(), IndiceBMP);
         }
-    } catch (const std::exception&) {
-        try {
-            fpDono->CancelaNaoFiscal();
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
+    });
 }
 
 void TVOZaECFEpson::Suprimento(const Decimal& Valor, const QByteArray& Obs, const QString& DescricaoCNF,
