@@ -400,6 +400,9 @@ protected:
     // what is left to pay and the change.
     void EnviaPagamento(const QString& Comando, const QString& CodFormaPagto, const plat::Decimal& Valor,
                         const QByteArray& Observacao);
+    // A cancellation (0A18 in the receipt, 0E18 in the non-fiscal one) of the item or document
+    // Numero, storing the subtotal and the value cancelled.
+    void EnviaCancelamento(const QString& Comando, const QString& Extensao, int Numero);
     // 0A18/0008, storing the subtotal and the value cancelled.
     void EnviaCancelamentoCupom();
     // 0801, with the moment (extension 0001) or without (an invalid DataHora).

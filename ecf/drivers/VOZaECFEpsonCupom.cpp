@@ -320,25 +320,26 @@ void TVOZaECFEpson::CancelaCupom(int NumCOOCancelar)
     }
 }
 
-void TVOZaECFEpson::CancelaItemVendido(int NumItem)
+void TVOZaECFEpson::EnviaCancelamento(const QString& Comando, const QString& Extensao, int Numero)
 {
-    PreparaComando(QStringLiteral("0A18"), QStringLiteral("0004"));
-    fsEpsonComando->AddParamInteger(NumItem);
+    PreparaComando(Comando, Extensao);
+    fsEpsonComando->AddParamInteger(Numero);
     EnviaComando(QByteArray());
     LimpaCache(true);
     GuardaResposta(QStringLiteral("SubTotal"), 0);
     GuardaResposta(QStringLiteral("ValorCancelado"), 1);
 }
 
+void TVOZaECFEpson::CancelaItemVendido(int NumItem)
+{
+    EnviaCancelamento(QStringLiteral("0A18"), QStringLiteral("0004"), NumItem);
+}
+
 void TVOZaECFEpson::CancelaDescontoAcrescimoItem(int NumItem, const QString& TipoAcrescimoDesconto)
 {
-    PreparaComando(QStringLiteral("0A18"),
-                   TipoAcrescimoDesconto == QLatin1String("D") ? QStringLiteral("0000") : QStringLiteral("0001"));
-    fsEpsonComando->AddParamInteger(NumItem);
-    EnviaComando(QByteArray());
-    LimpaCache(true);
-    GuardaResposta(QStringLiteral("SubTotal"), 0);
-    GuardaResposta(QStringLiteral("ValorCancelado"), 1);
+    EnviaCancelamento(QStringLiteral("0A18"),
+                      TipoAcrescimoDesconto == QLatin1String("D") ? QStringLiteral("0000") : QStringLiteral("0001"),
+                      NumItem);
 }
 
 // --- the non-fiscal receipt and the cash supply ----------------------------------------------------------
@@ -398,12 +399,7 @@ void TVOZaECFEpson::FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP)
 
 void TVOZaECFEpson::CancelaNaoFiscal()
 {
-    PreparaComando(QStringLiteral("0E18"), QStringLiteral("0008"));
-    fsEpsonComando->AddParamInteger(1);
-    EnviaComando(QByteArray());
-    LimpaCache(true);
-    GuardaResposta(QStringLiteral("SubTotal"), 0);
-    GuardaResposta(QStringLiteral("ValorCancelado"), 1);
+    EnviaCancelamento(QStringLiteral("0E18"), QStringLiteral("0008"), 1);
 }
 
 void TVOZaECFEpson::CancelaItemNaoFiscal(int AItem)
