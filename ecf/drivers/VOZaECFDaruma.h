@@ -406,6 +406,9 @@ private:
     void ExecutaDLL(const QString& APasta, const char* AFuncao, const char* ANome, const std::function<int()>& AChamada,
                     const std::function<void()>& AColoca = {});
     void ArquivoTextoDLL(TArquivoDLL& AArquivo);
+    // A legal file by the library's report: read from the printer when the driver or the ESC/ECF
+    // component holds it, else from the printer's binaries.
+    void RelatorioTextoDLL(TArquivoDLL& AArquivo);
     void ArquivoBinarioDLL(const QByteArray& NomeArquivo, const char* ANome,
                            const std::function<int(const QByteArray&)>& AChamada);
 

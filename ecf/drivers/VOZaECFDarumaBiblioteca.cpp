@@ -345,6 +345,14 @@ void TVOZaECFDaruma::ArquivoBinarioDLL(const QByteArray& NomeArquivo, const char
 
 // --- the files ------------------------------------------------------------------------------------------
 
+void TVOZaECFDaruma::RelatorioTextoDLL(TArquivoDLL& A)
+{
+    A.relatorio = true;
+    A.estavaAtivo = fpAtivo;
+    A.online = fpAtivo || (fpDono && fpDono->ModeloComponente() == ecfEscECF && fpDono->ComponenteAtivo());
+    ArquivoTextoDLL(A);
+}
+
 void TVOZaECFDaruma::EspelhoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal,
                                     const QByteArray& NomeArquivo, TVOZaECFTipoDocumentoSet Documentos)
 {
@@ -389,10 +397,7 @@ void TVOZaECFDaruma::ArquivoMFD_DLL(int ContInicial, int ContFinal, const QByteA
         QStringLiteral("ATO_") + QString::fromLatin1(a.tipoArquivo + '_' + a.tipoFaixa) + QStringLiteral(".TXT");
     a.inicio = digitos(ContInicial, 6);
     a.fim = digitos(ContFinal, 6);
-    a.relatorio = true;
-    a.estavaAtivo = fpAtivo;
-    a.online = fpAtivo || (fpDono && fpDono->ModeloComponente() == ecfEscECF && fpDono->ComponenteAtivo());
-    ArquivoTextoDLL(a);
+    RelatorioTextoDLL(a);
 }
 
 void TVOZaECFDaruma::ArquivoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal,
@@ -413,10 +418,7 @@ void TVOZaECFDaruma::ArquivoMFD_DLL(const QDateTime& DataInicial, const QDateTim
     a.tipoFaixa = "DATAM";
     a.inicio = DataInicial.toString(QStringLiteral("ddMMyyyy")).toLatin1();
     a.fim = DataFinal.toString(QStringLiteral("ddMMyyyy")).toLatin1();
-    a.relatorio = true;
-    a.estavaAtivo = fpAtivo;
-    a.online = fpAtivo || (fpDono && fpDono->ModeloComponente() == ecfEscECF && fpDono->ComponenteAtivo());
-    ArquivoTextoDLL(a);
+    RelatorioTextoDLL(a);
 }
 
 void TVOZaECFDaruma::PafMF_GerarCAT52(const QDateTime& DataInicial, const QDateTime& DataFinal,
