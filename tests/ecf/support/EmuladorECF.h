@@ -140,6 +140,17 @@ private:
     std::thread m_laco;
 };
 
+// A field of a command that holds digits only, and at least one (the printers refuse any other).
+inline bool SoDigitos(const QByteArray& t)
+{
+    if (t.isEmpty())
+        return false;
+    for (const char c : t)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 // The scripted failure a command meets, from a printer's list of entries (`falha`, `pular`,
 // `vezes`): every entry it matches that still lets some pass counts one down; the first one due
 // gives its failure and counts its times, and goes once they are used up.
