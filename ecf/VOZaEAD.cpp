@@ -425,20 +425,32 @@ QByteArray TVOZaEAD::Processar(QIODevice& stream, TVOZaEADDgst digest, TVOZaEADD
     return ead::Saida(assina ? Assinar(resumo, md) : resumo, saida);
 }
 
+QByteArray TVOZaEAD::ProcessarArquivo(const QString& arquivo, TVOZaEADDgst digest, TVOZaEADDgstOutput saida,
+                                      bool assina)
+{
+    ead::ChecarArquivo(arquivo);
+    QFile f;
+    ead::Abrir(f, arquivo, QIODevice::ReadOnly);
+    return Processar(f, digest, saida, assina);
+}
+
+QByteArray TVOZaEAD::ProcessarTexto(const QByteArray& texto, TVOZaEADDgst digest, TVOZaEADDgstOutput saida,
+                                    bool assina)
+{
+    QByteArray dados = texto;
+    QBuffer b(&dados);
+    b.open(QIODevice::ReadOnly);
+    return Processar(b, digest, saida, assina);
+}
+
 QByteArray TVOZaEAD::CalcularHashArquivo(const QString& NomeArquivo, TVOZaEADDgst Digest, TVOZaEADDgstOutput OutputType)
 {
-    ead::ChecarArquivo(NomeArquivo);
-    QFile f;
-    ead::Abrir(f, NomeArquivo, QIODevice::ReadOnly);
-    return Processar(f, Digest, OutputType, false);
+    return ProcessarArquivo(NomeArquivo, Digest, OutputType, false);
 }
 
 QByteArray TVOZaEAD::CalcularHash(const QByteArray& AString, TVOZaEADDgst Digest, TVOZaEADDgstOutput OutputType)
 {
-    QByteArray dados = AString;
-    QBuffer b(&dados);
-    b.open(QIODevice::ReadOnly);
-    return Processar(b, Digest, OutputType, false);
+    return ProcessarTexto(AString, Digest, OutputType, false);
 }
 
 QByteArray TVOZaEAD::CalcularHash(const QStringList& AStringList, TVOZaEADDgst Digest, TVOZaEADDgstOutput OutputType)
@@ -464,18 +476,12 @@ QString TVOZaEAD::MD5FromString(const QByteArray& AString)
 QByteArray TVOZaEAD::CalcularAssinaturaArquivo(const QString& NomeArquivo, TVOZaEADDgst Digest,
                                                TVOZaEADDgstOutput OutputType)
 {
-    ead::ChecarArquivo(NomeArquivo);
-    QFile f;
-    ead::Abrir(f, NomeArquivo, QIODevice::ReadOnly);
-    return Processar(f, Digest, OutputType, true);
+    return ProcessarArquivo(NomeArquivo, Digest, OutputType, true);
 }
 
 QByteArray TVOZaEAD::CalcularAssinatura(const QByteArray& AString, TVOZaEADDgst Digest, TVOZaEADDgstOutput OutputType)
 {
-    QByteArray dados = AString;
-    QBuffer b(&dados);
-    b.open(QIODevice::ReadOnly);
-    return Processar(b, Digest, OutputType, true);
+    return ProcessarTexto(AString, Digest, OutputType, true);
 }
 
 QByteArray TVOZaEAD::CalcularAssinatura(const QStringList& AStringList, TVOZaEADDgst Digest,

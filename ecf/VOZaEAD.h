@@ -151,6 +151,8 @@ private:
     QByteArray Assinar(const QByteArray& resumo, const evp_md_st* md);
     bool Confere(const QByteArray& resumo, const QByteArray& assinatura, const evp_md_st* md);
     QByteArray Processar(QIODevice& stream, TVOZaEADDgst digest, TVOZaEADDgstOutput saida, bool assina);
+    QByteArray ProcessarArquivo(const QString& arquivo, TVOZaEADDgst digest, TVOZaEADDgstOutput saida, bool assina);
+    QByteArray ProcessarTexto(const QByteArray& texto, TVOZaEADDgst digest, TVOZaEADDgstOutput saida, bool assina);
     void Progresso(qint64 pos, qint64 total);
 
     int FBufferSize = 32768;

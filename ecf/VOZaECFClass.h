@@ -470,6 +470,12 @@ public:
 protected:
     // --- for the drivers ---------------------------------------------------------------------------
 
+    // A whole non-fiscal receipt through the component, so its events and its journal copy see every
+    // step; a receipt half made is cancelled, and the first error is the one that tells.
+    // PagamentoOpcional: the printer closes the receipt even when it refused the subtotal or the
+    // payment. Fecha closes the receipt.
+    void NaoFiscalCompletoPeloDono(const QString& CodCNF, const plat::Decimal& Valor, const QString& CodFormaPagto,
+                                   bool PagamentoOpcional, const std::function<void()>& Fecha);
     // Opens the port object when it is closed (logged "   Ativando a porta: …").
     void AtivarPorta();
     // Closes it (logged "   Desativando a porta: …").

@@ -182,12 +182,25 @@ bool TVOZaECFClass::TestaPodeAbrirCupom()
 void TVOZaECFClass::NaoFiscalCompleto(const QString& CodCNF, const plat::Decimal& Valor, const QString& CodFormaPagto,
                                       const QByteArray& Obs, int IndiceBMP)
 {
+    NaoFiscalCompletoPeloDono(CodCNF, Valor, CodFormaPagto, false, [&] { fpDono->FechaNaoFiscal(Obs, IndiceBMP); });
+}
+
+void TVOZaECFClass::NaoFiscalCompletoPeloDono(const QString& CodCNF, const plat::Decimal& Valor,
+                                              const QString& CodFormaPagto, bool PagamentoOpcional,
+                                              const std::function<void()>& Fecha)
+{
     fpDono->AbreNaoFiscal(QString(), QString(), QString());
     try {
         fpDono->RegistraItemNaoFiscal(CodCNF, Valor, QByteArray());
-        fpDono->SubtotalizaNaoFiscal(plat::Decimal(0), QByteArray());
-        fpDono->EfetuaPagamentoNaoFiscal(CodFormaPagto, Valor, QByteArray(), false);
-        fpDono->FechaNaoFiscal(Obs, IndiceBMP);
+        try {
+            fpDono->SubtotalizaNaoFiscal(plat::Decimal(0), QByteArray());
+            fpDono->EfetuaPagamentoNaoFiscal(CodFormaPagto, Valor, QByteArray(), false);
+        } catch (const std::exception&) {
+            if (!PagamentoOpcional)
+                throw;
+            // the printer takes the closing without them
+        }
+        Fecha();
     } catch (...) {
         // A receipt half made is not left open; the first error is the one that tells.
         try {

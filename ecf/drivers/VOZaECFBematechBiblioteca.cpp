@@ -263,18 +263,12 @@ void TVOZaECFBematech::FechaPortaDLL(bool ReAtivar)
 void TVOZaECFBematech::ExportaBematech(const QString& APath, const std::function<void()>& Chamada)
 {
     const bool estavaAtivo = fpAtivo;
-    try {
-        AbrePortaDLL(APath);
-        Chamada();
-    } catch (...) {
-        try {
-            FechaPortaDLL(estavaAtivo);
-        } catch (const std::exception& e) {
-            GravaLog(QByteArray("   ") + e.what());
-        }
-        throw;
-    }
-    FechaPortaDLL(estavaAtivo);
+    fsBibliotecaBematech.Executa(
+        [&] {
+            AbrePortaDLL(APath);
+            Chamada();
+        },
+        [&] { FechaPortaDLL(estavaAtivo); });
 }
 
 // --- the exports ------------------------------------------------------------------------------------

@@ -97,3 +97,19 @@ void* TVOZaECFBibliotecaFabricante::Funcao(const char* ANome)
         throw ErroCarga(m_inicioErroCarga, ANome, m_nomeArquivo);
     return f;
 }
+
+void TVOZaECFBibliotecaFabricante::Executa(const std::function<void()>& AOperacao,
+                                           const std::function<void()>& ADevolve)
+{
+    try {
+        AOperacao();
+    } catch (...) {
+        try {
+            ADevolve();
+        } catch (const std::exception& e) {
+            m_driver->GravaLog(QByteArray("   ") + e.what());
+        }
+        throw;
+    }
+    ADevolve();
+}

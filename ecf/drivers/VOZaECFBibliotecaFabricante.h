@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TVOZaECFClass;
 
 class TVOZaECFBibliotecaFabricante {
@@ -50,6 +52,11 @@ public:
     const QString& Arquivo() const { return m_biblioteca.Arquivo(); }
     // Unloads it: every function bound from it is invalid afterwards.
     void Liberar() { m_biblioteca.Liberar(); }
+
+    // AOperacao, then ADevolve (the library let go, the printer given back as it was) whatever
+    // happened. When AOperacao failed, a failure of ADevolve is only logged: the operation's error is
+    // the one the caller needs.
+    void Executa(const std::function<void()>& AOperacao, const std::function<void()>& ADevolve);
 
 private:
     void Carregar(const char* ANome);

@@ -394,21 +394,6 @@ int numero(const QByteArray& campo)
     return ok ? n : 0;
 }
 
-// A character of a reply read as a hexadecimal digit; -1 when it is not one (or is missing).
-int hexaEm(const QByteArray& r, int posicao)
-{
-    if (posicao < 1 || posicao > r.size())
-        return -1;
-    const char c = r.at(posicao - 1);
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 QByteArray digitos(int n, int largura)
 {
     return QByteArray::number(n).rightJustified(largura, '0');
@@ -617,6 +602,20 @@ QByteArray TVOZaECFDaruma::TrocaNulos(const QByteArray& Texto)
     return r;
 }
 
+int TVOZaECFDaruma::DigitoHexa(const QByteArray& Resposta, int Posicao)
+{
+    if (Posicao < 1 || Posicao > Resposta.size())
+        return -1;
+    const char c = Resposta.at(Posicao - 1);
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 // --- one command -------------------------------------------------------------------------------------
 
 QString TVOZaECFDaruma::DescricaoErro(int Codigo)
@@ -789,7 +788,7 @@ bool TVOZaECFDaruma::VerificaFimImpressao(QDateTime& TempoLimite)
     if (r.isEmpty())
         return false;
     TempoLimite = plat::Agora().addSecs(TimeOut());
-    const int status = hexaEm(r, posicao);
+    const int status = DigitoHexa(r, posicao);
     if (status < 0)
         return false;
     const bool bit0 = (status & 1) != 0;

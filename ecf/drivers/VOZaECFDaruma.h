@@ -74,6 +74,8 @@ public:
     // The driver's text of an error code, or "Erro retornado pelo ECF: " + the code in 2 digits.
     static QString DescricaoErro(int Codigo);
     static QByteArray TrocaNulos(const QByteArray& Texto);
+    // Character Posicao (from 1) of a reply as a hexadecimal digit; -1 when it is none or missing.
+    static int DigitoHexa(const QByteArray& Resposta, int Posicao);
     // GS BS on an MFD printer; nothing on the others.
     void ComutaOnLine();
     // The print-control sequences removed from a serial reading, longest first.
@@ -404,6 +406,9 @@ private:
     void ExecutaDLL(const QString& APasta, const char* AFuncao, const char* ANome, const std::function<int()>& AChamada,
                     const std::function<void()>& AColoca = {});
     void ArquivoTextoDLL(TArquivoDLL& AArquivo);
+    // A legal file by the library's report: read from the printer when the driver or the ESC/ECF
+    // component holds it, else from the printer's binaries.
+    void RelatorioTextoDLL(TArquivoDLL& AArquivo);
     void ArquivoBinarioDLL(const QByteArray& NomeArquivo, const char* ANome,
                            const std::function<int(const QByteArray&)>& AChamada);
 

@@ -246,33 +246,25 @@ void TVOZaECFDaruma::ExecutaDLL(const QString& APasta, const char* AFuncao, cons
         LiberaDLL();
         throw;
     }
-    // The library goes and the driver is as it was; when the operation itself failed, a failure
-    // here is only logged: the operation's error is the one the caller needs.
-    auto encerra = [&] {
-        LiberaDLL();
-        if (estavaAtivo && !fpAtivo)
-            Ativar();
-    };
-    try {
-        ConfiguraDLL(APasta);
-        Desativar();
-        GravaLog(QByteArray("   x") + AFuncao);
-        const int r = AChamada();
-        if (r != 1)
-            throw EVOZaECFErro(QStringLiteral("Erro ao executar ") + QString::fromLatin1(ANome) +
-                               QStringLiteral(".\r\nCod.: ") + QString::number(r) + QLatin1Char(' ') +
-                               DescricaoRetornoDLL(r));
-        if (AColoca)
-            AColoca();
-    } catch (...) {
-        try {
-            encerra();
-        } catch (const std::exception& e) {
-            GravaLog(QByteArray("   ") + e.what());
-        }
-        throw;
-    }
-    encerra();
+    // Afterwards the library goes and the driver is as it was.
+    fsBiblioteca.Executa(
+        [&] {
+            ConfiguraDLL(APasta);
+            Desativar();
+            GravaLog(QByteArray("   x") + AFuncao);
+            const int r = AChamada();
+            if (r != 1)
+                throw EVOZaECFErro(QStringLiteral("Erro ao executar ") + QString::fromLatin1(ANome) +
+                                   QStringLiteral(".\r\nCod.: ") + QString::number(r) + QLatin1Char(' ') +
+                                   DescricaoRetornoDLL(r));
+            if (AColoca)
+                AColoca();
+        },
+        [&] {
+            LiberaDLL();
+            if (estavaAtivo && !fpAtivo)
+                Ativar();
+        });
 }
 
 void TVOZaECFDaruma::ArquivoTextoDLL(TArquivoDLL& A)
@@ -353,6 +345,14 @@ void TVOZaECFDaruma::ArquivoBinarioDLL(const QByteArray& NomeArquivo, const char
 
 // --- the files ------------------------------------------------------------------------------------------
 
+void TVOZaECFDaruma::RelatorioTextoDLL(TArquivoDLL& A)
+{
+    A.relatorio = true;
+    A.estavaAtivo = fpAtivo;
+    A.online = fpAtivo || (fpDono && fpDono->ModeloComponente() == ecfEscECF && fpDono->ComponenteAtivo());
+    ArquivoTextoDLL(A);
+}
+
 void TVOZaECFDaruma::EspelhoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal,
                                     const QByteArray& NomeArquivo, TVOZaECFTipoDocumentoSet Documentos)
 {
@@ -397,10 +397,7 @@ void TVOZaECFDaruma::ArquivoMFD_DLL(int ContInicial, int ContFinal, const QByteA
         QStringLiteral("ATO_") + QString::fromLatin1(a.tipoArquivo + '_' + a.tipoFaixa) + QStringLiteral(".TXT");
     a.inicio = digitos(ContInicial, 6);
     a.fim = digitos(ContFinal, 6);
-    a.relatorio = true;
-    a.estavaAtivo = fpAtivo;
-    a.online = fpAtivo || (fpDono && fpDono->ModeloComponente() == ecfEscECF && fpDono->ComponenteAtivo());
-    ArquivoTextoDLL(a);
+    RelatorioTextoDLL(a);
 }
 
 void TVOZaECFDaruma::ArquivoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal,
@@ -421,10 +418,7 @@ void TVOZaECFDaruma::ArquivoMFD_DLL(const QDateTime& DataInicial, const QDateTim
     a.tipoFaixa = "DATAM";
     a.inicio = DataInicial.toString(QStringLiteral("ddMMyyyy")).toLatin1();
     a.fim = DataFinal.toString(QStringLiteral("ddMMyyyy")).toLatin1();
-    a.relatorio = true;
-    a.estavaAtivo = fpAtivo;
-    a.online = fpAtivo || (fpDono && fpDono->ModeloComponente() == ecfEscECF && fpDono->ComponenteAtivo());
-    ArquivoTextoDLL(a);
+    RelatorioTextoDLL(a);
 }
 
 void TVOZaECFDaruma::PafMF_GerarCAT52(const QDateTime& DataInicial, const QDateTime& DataFinal,

@@ -515,24 +515,7 @@ void TVOZaECFDaruma::NaoFiscalCompleto(const QString& CodCNF, const plat::Decima
 {
     fsNumCupom.clear();
     ValidaIndiceBMP(IndiceBMP, Obs);
-    // through the component, so its events and its journal copy see every step
-    fpDono->AbreNaoFiscal(QString(), QString(), QString());
-    try {
-        fpDono->RegistraItemNaoFiscal(CodCNF, Valor, QByteArray());
-        try {
-            fpDono->SubtotalizaNaoFiscal(Decimal(0), QByteArray());
-            fpDono->EfetuaPagamentoNaoFiscal(CodFormaPagto, Valor, QByteArray(), false);
-        } catch (const std::exception&) {
-            // the printer takes the closing without them
-        }
-        fpDono->FechaNaoFiscal(Obs, IndiceBMP);
-    } catch (const std::exception&) {
-        try {
-            fpDono->CancelaNaoFiscal();
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
+    NaoFiscalCompletoPeloDono(CodCNF, Valor, CodFormaPagto, true, [&] { fpDono->FechaNaoFiscal(Obs, IndiceBMP); });
 }
 
 void TVOZaECFDaruma::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco)

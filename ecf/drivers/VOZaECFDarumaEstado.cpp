@@ -51,23 +51,10 @@ char Caractere(const QByteArray& r, int pos)
     return pos >= 1 && pos <= r.size() ? r.at(pos - 1) : '\0';
 }
 
-// A status character as a hexadecimal digit; -1 when it is none.
-int Hexa(const QByteArray& r, int pos)
-{
-    const char c = Caractere(r, pos);
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // A character that is no hexadecimal digit has no bit set.
 bool Bit(const QByteArray& r, int pos, int bit)
 {
-    const int h = Hexa(r, pos);
+    const int h = TVOZaECFDaruma::DigitoHexa(r, pos);
     return h >= 0 && ((h >> bit) & 1) != 0;
 }
 
@@ -249,7 +236,7 @@ TVOZaECFEstado TVOZaECFDaruma::GetEstado()
             // A status byte that came garbled is asked again; the last answer decides.
             int status = 255;
             for (int tentativa = 1; tentativa <= 3; ++tentativa) {
-                status = Hexa(EnviaComando(GsAck, 1), 5);
+                status = DigitoHexa(EnviaComando(GsAck, 1), 5);
                 if (status >= 0)
                     break;
                 status = 255;

@@ -389,10 +389,20 @@ protected:
     QByteArray CampoResposta(int Indice) const;
     // The answer memory's entry Nome := data field Indice, when the reply has it.
     void GuardaResposta(const QString& Nome, int Indice);
-    // The consumer as four parameters: document, name, the address's two halves.
-    void AddParamsConsumidor();
+    // The consumer (0A20, extension 0001 at the opening, 0002 at the closing) in four parameters:
+    // document, name, the address's two halves.
+    void EnviaConsumidor(const QString& Extensao);
     // The closing text (0A22): the observation in lines of Colunas, exactly eight parameters.
     void EnviaTextoFechamento(const QByteArray& Observacao);
+    // A discount (negative) or surcharge on the subtotal (0A04 or 0E16), storing the subtotal.
+    void EnviaDescontoAcrescimoSubtotal(const QString& Comando, const plat::Decimal& DescontoAcrescimo);
+    // A payment (0A05 or 0E1A): the method, the value, the observation in two lines of 40; storing
+    // what is left to pay and the change.
+    void EnviaPagamento(const QString& Comando, const QString& CodFormaPagto, const plat::Decimal& Valor,
+                        const QByteArray& Observacao);
+    // A cancellation (0A18 in the receipt, 0E18 in the non-fiscal one) of the item or document
+    // Numero, storing the subtotal and the value cancelled.
+    void EnviaCancelamento(const QString& Comando, const QString& Extensao, int Numero);
     // 0A18/0008, storing the subtotal and the value cancelled.
     void EnviaCancelamentoCupom();
     // 0801, with the moment (extension 0001) or without (an invalid DataHora).

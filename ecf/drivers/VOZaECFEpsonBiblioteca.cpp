@@ -256,20 +256,13 @@ void TVOZaECFEpson::ExportaDLL(const std::function<void()>& Chamada)
 {
     CarregaFuncoesDLL();
     const bool estavaAtivo = fpAtivo;
-    try {
-        AbrePortaDLL();
-        Chamada();
-    } catch (...) {
-        // The printer goes back to how it was before the error leaves; a failure doing so is only
-        // logged, the export's own error is the one the caller needs.
-        try {
-            FechaPortaDLL(estavaAtivo);
-        } catch (const std::exception& e) {
-            GravaLog(QByteArray("   ") + e.what());
-        }
-        throw;
-    }
-    FechaPortaDLL(estavaAtivo);
+    // The printer goes back to how it was, also before an error leaves.
+    fsBiblioteca.Executa(
+        [&] {
+            AbrePortaDLL();
+            Chamada();
+        },
+        [&] { FechaPortaDLL(estavaAtivo); });
 }
 
 void TVOZaECFEpson::ExportaTextoDLL(const QByteArray& Inicio, const QByteArray& Fim, int TipoFaixa, int Mascara,

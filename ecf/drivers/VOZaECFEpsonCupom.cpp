@@ -101,14 +101,16 @@ void TVOZaECFEpson::GuardaResposta(const QString& Nome, int Indice)
         fpRespostasComando->AddField(Nome, QString::fromLatin1(CampoResposta(Indice)));
 }
 
-void TVOZaECFEpson::AddParamsConsumidor()
+void TVOZaECFEpson::EnviaConsumidor(const QString& Extensao)
 {
+    PreparaComando(QStringLiteral("0A20"), Extensao);
     const TVOZaECFConsumidor& c = *fpConsumidor;
     const QByteArray endereco = plat::TextoParaAnsi(c.Endereco());
     fsEpsonComando->AddParamString(CodificarPaginaDeCodigoECF(c.Documento().left(20)));
     fsEpsonComando->AddParamString(plat::TextoParaAnsi(c.Nome().left(30)));
     fsEpsonComando->AddParamString(endereco.left(40));
     fsEpsonComando->AddParamString(endereco.mid(40, 40));
+    EnviaComando(QByteArray());
 }
 
 void TVOZaECFEpson::EnviaTextoFechamento(const QByteArray& Observacao)
@@ -140,9 +142,7 @@ void TVOZaECFEpson::ImprimePAF()
 void TVOZaECFEpson::AbreCupom()
 {
     if (fpConsumidor->Atribuido()) {
-        PreparaComando(QStringLiteral("0A20"), QStringLiteral("0001"));
-        AddParamsConsumidor();
-        EnviaComando(QByteArray());
+        EnviaConsumidor(QStringLiteral("0001"));
     }
     PreparaComando(QStringLiteral("0A01"));
     fsEpsonComando->AddParamString(QByteArray());
@@ -166,28 +166,21 @@ void TVOZaECFEpson::VendeItem(const QString& Codigo, const QString& Descricao, c
     const QByteArray descricao = plat::TextoParaAnsi(Descricao.left(233));
     const QByteArray aliquota = CodificarPaginaDeCodigoECF(AliquotaECF);
 
+    // the older printers take no rounding choice for an item
+    if (!fsIsFBIII)
+        fpArredondaItemMFD = false;
+    PreparaComando(fsIsFBIII ? QStringLiteral("0A12") : QStringLiteral("0A02"));
+    fsEpsonComando->AddParamString(codigo);
+    fsEpsonComando->AddParamString(descricao);
+    fsEpsonComando->AddParamDouble(Qtd, fpDecimaisQtd);
+    fsEpsonComando->AddParamString(unidade);
+    fsEpsonComando->AddParamDouble(ValorUnitario, fpDecimaisPreco);
+    fsEpsonComando->AddParamString(aliquota);
     if (fsIsFBIII) {
-        PreparaComando(QStringLiteral("0A12"));
-        fsEpsonComando->AddParamString(codigo);
-        fsEpsonComando->AddParamString(descricao);
-        fsEpsonComando->AddParamDouble(Qtd, fpDecimaisQtd);
-        fsEpsonComando->AddParamString(unidade);
-        fsEpsonComando->AddParamDouble(ValorUnitario, fpDecimaisPreco);
-        fsEpsonComando->AddParamString(aliquota);
         fsEpsonComando->AddParamInteger(fpDecimaisQtd);
         fsEpsonComando->AddParamInteger(fpDecimaisPreco);
         fsEpsonComando->AddParamBool(fpArredondaItemMFD);
         fsEpsonComando->AddParamBool(false);
-    } else {
-        // the older printers take no rounding choice for an item
-        fpArredondaItemMFD = false;
-        PreparaComando(QStringLiteral("0A02"));
-        fsEpsonComando->AddParamString(codigo);
-        fsEpsonComando->AddParamString(descricao);
-        fsEpsonComando->AddParamDouble(Qtd, fpDecimaisQtd);
-        fsEpsonComando->AddParamString(unidade);
-        fsEpsonComando->AddParamDouble(ValorUnitario, fpDecimaisPreco);
-        fsEpsonComando->AddParamString(aliquota);
     }
     EnviaComando(QByteArray());
     LimpaCache(true);
@@ -227,15 +220,19 @@ void TVOZaECFEpson::SubtotalizaCupom(const Decimal& DescontoAcrescimo, const QBy
 {
     Q_UNUSED(MensagemRodape);
     fsTotalPago = Decimal(0);
-    if (!DescontoAcrescimo.ehZero()) {
-        const bool desconto = DescontoAcrescimo < Decimal(0);
-        PreparaComando(QStringLiteral("0A04"), desconto ? QStringLiteral("0006") : QStringLiteral("0007"));
-        fsEpsonComando->AddParamDouble(desconto ? -DescontoAcrescimo : DescontoAcrescimo, 2);
-        EnviaComando(QByteArray());
-        LimpaCache(true);
-        GuardaResposta(QStringLiteral("SubTotal"), 0);
-    }
+    if (!DescontoAcrescimo.ehZero())
+        EnviaDescontoAcrescimoSubtotal(QStringLiteral("0A04"), DescontoAcrescimo);
     fsEmPagamento = true;
+}
+
+void TVOZaECFEpson::EnviaDescontoAcrescimoSubtotal(const QString& Comando, const Decimal& DescontoAcrescimo)
+{
+    const bool desconto = DescontoAcrescimo < Decimal(0);
+    PreparaComando(Comando, desconto ? QStringLiteral("0006") : QStringLiteral("0007"));
+    fsEpsonComando->AddParamDouble(desconto ? -DescontoAcrescimo : DescontoAcrescimo, 2);
+    EnviaComando(QByteArray());
+    LimpaCache(true);
+    GuardaResposta(QStringLiteral("SubTotal"), 0);
 }
 
 void TVOZaECFEpson::EfetuaPagamento(const QString& CodFormaPagto, const Decimal& Valor, const QByteArray& Observacao,
@@ -243,7 +240,13 @@ void TVOZaECFEpson::EfetuaPagamento(const QString& CodFormaPagto, const Decimal&
 {
     Q_UNUSED(ImprimeVinculado);
     Q_UNUSED(CodMeioPagamento);
-    PreparaComando(QStringLiteral("0A05"));
+    EnviaPagamento(QStringLiteral("0A05"), CodFormaPagto, Valor, Observacao);
+}
+
+void TVOZaECFEpson::EnviaPagamento(const QString& Comando, const QString& CodFormaPagto, const Decimal& Valor,
+                                   const QByteArray& Observacao)
+{
+    PreparaComando(Comando);
     fsEpsonComando->AddParamString(CodificarPaginaDeCodigoECF(CodFormaPagto));
     fsEpsonComando->AddParamDouble(Valor, 2);
     fsEpsonComando->AddParamString(Observacao.left(40));
@@ -261,9 +264,7 @@ void TVOZaECFEpson::FechaCupom(const QByteArray& Observacao, int IndiceBMP)
     if (!fpConsumidor->Enviado()) {
         // the consumer named after the opening; a printer that refuses it still closes the receipt
         try {
-            PreparaComando(QStringLiteral("0A20"), QStringLiteral("0002"));
-            AddParamsConsumidor();
-            EnviaComando(QByteArray());
+            EnviaConsumidor(QStringLiteral("0002"));
             fpConsumidor->SetEnviado(true);
         } catch (const std::exception&) {
         }
@@ -319,25 +320,26 @@ void TVOZaECFEpson::CancelaCupom(int NumCOOCancelar)
     }
 }
 
-void TVOZaECFEpson::CancelaItemVendido(int NumItem)
+void TVOZaECFEpson::EnviaCancelamento(const QString& Comando, const QString& Extensao, int Numero)
 {
-    PreparaComando(QStringLiteral("0A18"), QStringLiteral("0004"));
-    fsEpsonComando->AddParamInteger(NumItem);
+    PreparaComando(Comando, Extensao);
+    fsEpsonComando->AddParamInteger(Numero);
     EnviaComando(QByteArray());
     LimpaCache(true);
     GuardaResposta(QStringLiteral("SubTotal"), 0);
     GuardaResposta(QStringLiteral("ValorCancelado"), 1);
 }
 
+void TVOZaECFEpson::CancelaItemVendido(int NumItem)
+{
+    EnviaCancelamento(QStringLiteral("0A18"), QStringLiteral("0004"), NumItem);
+}
+
 void TVOZaECFEpson::CancelaDescontoAcrescimoItem(int NumItem, const QString& TipoAcrescimoDesconto)
 {
-    PreparaComando(QStringLiteral("0A18"),
-                   TipoAcrescimoDesconto == QLatin1String("D") ? QStringLiteral("0000") : QStringLiteral("0001"));
-    fsEpsonComando->AddParamInteger(NumItem);
-    EnviaComando(QByteArray());
-    LimpaCache(true);
-    GuardaResposta(QStringLiteral("SubTotal"), 0);
-    GuardaResposta(QStringLiteral("ValorCancelado"), 1);
+    EnviaCancelamento(QStringLiteral("0A18"),
+                      TipoAcrescimoDesconto == QLatin1String("D") ? QStringLiteral("0000") : QStringLiteral("0001"),
+                      NumItem);
 }
 
 // --- the non-fiscal receipt and the cash supply ----------------------------------------------------------
@@ -350,9 +352,7 @@ void TVOZaECFEpson::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, 
         fpConsumidor->AtribuiConsumidor(CPF_CNPJ, naPagina(Nome), naPagina(Endereco));
     }
     if (fpConsumidor->Atribuido()) {
-        PreparaComando(QStringLiteral("0A20"), QStringLiteral("0001"));
-        AddParamsConsumidor();
-        EnviaComando(QByteArray());
+        EnviaConsumidor(QStringLiteral("0001"));
     }
     PreparaComando(QStringLiteral("0E01"));
     fsEpsonComando->AddParamString(QByteArray());
@@ -375,30 +375,15 @@ void TVOZaECFEpson::SubtotalizaNaoFiscal(const Decimal& DescontoAcrescimo, const
 {
     Q_UNUSED(MensagemRodape);
     fsTotalPago = Decimal(0);
-    if (DescontoAcrescimo.ehZero())
-        return;
-    const bool desconto = DescontoAcrescimo < Decimal(0);
-    PreparaComando(QStringLiteral("0E16"), desconto ? QStringLiteral("0006") : QStringLiteral("0007"));
-    fsEpsonComando->AddParamDouble(desconto ? -DescontoAcrescimo : DescontoAcrescimo, 2);
-    EnviaComando(QByteArray());
-    LimpaCache(true);
-    GuardaResposta(QStringLiteral("SubTotal"), 0);
+    if (!DescontoAcrescimo.ehZero())
+        EnviaDescontoAcrescimoSubtotal(QStringLiteral("0E16"), DescontoAcrescimo);
 }
 
 void TVOZaECFEpson::EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const Decimal& Valor,
                                              const QByteArray& Observacao, bool ImprimeVinculado)
 {
     Q_UNUSED(ImprimeVinculado);
-    PreparaComando(QStringLiteral("0E1A"));
-    fsEpsonComando->AddParamString(CodificarPaginaDeCodigoECF(CodFormaPagto));
-    fsEpsonComando->AddParamDouble(Valor, 2);
-    fsEpsonComando->AddParamString(Observacao.left(40));
-    fsEpsonComando->AddParamString(Observacao.mid(40, 40));
-    EnviaComando(QByteArray());
-    fsTotalPago += Valor.arredondado(2);
-    LimpaCache(true);
-    GuardaResposta(QStringLiteral("TotalAPagar"), 0);
-    GuardaResposta(QStringLiteral("TotalTroco"), 1);
+    EnviaPagamento(QStringLiteral("0E1A"), CodFormaPagto, Valor, Observacao);
 }
 
 void TVOZaECFEpson::FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP)
@@ -414,12 +399,7 @@ void TVOZaECFEpson::FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP)
 
 void TVOZaECFEpson::CancelaNaoFiscal()
 {
-    PreparaComando(QStringLiteral("0E18"), QStringLiteral("0008"));
-    fsEpsonComando->AddParamInteger(1);
-    EnviaComando(QByteArray());
-    LimpaCache(true);
-    GuardaResposta(QStringLiteral("SubTotal"), 0);
-    GuardaResposta(QStringLiteral("ValorCancelado"), 1);
+    EnviaCancelamento(QStringLiteral("0E18"), QStringLiteral("0008"), 1);
 }
 
 void TVOZaECFEpson::CancelaItemNaoFiscal(int AItem)
@@ -432,16 +412,7 @@ void TVOZaECFEpson::CancelaItemNaoFiscal(int AItem)
 void TVOZaECFEpson::NaoFiscalCompleto(const QString& CodCNF, const Decimal& Valor, const QString& CodFormaPagto,
                                       const QByteArray& Obs, int IndiceBMP)
 {
-    // through the component, so its events and its journal copy see every step
-    fpDono->AbreNaoFiscal(QString(), QString(), QString());
-    try {
-        fpDono->RegistraItemNaoFiscal(CodCNF, Valor, QByteArray());
-        try {
-            fpDono->SubtotalizaNaoFiscal(Decimal(0), QByteArray());
-            fpDono->EfetuaPagamentoNaoFiscal(CodFormaPagto, Valor, QByteArray(), false);
-        } catch (const std::exception&) {
-            // the printer takes the closing without them
-        }
+    NaoFiscalCompletoPeloDono(CodCNF, Valor, CodFormaPagto, true, [&] {
         try {
             fpDono->FechaNaoFiscal(Obs, IndiceBMP);
         } catch (const std::exception& e) {
@@ -450,13 +421,7 @@ void TVOZaECFEpson::NaoFiscalCompleto(const QString& CodCNF, const Decimal& Valo
             // the observation is what the printer cannot print: the receipt closes without it
             fpDono->FechaNaoFiscal(QByteArray(), IndiceBMP);
         }
-    } catch (const std::exception&) {
-        try {
-            fpDono->CancelaNaoFiscal();
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
+    });
 }
 
 void TVOZaECFEpson::Suprimento(const Decimal& Valor, const QByteArray& Obs, const QString& DescricaoCNF,

@@ -9,6 +9,7 @@
 #include "EmuladorDaruma.h"
 #include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
+#include "ProgramaEmulador.h"
 
 #include <Bytes.h>
 #include <Relogio.h>
@@ -591,17 +592,13 @@ TEST(EmuladorDaruma, ProgramaServeNoModoDaruma)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.modo);
         QProcess programa;
-        programa.start(CaminhoDefinido("KESTRUNOVA_EMULADOR_ECF"),
-                       {QStringLiteral("--modo"), QLatin1String(c.modo), QStringLiteral("--estado"), arquivo});
-        ASSERT_TRUE(programa.waitForReadyRead(5000));
-        const QString caminho = QString::fromLocal8Bit(programa.readLine()).trimmed();
+        QString caminho;
+        ASSERT_TRUE(ecfteste::IniciarProgramaEmulador(programa, c.modo, arquivo, caminho));
         {
             Ponta p(caminho);
             EXPECT_BYTES(p.trocar(c.pedido), c.resposta);
         }
-        programa.terminate();
-        ASSERT_TRUE(programa.waitForFinished(5000));
-        EXPECT_EQ(programa.exitCode(), 0);
+        ASSERT_TRUE(ecfteste::EncerrarProgramaEmulador(programa));
     }
 }
 

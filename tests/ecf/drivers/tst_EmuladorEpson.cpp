@@ -8,6 +8,7 @@
 #include "EmuladorEpson.h"
 #include "PontaECF.h"
 #include "PortasCOMIsoladas.h"
+#include "ProgramaEmulador.h"
 
 #include <Bytes.h>
 
@@ -610,18 +611,14 @@ TEST(EmuladorEpson, ProgramaNosDoisModosEpson)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.modo);
         QProcess programa;
-        programa.start(CaminhoDefinido("KESTRUNOVA_EMULADOR_ECF"),
-                       {QStringLiteral("--modo"), QLatin1String(c.modo), QStringLiteral("--estado"), arquivo});
-        ASSERT_TRUE(programa.waitForReadyRead(5000));
-        const QString caminho = QString::fromLocal8Bit(programa.readLine()).trimmed();
+        QString caminho;
+        ASSERT_TRUE(ecfteste::IniciarProgramaEmulador(programa, c.modo, arquivo, caminho));
         {
             Conversa conversa(caminho);
             EXPECT_EQ(conversa.enviar("0402").dados.value(3), c.subModelo);
             EXPECT_EQ(conversa.enviar("0510").retorno, 0);
         }
-        programa.terminate();
-        ASSERT_TRUE(programa.waitForFinished(5000));
-        EXPECT_EQ(programa.exitCode(), 0);
+        ASSERT_TRUE(ecfteste::EncerrarProgramaEmulador(programa));
         // the second mode carries on from the first one's state
         ecfteste::EstadoFiscalEmulado e;
         e.carregar(arquivo);

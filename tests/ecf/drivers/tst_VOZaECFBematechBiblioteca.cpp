@@ -6,6 +6,7 @@
 // driver's own closing and activation are written into the same file, so their order with the
 // library's calls shows.
 #include "CaminhosTeste.h"
+#include "RegistroFalsaTeste.h"
 #include "ComponenteNoBematech.h"
 #include "DonoECFTeste.h"
 #include "EmuladorBematech.h"
@@ -128,9 +129,7 @@ struct Bancada {
     void instalar(const char* falsa)
     {
         const QString bib = caminho("bema/Bemafi32.so");
-        QFile::remove(bib);
-        ASSERT_TRUE(QFile::copy(CaminhoDefinido(falsa), bib));
-        ::chmod(QFile::encodeName(bib).constData(), 0755);
+        ASSERT_TRUE(ecfteste::InstalarFalsa(falsa, bib));
     }
     void escrever(const QString& nome, const QByteArray& texto) const
     {
@@ -620,14 +619,9 @@ TEST_F(BematechBibliotecaComponente, PastaEChavesPeloComponente)
 {
     plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
     plat::IRelogio* anterior = plat::DefinirRelogio(&relogio);
-    const QString bema = dir.filePath(QStringLiteral("bema"));
-    QDir().mkpath(bema);
-    const QString bib = bema + QStringLiteral("/Bemafi32.so");
-    ASSERT_TRUE(QFile::copy(CaminhoDefinido("KESTRUNOVA_BEMATECH_FALSA"), bib));
-    ::chmod(QFile::encodeName(bib).constData(), 0755);
+    const QString bema = ecfteste::InstalarBematechFalsa(dir.path());
+    ASSERT_FALSE(bema.isEmpty());
     const QString registro = dir.filePath(QStringLiteral("registro.txt"));
-    qputenv("KESTRUNOVA_BEMATECH_REGISTRO", QFile::encodeName(registro));
-    qputenv("KESTRUNOVA_BEMATECH_INI", QFile::encodeName(bema + QStringLiteral("/BemaFi32.ini")));
 
     // Set before the model: the Bematech driver gets them when it is made.
     ecf.SetPathDLL(bema);

@@ -6,6 +6,7 @@
 // the last Z's two layouts, with the printer's answers written here in packed BCD as the printer
 // sends them. The second part runs whole receipts on the emulated printer over a pseudo-terminal.
 #include "DonoECFTeste.h"
+#include "DriverComTabelas.h"
 #include "EmuladorBematech.h"
 #include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
@@ -59,7 +60,7 @@ FalhaECF invalido(const QString& texto)
 
 // The driver with its exchange recorded: each command with what it asked for its reply, answered
 // from the registers and replies set by the test. A command in `recusados` fails with that ST1.
-class BematechGravado : public TVOZaECFBematech {
+class BematechGravado : public ecfteste::DriverComTabelas<TVOZaECFBematech> {
 public:
     struct Enviado {
         QByteArray cmd;
@@ -68,7 +69,7 @@ public:
         bool aguarda = false;
     };
 
-    using TVOZaECFBematech::TVOZaECFBematech;
+    using DriverComTabelas::DriverComTabelas;
 
     // The printer: its protocol, whether it keeps a detail memory, thermal, its version.
     void impressora(bool protocoloMFD, bool mfd, bool termica = false, const char* versao = "0200")
@@ -78,29 +79,6 @@ public:
         fpTermica = termica;
         fsNumVersao = QString::fromLatin1(versao);
         fpAtivo = true;
-    }
-    void semConsumidorEnviado(const QString& doc, const QString& nome, const QString& endereco)
-    {
-        fpConsumidor->AtribuiConsumidor(doc, nome, endereco);
-        fpConsumidor->SetEnviado(false);
-    }
-    TVOZaECFAliquotas& aliquotas()
-    {
-        if (!fpAliquotas)
-            fpAliquotas = std::make_unique<TVOZaECFAliquotas>();
-        return *fpAliquotas;
-    }
-    TVOZaECFComprovantesNaoFiscais& cnfs()
-    {
-        if (!fpComprovantesNaoFiscais)
-            fpComprovantesNaoFiscais = std::make_unique<TVOZaECFComprovantesNaoFiscais>();
-        return *fpComprovantesNaoFiscais;
-    }
-    TVOZaECFRelatoriosGerenciais& relatorios()
-    {
-        if (!fpRelatoriosGerenciais)
-            fpRelatoriosGerenciais = std::make_unique<TVOZaECFRelatoriosGerenciais>();
-        return *fpRelatoriosGerenciais;
     }
 
     // What was sent, register reads left out.
@@ -510,7 +488,7 @@ TEST(BematechCupom, TextoDoFechamento)
         Bancada b;
         b.ecf.impressora(false, false);
         if (c.consumidor)
-            b.ecf.semConsumidorEnviado(QStringLiteral("12345678909"), plat::AnsiParaTexto("Jo\xC6o"),
+            b.ecf.consumidorNaoEnviado(QStringLiteral("12345678909"), plat::AnsiParaTexto("Jo\xC6o"),
                                        plat::AnsiParaTexto("Pra\x87" "a 1"));
         b.ecf.SetOperador(QString::fromUtf8(c.operador));
         b.ecf.FechaCupom(c.observacao, 0);
@@ -536,7 +514,7 @@ TEST(BematechCupom, AberturaComConsumidor)
         Bancada b;
         b.ecf.impressora(fs, fs);
         // name and address as the component keeps them, in the printer's page
-        b.ecf.semConsumidorEnviado(QStringLiteral("12345678909"), plat::AnsiParaTexto("Jo\xC6o"),
+        b.ecf.consumidorNaoEnviado(QStringLiteral("12345678909"), plat::AnsiParaTexto("Jo\xC6o"),
                                    plat::AnsiParaTexto("Pra\x87" "a A"));
         b.ecf.AbreCupom();
         ASSERT_EQ(b.ecf.enviados.size(), 1u);

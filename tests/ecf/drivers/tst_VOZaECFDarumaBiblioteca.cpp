@@ -130,8 +130,7 @@ struct Bancada {
         tmpAnterior = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(caminho("tmp")));
         const QString bib = caminho("daruma/DarumaFrameWork.so");
-        EXPECT_TRUE(QFile::copy(CaminhoDefinido(falsa), bib));
-        ::chmod(QFile::encodeName(bib).constData(), 0755);
+        EXPECT_TRUE(ecfteste::InstalarFalsa(falsa, bib));
         ecf.SetPathDLL(caminho("daruma"));
         ecf.fpMFD = true;
         ecf.registro = caminho("registro.txt");

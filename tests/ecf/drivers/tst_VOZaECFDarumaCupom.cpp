@@ -7,6 +7,7 @@
 // readings and the small commands. The second part runs whole documents on the emulated MFD printer
 // through the component.
 #include "DonoECFTeste.h"
+#include "DriverComTabelas.h"
 #include "EmuladorDaruma.h"
 #include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
@@ -75,7 +76,7 @@ enum class Geracao { MFD, FS2000, FS345, FS315 };
 // `registros`; any other command from the first entry of `respostas` it begins with, else with an
 // MFD reply of no error and zeros. A command in `recusados` raises its message, as many times as
 // its count says (then it is taken).
-class DarumaGravado : public TVOZaECFDaruma {
+class DarumaGravado : public ecfteste::DriverComTabelas<TVOZaECFDaruma> {
 public:
     struct Enviado {
         QByteArray cmd;
@@ -87,7 +88,7 @@ public:
         int vezes = 1;
     };
 
-    using TVOZaECFDaruma::TVOZaECFDaruma;
+    using DriverComTabelas::DriverComTabelas;
 
     void impressora(Geracao g, TVOZaModelosDaruma modelo = fsIndefinido, const char* versao = "010000")
     {
@@ -104,24 +105,7 @@ public:
         fpDecimaisQtd = qtd;
         fpDecimaisPreco = preco;
     }
-    void consumidor(const QString& doc, const QString& nome, const QString& endereco)
-    {
-        fpConsumidor->AtribuiConsumidor(doc, nome, endereco);
-        fpConsumidor->SetEnviado(false);
-    }
     bool consumidorEnviado() const { return fpConsumidor->Enviado(); }
-    TVOZaECFRelatoriosGerenciais& relatorios()
-    {
-        if (!fpRelatoriosGerenciais)
-            fpRelatoriosGerenciais = std::make_unique<TVOZaECFRelatoriosGerenciais>();
-        return *fpRelatoriosGerenciais;
-    }
-    TVOZaECFFormasPagamento& formas()
-    {
-        if (!fpFormasPagamentos)
-            fpFormasPagamentos = std::make_unique<TVOZaECFFormasPagamento>();
-        return *fpFormasPagamentos;
-    }
     void colunas(int n) { fpColunas = n; }
     std::optional<Decimal> totalAPagar() const { return fsTotalAPagar; }
     bool emPagamento() const { return fsEmPagamento; }
@@ -448,7 +432,7 @@ TEST(DarumaCupom, FechamentoComConsumidorEObservacao)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         Bancada b(c.geracao, fsMACH1, c.versao);
-        b.ecf.consumidor(doc, nome, endereco);
+        b.ecf.consumidorNaoEnviado(doc, nome, endereco);
         b.ecf.respostas.push_back({fs('F', 0xD2), ":00000000" "000123" "000000004550" "\r"});
         b.ecf.FechaCupom("a\nb", 0);
         ASSERT_EQ(b.ecf.comandos().size(), 2u);
@@ -466,7 +450,7 @@ TEST(DarumaCupom, FechamentoComConsumidorEObservacao)
 
     // a refused consumer does not keep the receipt open; a CR LF given stays one
     Bancada b;
-    b.ecf.consumidor(doc, nome, endereco);
+    b.ecf.consumidorNaoEnviado(doc, nome, endereco);
     b.ecf.recusados.push_back({fs('F', 0xF0), {QStringLiteral("Já identificou o consumidor")}});
     b.ecf.FechaCupom("linha 1\r\nlinha 2", 2);
     ASSERT_EQ(b.ecf.comandos().size(), 2u);
@@ -694,7 +678,7 @@ TEST(DarumaCupom, VinculadoComAFormaDePagamento)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.codigo);
         Bancada b;
-        b.ecf.consumidor(QStringLiteral("12345678909"), QStringLiteral("ANA"), QString());
+        b.ecf.consumidorNaoEnviado(QStringLiteral("12345678909"), QStringLiteral("ANA"), QString());
         b.ecf.AbreCupomVinculado(QStringLiteral(" 123 "), QString::fromLatin1(c.codigo), QString(), d("10.5"));
         ASSERT_EQ(b.ecf.comandos().size(), 1u);
         EXPECT_BYTES(b.ecf.comandos()[0], fs('F', 0xD4) + c.enviado + "01" "000123" "000000001050" +

@@ -82,8 +82,7 @@ struct Bancada {
         plat::DefinirPastaPrograma(pasta.path());
         QDir().mkpath(caminho("epson"));
         const QString bib = caminho("epson/InterfaceEpson.so");
-        EXPECT_TRUE(QFile::copy(CaminhoDefinido("KESTRUNOVA_EPSON_FALSA"), bib));
-        ::chmod(QFile::encodeName(bib).constData(), 0755);
+        EXPECT_TRUE(ecfteste::InstalarFalsa("KESTRUNOVA_EPSON_FALSA", bib));
         ecf.SetPathDLL(caminho("epson"));
         qputenv("KESTRUNOVA_EPSON_REGISTRO", QFile::encodeName(caminho("registro.txt")));
         qputenv("KESTRUNOVA_EPSON_ROTEIRO", QFile::encodeName(caminho("roteiro.txt")));
@@ -473,8 +472,7 @@ TEST(VOZaECFEpsonBiblioteca, AtivacaoSemBibliotecaOuFuncao)
         const QString bib = b.caminho("epson/InterfaceEpson.so");
         QFile::remove(bib);
         if (c.falsa) {
-            ASSERT_TRUE(QFile::copy(CaminhoDefinido(c.falsa), bib));
-            ::chmod(QFile::encodeName(bib).constData(), 0755);
+            ASSERT_TRUE(ecfteste::InstalarFalsa(c.falsa, bib));
         }
         EXPECT_EQ(s(erroDe([&] { b.ecf.Ativar(); })),
                   "Erro ao carregar a função:" + std::string(c.funcao) + " de: InterfaceEpson.dll")

@@ -6,6 +6,7 @@
 // protocol's tests). The second part runs whole documents on the emulated printer over a
 // pseudo-terminal, through the fiscal-printer component.
 #include "DonoECFTeste.h"
+#include "DriverComTabelas.h"
 #include "EmuladorEpson.h"
 #include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
@@ -59,7 +60,7 @@ std::string mostrar(const Linhas& l)
 // The driver with its exchange recorded. Each reply is looked up by the command's "CCCC|EEEE", then
 // by its "CCCC"; a command's replies are taken in turn, its last one repeating. Without one the
 // command succeeds with no data.
-class EpsonGravado : public TVOZaECFEpson {
+class EpsonGravado : public ecfteste::DriverComTabelas<TVOZaECFEpson> {
 public:
     struct Resposta {
         QByteArray retorno = "0000";
@@ -67,7 +68,7 @@ public:
         QByteArray fiscal = "C000";
     };
 
-    using TVOZaECFEpson::TVOZaECFEpson;
+    using DriverComTabelas::DriverComTabelas;
 
     void impressora(bool fbiii, int decimaisQtd = 3, int decimaisPreco = 2, int colunas = 48)
     {
@@ -76,11 +77,6 @@ public:
         fpDecimaisPreco = decimaisPreco;
         fpColunas = colunas;
         fpAtivo = true;
-    }
-    void consumidorDepoisDaAbertura(const QString& doc, const QString& nome, const QString& endereco)
-    {
-        fpConsumidor->AtribuiConsumidor(doc, nome, endereco);
-        fpConsumidor->SetEnviado(false);
     }
     void formas(const QStringList& indices)
     {
@@ -298,7 +294,7 @@ TEST(EpsonCupom, FechamentoComOitoLinhasDeObservacao)
         if (c.paf)
             b.ecf.IdentificaPAF(QStringLiteral("PAF 1.0"), QStringLiteral("MD5MD5"));
         if (c.consumidorDepois)
-            b.ecf.consumidorDepoisDaAbertura(QStringLiteral("12345678909"), QStringLiteral("Maria"), QString());
+            b.ecf.consumidorNaoEnviado(QStringLiteral("12345678909"), QStringLiteral("Maria"), QString());
         b.ecf.responder("0A06", {{"0000", {"000012", "2000", "150"}}});
         b.ecf.FechaCupom(c.observacao, 0);
         EXPECT_EQ(b.ecf.enviados, c.esperado) << mostrar(b.ecf.enviados);
@@ -313,7 +309,7 @@ TEST(EpsonCupom, FalhasIgnoradasDoFechamento)
 {
     Bancada b;
     b.ecf.IdentificaPAF(QStringLiteral("PAF"), QStringLiteral("MD5"));
-    b.ecf.consumidorDepoisDaAbertura(QStringLiteral("12345678909"), QString(), QString());
+    b.ecf.consumidorNaoEnviado(QStringLiteral("12345678909"), QString(), QString());
     b.ecf.responder("0A20", {erro("0A29")});
     b.ecf.responder("0A23", {erro("0A27")});
     EXPECT_EQ(falhaDe([&] { b.ecf.FechaCupom(QByteArray(), 0); }), FalhaECF{});
@@ -749,7 +745,7 @@ TEST(EpsonCupom, NaoFiscalCompletoPeloComponente)
 // --- on the emulated printer, through the component ----------------------------------------------------
 
 // A printer with two rates, two payment methods and a managerial report, its state in `arquivo`.
-void PrepararImpressora(const QString& arquivo)
+QString PrepararImpressora(const QString& arquivo)
 {
     EstadoFiscalEmulado e;
     e.relogio = QDateTime(QDate(2026, 12, 20), QTime(14, 0));
@@ -760,19 +756,7 @@ void PrepararImpressora(const QString& arquivo)
     e.relatorios[1] = {QStringLiteral("Geral"), 0};
     e.naoFiscais[1] = {QStringLiteral("FUNDO DE TROCO"), Decimal(), 0};
     e.gravar(arquivo);
-}
-
-void Ligar(TVOZaECF& ecf, const EmuladorEpson& emu, const QString& operador = QString())
-{
-    RegistrarDriversECFFamilia1();
-    ecf.SetModelo(ecfEpson);
-    ecf.SetPorta(emu.porta());
-    ecf.Device()->LinhasModemAtivas = true;
-    ecf.SetTimeOut(2);
-    ecf.SetOperador(operador);
-    // the pause a real printer needs between commands would only slow the tests
-    ecf.SetIntervaloAposComando(0);
-    ecf.Ativar();
+    return arquivo;
 }
 
 QList<PedidoEpson> DoCodigo(const EmuladorEpson& emu, const char* codigo)
@@ -784,6 +768,48 @@ QList<PedidoEpson> DoCodigo(const EmuladorEpson& emu, const char* codigo)
     return r;
 }
 
+// The prepared printer emulated on a pseudo-terminal of its own, and the component to put on it.
+struct BancadaEmulada {
+    // true when the component took the printer
+    bool ligar(const QString& operador = QString())
+    {
+        RegistrarDriversECFFamilia1();
+        ecf.SetModelo(ecfEpson);
+        ecf.SetPorta(emu.porta());
+        ecf.Device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(2);
+        ecf.SetOperador(operador);
+        // the pause a real printer needs between commands would only slow the tests
+        ecf.SetIntervaloAposComando(0);
+        ecf.Ativar();
+        return ecf.Ativo();
+    }
+    // The names of the commands run since the last limparQuadros() that begin with one of `inicios`.
+    QStringList comandosComecando(std::initializer_list<const char*> inicios) const
+    {
+        QStringList r;
+        for (const QString& n : emu.nomesComandos())
+            if (std::any_of(inicios.begin(), inicios.end(),
+                            [&](const char* i) { return n.startsWith(QLatin1String(i)); }))
+                r << n;
+        return r;
+    }
+    // the state the printer keeps in its file, read once the component has let go of it
+    EstadoFiscalEmulado desligada()
+    {
+        ecf.Desativar();
+        EstadoFiscalEmulado e;
+        e.carregar(arquivo);
+        return e;
+    }
+
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = PrepararImpressora(dir.filePath(QStringLiteral("epson.estado")));
+    EmuladorEpson emu{11, arquivo};
+    TVOZaECF ecf;
+};
+
 TEST(EpsonCupomEmulado, CupomInteiroPeloComponenteNasDuasImpressoras)
 {
     const struct {
@@ -793,47 +819,39 @@ TEST(EpsonCupomEmulado, CupomInteiroPeloComponenteNasDuasImpressoras)
     } casos[] = {{"FBIII", "TM-T81 FBIII", "0A12"}, {"antiga", "TM-T81 FBII", "0A02"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        ecfteste::PortasCOMIsoladas portas;
-        QTemporaryDir dir;
-        const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
-        PrepararImpressora(arquivo);
-        EmuladorEpson emu(11, arquivo);
-        emu.identidade.subModelo = c.subModelo;
-        TVOZaECF ecf;
-        Ligar(ecf, emu, QStringLiteral("Ana"));
-        ASSERT_TRUE(ecf.Ativo());
-        ecf.ECF()->IdentificaPAF(QStringLiteral("KESTRUNOVA 1.0"), QStringLiteral("0123456789ABCDEF"));
-        emu.limparQuadros();
+        BancadaEmulada b;
+        b.emu.identidade.subModelo = c.subModelo;
+        ASSERT_TRUE(b.ligar(QStringLiteral("Ana")));
+        b.ecf.ECF()->IdentificaPAF(QStringLiteral("KESTRUNOVA 1.0"), QStringLiteral("0123456789ABCDEF"));
+        b.emu.limparQuadros();
 
-        ecf.AbreCupom(QStringLiteral("12345678909"), QStringLiteral("João"), QStringLiteral("Rua A, 1"));
-        ecf.VendeItem(QStringLiteral("789-1"), QStringLiteral("CAFÉ"), QStringLiteral("18"), d("2"), d("3.50"));
-        ecf.VendeItem(QStringLiteral("2"), QStringLiteral("PAO"), QStringLiteral("18"), d("1"), d("4.99"), d("0.49"),
-                      QStringLiteral("UN"), QStringLiteral("$"), QStringLiteral("D"));
-        ecf.VendeItem(QStringLiteral("3"), QStringLiteral("QUEIJO"), QStringLiteral("12"), d("0.5"), d("9.98"), d("0"),
-                      QStringLiteral("KG"));
-        ecf.SubtotalizaCupom(d("1.00"));
-        ecf.EfetuaPagamento(QStringLiteral("1"), d("10.00"));
-        ecf.EfetuaPagamento(QStringLiteral("2"), d("8.00"), QStringLiteral("Visa"));
-        ecf.FechaCupom(QStringLiteral("Obrigado\nVolte sempre\nKestrunova"));
-        EXPECT_EQ(ecf.Estado(), estLivre);
+        b.ecf.AbreCupom(QStringLiteral("12345678909"), QStringLiteral("João"), QStringLiteral("Rua A, 1"));
+        b.ecf.VendeItem(QStringLiteral("789-1"), QStringLiteral("CAFÉ"), QStringLiteral("18"), d("2"), d("3.50"));
+        b.ecf.VendeItem(QStringLiteral("2"), QStringLiteral("PAO"), QStringLiteral("18"), d("1"), d("4.99"), d("0.49"),
+                        QStringLiteral("UN"), QStringLiteral("$"), QStringLiteral("D"));
+        b.ecf.VendeItem(QStringLiteral("3"), QStringLiteral("QUEIJO"), QStringLiteral("12"), d("0.5"), d("9.98"), d("0"),
+                        QStringLiteral("KG"));
+        b.ecf.SubtotalizaCupom(d("1.00"));
+        b.ecf.EfetuaPagamento(QStringLiteral("1"), d("10.00"));
+        b.ecf.EfetuaPagamento(QStringLiteral("2"), d("8.00"), QStringLiteral("Visa"));
+        b.ecf.FechaCupom(QStringLiteral("Obrigado\nVolte sempre\nKestrunova"));
+        EXPECT_EQ(b.ecf.Estado(), estLivre);
 
         // the items by this printer's command, the discount on the item just sold
-        const QList<PedidoEpson> itens = DoCodigo(emu, c.comandoItem);
+        const QList<PedidoEpson> itens = DoCodigo(b.emu, c.comandoItem);
         ASSERT_EQ(itens.size(), 3);
         EXPECT_EQ(itens[0].param(0), "7891");
         EXPECT_EQ(itens[0].param(1), QByteArray("CAF") + char(0x90));
-        const QStringList nomes = emu.nomesComandos();
+        const QStringList nomes = b.emu.nomesComandos();
         EXPECT_EQ(nomes.count(QStringLiteral("0A07/0010")) + nomes.count(QStringLiteral("0A04/0004")), 1) << s(nomes.join(' '));
         EXPECT_TRUE(nomes.contains(QStringLiteral("0A04/0007"))) << s(nomes.join(' '));
         // the closing text in eight parameters, five of them empty
-        const QList<PedidoEpson> texto = DoCodigo(emu, "0A22");
+        const QList<PedidoEpson> texto = DoCodigo(b.emu, "0A22");
         ASSERT_EQ(texto.size(), 1);
         EXPECT_EQ(texto[0].params,
                   (QList<QByteArray>{"Obrigado", "Volte sempre", "Kestrunova", "", "", "", "", ""}));
 
-        ecf.Desativar();
-        EstadoFiscalEmulado e;
-        e.carregar(arquivo);
+        const EstadoFiscalEmulado e = b.desligada();
         EXPECT_EQ(e.COO, 1);
         EXPECT_EQ(e.CCF, 1);
         EXPECT_EQ(e.estado, estLivre);
@@ -857,38 +875,27 @@ TEST(EpsonCupomEmulado, CupomInteiroPeloComponenteNasDuasImpressoras)
 // receipt is reversed, which the driver does through the component, then cancels again.
 TEST(EpsonCupomEmulado, CancelamentoDepoisDoVinculado)
 {
-    ecfteste::PortasCOMIsoladas portas;
-    QTemporaryDir dir;
-    const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
-    PrepararImpressora(arquivo);
-    EmuladorEpson emu(11, arquivo);
-    TVOZaECF ecf;
-    Ligar(ecf, emu);
-    ASSERT_TRUE(ecf.Ativo());
+    BancadaEmulada b;
+    ASSERT_TRUE(b.ligar());
 
-    ecf.AbreCupom();
-    ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("18"), d("1"), d("5.00"));
-    ecf.SubtotalizaCupom();
-    ecf.EfetuaPagamento(QStringLiteral("2"), d("5.00"), QString(), true);
-    ecf.FechaCupom();
-    ecf.CupomVinculado(QString(), QStringLiteral("2"), d("5.00"), QStringList{QStringLiteral("Comprovante do cartão")});
-    ASSERT_EQ(emu.estado().COO, 2);
-    emu.limparQuadros();
+    b.ecf.AbreCupom();
+    b.ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("18"), d("1"), d("5.00"));
+    b.ecf.SubtotalizaCupom();
+    b.ecf.EfetuaPagamento(QStringLiteral("2"), d("5.00"), QString(), true);
+    b.ecf.FechaCupom();
+    b.ecf.CupomVinculado(QString(), QStringLiteral("2"), d("5.00"), QStringList{QStringLiteral("Comprovante do cartão")});
+    ASSERT_EQ(b.emu.estado().COO, 2);
+    b.emu.limparQuadros();
 
-    ecf.CancelaCupom();
-    EXPECT_EQ(ecf.Estado(), estLivre);
-    QStringList documentos;
-    for (const QString& n : emu.nomesComandos())
-        if (n.startsWith(QLatin1String("0A18")) || n.startsWith(QLatin1String("0E")))
-            documentos << n;
-    EXPECT_EQ(documentos, (QStringList{"0A18/0008", "0E30/0001", "0E06/0001", "0A18/0008"})) << s(emu.nomesComandos().join(' '));
-    const QList<PedidoEpson> estorno = DoCodigo(emu, "0E30");
+    b.ecf.CancelaCupom();
+    EXPECT_EQ(b.ecf.Estado(), estLivre);
+    EXPECT_EQ(b.comandosComecando({"0A18", "0E"}), (QStringList{"0A18/0008", "0E30/0001", "0E06/0001", "0A18/0008"}))
+        << s(b.emu.nomesComandos().join(' '));
+    const QList<PedidoEpson> estorno = DoCodigo(b.emu, "0E30");
     ASSERT_EQ(estorno.size(), 1);
     EXPECT_EQ(estorno[0].param(3), "2");
 
-    ecf.Desativar();
-    EstadoFiscalEmulado e;
-    e.carregar(arquivo);
+    const EstadoFiscalEmulado e = b.desligada();
     // the receipt, its linked receipt, the reversal and the cancellation: nothing lost or doubled
     EXPECT_EQ(e.COO, 4);
     EXPECT_EQ(e.cancelamentos, d("5.00"));
@@ -901,34 +908,23 @@ TEST(EpsonCupomEmulado, CancelamentoDepoisDoVinculado)
 // cancellations.
 TEST(EpsonCupomEmulado, ReducaoZComCupomAberto)
 {
-    ecfteste::PortasCOMIsoladas portas;
-    QTemporaryDir dir;
-    const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
-    PrepararImpressora(arquivo);
-    EmuladorEpson emu(11, arquivo);
-    TVOZaECF ecf;
-    Ligar(ecf, emu);
-    ASSERT_TRUE(ecf.Ativo());
-    ecf.AbreCupom();
-    ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("18"), d("1"), d("5.00"));
-    emu.limparQuadros();
+    BancadaEmulada b;
+    ASSERT_TRUE(b.ligar());
+    b.ecf.AbreCupom();
+    b.ecf.VendeItem(QStringLiteral("1"), QStringLiteral("CAFE"), QStringLiteral("18"), d("1"), d("5.00"));
+    b.emu.limparQuadros();
 
-    ecf.ReducaoZ(QDateTime(QDate(2026, 12, 20), QTime(14, 10)));
-    QStringList documentos;
-    for (const QString& n : emu.nomesComandos())
-        if (n.startsWith(QLatin1String("0801")) || n.startsWith(QLatin1String("0A18")))
-            documentos << n;
-    EXPECT_EQ(documentos, (QStringList{"0801/0001", "0A18/0008", "0801/0001"})) << s(emu.nomesComandos().join(' '));
+    b.ecf.ReducaoZ(QDateTime(QDate(2026, 12, 20), QTime(14, 10)));
+    EXPECT_EQ(b.comandosComecando({"0801", "0A18"}), (QStringList{"0801/0001", "0A18/0008", "0801/0001"}))
+        << s(b.emu.nomesComandos().join(' '));
     // both at the same moment, the clock plus five minutes
-    const QList<PedidoEpson> z = DoCodigo(emu, "0801");
+    const QList<PedidoEpson> z = DoCodigo(b.emu, "0801");
     ASSERT_EQ(z.size(), 2);
     EXPECT_EQ(z[0].params, (QList<QByteArray>{"20122026", "140500"}));
     EXPECT_EQ(z[1].params, z[0].params);
-    EXPECT_EQ(ecf.Estado(), estLivre);
+    EXPECT_EQ(b.ecf.Estado(), estLivre);
 
-    ecf.Desativar();
-    EstadoFiscalEmulado e;
-    e.carregar(arquivo);
+    const EstadoFiscalEmulado e = b.desligada();
     EXPECT_EQ(e.CRZ, 1);
     EXPECT_EQ(e.outros.value(QStringLiteral("Epson.UltimaZ")), QStringLiteral("2026-12-20T14:05:00"));
     // the reduction's figures: the day's cancellations hold the receipt
@@ -939,27 +935,16 @@ TEST(EpsonCupomEmulado, ReducaoZComCupomAberto)
 // component, its voucher and its method counted once.
 TEST(EpsonCupomEmulado, SuprimentoComoFundoDeTroco)
 {
-    ecfteste::PortasCOMIsoladas portas;
-    QTemporaryDir dir;
-    const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
-    PrepararImpressora(arquivo);
-    EmuladorEpson emu(11, arquivo);
-    TVOZaECF ecf;
-    Ligar(ecf, emu);
-    ASSERT_TRUE(ecf.Ativo());
-    emu.limparQuadros();
+    BancadaEmulada b;
+    ASSERT_TRUE(b.ligar());
+    b.emu.limparQuadros();
 
-    ecf.Suprimento(d("50"), "Troco do dia", QStringLiteral("Suprimento"), QStringLiteral("DINHEIRO"));
-    QStringList documentos;
-    for (const QString& n : emu.nomesComandos())
-        if (n.startsWith(QLatin1String("0E")) || n.startsWith(QLatin1String("0A2")))
-            documentos << n;
-    EXPECT_EQ(documentos, (QStringList{"0E01", "0E15", "0E1A", "0A22", "0E06/0001"})) << s(emu.nomesComandos().join(' '));
-    EXPECT_EQ(ecf.Estado(), estLivre);
+    b.ecf.Suprimento(d("50"), "Troco do dia", QStringLiteral("Suprimento"), QStringLiteral("DINHEIRO"));
+    EXPECT_EQ(b.comandosComecando({"0E", "0A2"}), (QStringList{"0E01", "0E15", "0E1A", "0A22", "0E06/0001"}))
+        << s(b.emu.nomesComandos().join(' '));
+    EXPECT_EQ(b.ecf.Estado(), estLivre);
 
-    ecf.Desativar();
-    EstadoFiscalEmulado e;
-    e.carregar(arquivo);
+    const EstadoFiscalEmulado e = b.desligada();
     EXPECT_EQ(e.COO, 1);
     EXPECT_EQ(e.GNF, 1);
     EXPECT_EQ(e.naoFiscais.value(1).total, d("50.00"));
@@ -969,61 +954,49 @@ TEST(EpsonCupomEmulado, SuprimentoComoFundoDeTroco)
 // A report line longer than the printer's 48 columns goes in pieces the printer takes.
 TEST(EpsonCupomEmulado, LinhaLongaDoRelatorio)
 {
-    ecfteste::PortasCOMIsoladas portas;
-    QTemporaryDir dir;
-    const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
-    PrepararImpressora(arquivo);
-    EmuladorEpson emu(11, arquivo);
-    TVOZaECF ecf;
-    Ligar(ecf, emu);
-    ASSERT_TRUE(ecf.Ativo());
-    ASSERT_EQ(ecf.Colunas(), 48);
+    BancadaEmulada b;
+    ASSERT_TRUE(b.ligar());
+    ASSERT_EQ(b.ecf.Colunas(), 48);
 
-    ecf.AbreRelatorioGerencial(1);
-    emu.limparQuadros();
+    b.ecf.AbreRelatorioGerencial(1);
+    b.emu.limparQuadros();
     const QString linha = QString(48, QLatin1Char('a')) + QString(48, QLatin1Char('b')) + QStringLiteral("cccc");
-    ecf.LinhaRelatorioGerencial(linha.toLatin1(), 0);
-    ecf.FechaRelatorio();
-    const QList<PedidoEpson> linhas = DoCodigo(emu, "0E02");
+    b.ecf.LinhaRelatorioGerencial(linha.toLatin1(), 0);
+    b.ecf.FechaRelatorio();
+    const QList<PedidoEpson> linhas = DoCodigo(b.emu, "0E02");
     ASSERT_EQ(linhas.size(), 3);
     EXPECT_EQ(linhas[0].param(0), QByteArray(48, 'a'));
     EXPECT_EQ(linhas[1].param(0), QByteArray(48, 'b'));
     EXPECT_EQ(linhas[2].param(0), "cccc");
-    EXPECT_EQ(ecf.Estado(), estLivre);
+    EXPECT_EQ(b.ecf.Estado(), estLivre);
 }
 
 // A printer that answers every COO query after the change of operator with an error: the sale goes
 // on after TimeOut seconds of the program's clock, having asked thirty times at least.
 TEST(EpsonCupomEmulado, OperadorLiberadoDepoisDoTimeOut)
 {
-    ecfteste::PortasCOMIsoladas portas;
-    QTemporaryDir dir;
-    const QString arquivo = dir.filePath(QStringLiteral("epson.estado"));
-    PrepararImpressora(arquivo);
-    EmuladorEpson emu(11, arquivo);
-    TVOZaECF ecf;
-    Ligar(ecf, emu);
-    ASSERT_TRUE(ecf.Ativo());
+    BancadaEmulada b;
+    ASSERT_TRUE(b.ligar());
 
     plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(14, 0)));
     plat::DefinirRelogio(&relogio);
     const auto volta = qScopeGuard([] { plat::DefinirRelogio(nullptr); });
-    emu.tratarComando(QStringLiteral("0907"), [](const PedidoEpson&, EstadoFiscalEmulado&) {
+    b.emu.tratarComando(QStringLiteral("0907"), [](const PedidoEpson&, EstadoFiscalEmulado&) {
         return ecfteste::RecusaEpson(0x0102);
     });
-    emu.limparQuadros();
+    b.emu.limparQuadros();
     const QDateTime inicio = plat::Agora();
-    ecf.IdentificaOperador(QStringLiteral("Bia"));
+    b.ecf.IdentificaOperador(QStringLiteral("Bia"));
     EXPECT_GE(inicio.msecsTo(plat::Agora()), 2000);
-    EXPECT_GE(emu.nomesComandos().count(QStringLiteral("0907")), 30);
-    EXPECT_EQ(emu.estado().outros.value(QStringLiteral("Epson.Operador")), QStringLiteral("Bia"));
+    EXPECT_GE(b.emu.nomesComandos().count(QStringLiteral("0907")), 30);
+    EXPECT_EQ(b.emu.estado().outros.value(QStringLiteral("Epson.Operador")), QStringLiteral("Bia"));
 
     // summer time already on: asked for it, nothing is switched
-    emu.estado().outros.insert(QStringLiteral("Epson.HorarioVerao"), QStringLiteral("1"));
-    emu.limparQuadros();
-    ecf.MudaHorarioVerao(true);
-    EXPECT_EQ(emu.nomesComandos(), QStringList{QStringLiteral("0511")});
-    EXPECT_EQ(emu.estado().outros.value(QStringLiteral("Epson.HorarioVerao")), QStringLiteral("1"));
+    b.emu.estado().outros.insert(QStringLiteral("Epson.HorarioVerao"), QStringLiteral("1"));
+    b.emu.limparQuadros();
+    b.ecf.MudaHorarioVerao(true);
+    EXPECT_EQ(b.emu.nomesComandos(), QStringList{QStringLiteral("0511")});
+    EXPECT_EQ(b.emu.estado().outros.value(QStringLiteral("Epson.HorarioVerao")), QStringLiteral("1"));
 }
 
 }  // namespace

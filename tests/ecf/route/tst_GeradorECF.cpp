@@ -5,6 +5,7 @@
 
 #include <Arquivos.h>
 #include <CaminhosTeste.h>
+#include <RegistroFalsaTeste.h>
 
 #include <QDate>
 #include <QDir>
@@ -200,14 +201,9 @@ TEST_F(EmissaoECF, TotalDoItemEhODaVenda)
 TEST_F(EmissaoECF, BibliotecaBematechComAsConfiguracoesDoTerminal)
 {
     const auto lerArquivo = [](const QString& c) { return plat::LerArquivoAte(c, 1 << 20).value_or(QByteArray()); };
-    const QString bema = pasta.filePath(QStringLiteral("bema"));
-    QDir().mkpath(bema);
-    const QString bib = bema + QStringLiteral("/Bemafi32.so");
-    ASSERT_TRUE(QFile::copy(CaminhoDefinido("KESTRUNOVA_BEMATECH_FALSA"), bib));
-    ::chmod(QFile::encodeName(bib).constData(), 0755);
+    const QString bema = ecfteste::InstalarBematechFalsa(pasta.path());
+    ASSERT_FALSE(bema.isEmpty());
     const QString registro = pasta.filePath(QStringLiteral("registro.txt"));
-    qputenv("KESTRUNOVA_BEMATECH_REGISTRO", QFile::encodeName(registro));
-    qputenv("KESTRUNOVA_BEMATECH_INI", QFile::encodeName(bema + QStringLiteral("/BemaFi32.ini")));
     const QString chave1 = QString(256, QLatin1Char('1')), chave2 = QString(256, QLatin1Char('2'));
     texto("EDECFPATHDLL", bema);
     GravarConfigSegredo(kChaveBematech1, chave1, config());

@@ -191,21 +191,7 @@ void EmuladorBematech::atenderQuadro(const QByteArray& quadro)
 // Every scripted fault counts the frames of its own command; the first one due applies.
 std::optional<FalhaBematech> EmuladorBematech::falhaPara(const QByteArray& comando)
 {
-    std::optional<FalhaBematech> f;
-    for (auto it = m_roteiro.begin(); it != m_roteiro.end();) {
-        if (!comando.startsWith(it->codigo)) {
-            ++it;
-        } else if (it->pular > 0) {
-            --it->pular;
-            ++it;
-        } else if (!f) {
-            f = it->falha;
-            it = --it->vezes == 0 ? m_roteiro.erase(it) : it + 1;
-        } else {
-            ++it;
-        }
-    }
-    return f;
+    return ProximaFalhaRoteiro(m_roteiro, [&](const Roteiro& r) { return comando.startsWith(r.codigo); });
 }
 
 std::map<QByteArray, EmuladorBematech::Entrada>::const_iterator EmuladorBematech::achar(const QByteArray& comando) const
@@ -513,16 +499,6 @@ namespace {
 
 using D = plat::Decimal;
 
-bool digitos(const QByteArray& t)
-{
-    if (t.isEmpty())
-        return false;
-    for (const char c : t)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
 bool aberto(const EstadoFiscalEmulado& e)
 {
     return e.estado == estVenda || e.estado == estPagamento;
@@ -758,7 +734,7 @@ void EmuladorBematech::instalarCupom()
                 return parametrosInvalidos();
             const int q = n == 63 || n == 67 ? 7 : 4;
             const QByteArray qtd = p.mid(44, q), preco = p.mid(44 + q, 8), desconto = p.mid(52 + q);
-            if (!digitos(qtd) || !digitos(preco) || !digitos(desconto))
+            if (!SoDigitos(qtd) || !SoDigitos(preco) || !SoDigitos(desconto))
                 return tipoInvalido();
             return vender(e, p.mid(42, 2), valor(qtd, q == 7 ? 3 : 0), valor(preco, casasPreco), desconto, "0000",
                           !arredonda());
@@ -773,7 +749,8 @@ void EmuladorBematech::instalarCupom()
         if (p.size() < 64 || resto.size() != 3 || !resto.last().isEmpty() || resto.at(1).size() > 200)
             return parametrosInvalidos();
         const QByteArray preco = p.mid(2, 9), qtd = p.mid(11, 7), desconto = p.mid(18, 10), acrescimo = p.mid(28, 10);
-        if (!digitos(preco) || !digitos(qtd) || !digitos(desconto) || !digitos(acrescimo) || p.mid(38, 2) != "01")
+        if (!SoDigitos(preco) || !SoDigitos(qtd) || !SoDigitos(desconto) || !SoDigitos(acrescimo) ||
+            p.mid(38, 2) != "01")
             return tipoInvalido();
         return vender(e, p.left(2), valor(qtd, 3), valor(preco, 3), desconto, acrescimo, !arredonda());
     });
@@ -788,7 +765,7 @@ void EmuladorBematech::instalarCupom()
         const QByteArray qtd = p.mid(18, 7), preco = p.mid(25, 8);
         const QByteArray& desconto = campos.at(0);
         const QByteArray& acrescimo = campos.at(1);
-        if (!digitos(qtd) || !digitos(preco) || !digitos(desconto) || !digitos(acrescimo) ||
+        if (!SoDigitos(qtd) || !SoDigitos(preco) || !SoDigitos(desconto) || !SoDigitos(acrescimo) ||
             (desconto.size() != 4 && desconto.size() != 8) || (acrescimo.size() != 4 && acrescimo.size() != 8))
             return tipoInvalido();
         return vender(e, p.mid(14, 2), valor(qtd, 3), valor(preco, 3), desconto, acrescimo, false);
@@ -799,7 +776,7 @@ void EmuladorBematech::instalarCupom()
             return parametrosInvalidos();
         const QByteArray qtd = p.mid(151, 7), preco = p.mid(158, 8), ajuste = p.mid(168, 8);
         const char tipo = p.at(167), da = p.at(290), at = p.at(166);
-        if (!digitos(qtd) || !digitos(preco) || !digitos(ajuste) || (tipo != '%' && tipo != '$') ||
+        if (!SoDigitos(qtd) || !SoDigitos(preco) || !SoDigitos(ajuste) || (tipo != '%' && tipo != '$') ||
             (da != 'D' && da != 'A') || (at != 'A' && at != 'T'))
             return tipoInvalido();
         // A percentage goes as 4 digits, a value as 8.
@@ -809,14 +786,14 @@ void EmuladorBematech::instalarCupom()
                       da == 'D' ? campo : zero, da == 'A' ? campo : zero, at == 'T');
     });
     auto itemDoCupom = [this](const QByteArray& numero) -> Item* {
-        const int i = digitos(numero) ? numero.toInt() : 0;
+        const int i = SoDigitos(numero) ? numero.toInt() : 0;
         if (i < 1 || i > m_cupom.itens.size() || m_cupom.itens.at(i - 1).cancelado)
             return nullptr;
         return &m_cupom.itens[i - 1];
     };
     // The item's CEST: item (3) and seven digits.
     tratarComando(">_C", [itemDoCupom](const QByteArray& p, EstadoFiscalEmulado&) {
-        if (p.size() != 10 || !digitos(p.mid(3)))
+        if (p.size() != 10 || !SoDigitos(p.mid(3)))
             return parametrosInvalidos();
         return itemDoCupom(p.left(3)) ? RespostaBematech() : naoExecutado(115);
     });
@@ -831,7 +808,7 @@ void EmuladorBematech::instalarCupom()
     tratarComando(']', [this, itemDoCupom](const QByteArray& p, EstadoFiscalEmulado& e) {
         if (!mfd())
             return comandoInexistente();
-        if ((p.size() != 8 && p.size() != 12) || (p.at(0) != 'A' && p.at(0) != 'D') || !digitos(p.mid(4)))
+        if ((p.size() != 8 && p.size() != 12) || (p.at(0) != 'A' && p.at(0) != 'D') || !SoDigitos(p.mid(4)))
             return parametrosInvalidos();
         if (e.estado != estVenda)
             return naoExecutado(8);
@@ -870,7 +847,7 @@ void EmuladorBematech::instalarCupom()
     });
     // Cancelling an item: its number in 4 digits.
     tratarComando(31, [this, itemDoCupom](const QByteArray& p, EstadoFiscalEmulado& e) {
-        if (p.size() != 4 || !digitos(p))
+        if (p.size() != 4 || !SoDigitos(p))
             return parametrosInvalidos();
         if (e.estado != estVenda)
             return naoExecutado(e.estado == estPagamento ? 169 : 8);
@@ -885,7 +862,7 @@ void EmuladorBematech::instalarCupom()
     });
     // The subtotal starts the closing: "a"/"d" and the amount (14, cents).
     tratarComando(' ', [this](const QByteArray& p, EstadoFiscalEmulado& e) {
-        if (p.size() != 15 || (p.at(0) != 'a' && p.at(0) != 'd') || !digitos(p.mid(1)))
+        if (p.size() != 15 || (p.at(0) != 'a' && p.at(0) != 'd') || !SoDigitos(p.mid(1)))
             return parametrosInvalidos();
         if (e.estado != estVenda)
             return naoExecutado(e.estado == estPagamento ? 169 : 8);
@@ -902,7 +879,7 @@ void EmuladorBematech::instalarCupom()
     });
     // A payment: the method's index (2), the value (14, cents), a text of up to 80.
     tratarComando('H', [this](const QByteArray& p, EstadoFiscalEmulado& e) {
-        if (p.size() < 16 || p.size() > 96 || !digitos(p.left(16)))
+        if (p.size() < 16 || p.size() > 96 || !SoDigitos(p.left(16)))
             return parametrosInvalidos();
         if (!emPagamento(e, m_cupom))
             return naoExecutado(e.estado == estVenda || e.estado == estNaoFiscal ? 23 : 8);
@@ -994,7 +971,7 @@ void EmuladorBematech::instalarCupom()
         return r;
     }, -1);
     tratarComando(5, [this](const QByteArray& p, EstadoFiscalEmulado& e) {
-        if (!p.isEmpty() && (p.size() != 12 || !digitos(p)))
+        if (!p.isEmpty() && (p.size() != 12 || !SoDigitos(p)))
             return parametrosInvalidos();
         const QDateTime novo = QDateTime::fromString(QString::fromLatin1(p), QStringLiteral("ddMMyyHHmmss")).addYears(100);
         if (!p.isEmpty() && !novo.isValid())
@@ -1125,7 +1102,7 @@ void EmuladorBematech::instalarTabelas()
     }, 33);
     // A new rate in the next free position: 4 digits and "1" for a service rate.
     tratarComando(7, [](const QByteArray& p, EstadoFiscalEmulado& e) {
-        if (p.size() != 5 || !digitos(p.left(4)) || (p.at(4) != '0' && p.at(4) != '1'))
+        if (p.size() != 5 || !SoDigitos(p.left(4)) || (p.at(4) != '0' && p.at(4) != '1'))
             return parametrosInvalidos();
         const D v = valor(p.left(4), 2);
         if (v.ehZero())
@@ -1162,7 +1139,7 @@ void EmuladorBematech::instalarTabelas()
     tratarComando('R', [this](const QByteArray& p, EstadoFiscalEmulado& e) {
         if (!mfd())
             return comandoInexistente();
-        if (p.size() != 19 || !digitos(p.left(2)))
+        if (p.size() != 19 || !SoDigitos(p.left(2)))
             return parametrosInvalidos();
         const int i = p.left(2).toInt();
         const QString descricao = QString::fromLatin1(p.mid(2)).trimmed();
@@ -1177,7 +1154,7 @@ void EmuladorBematech::instalarTabelas()
     });
     // A non-fiscal totalizer: index 1-50 and its description (19).
     tratarComando('(', [](const QByteArray& p, EstadoFiscalEmulado& e) {
-        if (p.size() != 21 || !digitos(p.left(2)))
+        if (p.size() != 21 || !SoDigitos(p.left(2)))
             return parametrosInvalidos();
         const int i = p.left(2).toInt();
         const QString descricao = QString::fromLatin1(p.mid(2)).trimmed();
@@ -1200,7 +1177,7 @@ void EmuladorBematech::instalarTabelas()
     // A whole non-fiscal receipt in one command on the old printers: totalizer (2), value (14)
     // and the payment method's description (16).
     tratarComando(25, [this, formaPorDescricao](const QByteArray& p, EstadoFiscalEmulado& e) {
-        if (p.size() != 32 || !digitos(p.left(16)))
+        if (p.size() != 32 || !SoDigitos(p.left(16)))
             return parametrosInvalidos();
         if (e.estado != estLivre)
             return RecusaBematech(0x02, 0x01, 7);
@@ -1242,7 +1219,7 @@ void EmuladorBematech::instalarTabelas()
     tratarComando('N', [this](const QByteArray& p, EstadoFiscalEmulado& e) {
         if (!mfd())
             return comandoInexistente();
-        if (p.size() != 16 || !digitos(p))
+        if (p.size() != 16 || !SoDigitos(p))
             return parametrosInvalidos();
         if (e.estado != estNaoFiscal || m_cupom.subtotalizado)
             return naoExecutado(30);
@@ -1261,7 +1238,7 @@ void EmuladorBematech::instalarTabelas()
     tratarComando('O', [this](const QByteArray& p, EstadoFiscalEmulado& e) {
         if (!mfd())
             return comandoInexistente();
-        if (p.size() != 15 || (p.at(0) != 'a' && p.at(0) != 'd') || !digitos(p.mid(1)))
+        if (p.size() != 15 || (p.at(0) != 'a' && p.at(0) != 'd') || !SoDigitos(p.mid(1)))
             return parametrosInvalidos();
         if (e.estado != estNaoFiscal || m_cupom.subtotalizado)
             return naoExecutado(30);
@@ -1302,7 +1279,7 @@ void EmuladorBematech::instalarTabelas()
     tratarComando('S', [this, abrirRelatorio](const QByteArray& p, EstadoFiscalEmulado& e) {
         if (!mfd())
             return comandoInexistente();
-        if (p.size() != 2 || !digitos(p))
+        if (p.size() != 2 || !SoDigitos(p))
             return parametrosInvalidos();
         const auto rg = e.relatorios.find(p.toInt());
         if (rg == e.relatorios.end())
@@ -1325,7 +1302,7 @@ void EmuladorBematech::instalarTabelas()
     });
     // A linked receipt: the payment method's description (16) [+ value (14) and COO (6)].
     tratarComando('B', [abrirRelatorio, formaPorDescricao](const QByteArray& p, EstadoFiscalEmulado& e) {
-        if (p.size() != 16 && !(p.size() == 36 && digitos(p.mid(16))))
+        if (p.size() != 16 && !(p.size() == 36 && SoDigitos(p.mid(16))))
             return parametrosInvalidos();
         const auto forma = formaPorDescricao(e, p.left(16));
         if (forma == e.formasPagamento.end())
@@ -1359,7 +1336,7 @@ void EmuladorBematech::instalarTabelas()
     // The fiscal memory's reading by reductions or dates: printed ("I"/"i") or over the line as a
     // text ("R"/"r").
     tratarComando(8, [this](const QByteArray& p, EstadoFiscalEmulado& e) {
-        if (p.size() != 13 || !digitos(p.left(12)) || !QByteArray("IiRr").contains(p.at(12)))
+        if (p.size() != 13 || !SoDigitos(p.left(12)) || !QByteArray("IiRr").contains(p.at(12)))
             return parametrosInvalidos();
         if (aberto(e))
             return RecusaBematech(0x02, 0x01, 7);
@@ -1378,7 +1355,7 @@ void EmuladorBematech::instalarTabelas()
         return [this, tipo](const QByteArray& p, EstadoFiscalEmulado&) {
             if (!mfd())
                 return comandoInexistente();
-            if (p.size() < 12 || !digitos(p.left(12)))
+            if (p.size() < 12 || !SoDigitos(p.left(12)))
                 return parametrosInvalidos();
             RespostaBematech r;
             r.texto = true;

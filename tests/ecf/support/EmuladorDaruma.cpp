@@ -36,16 +36,6 @@ QString chaveRegistrador(int n)
     return QStringLiteral("Daruma.Registrador.%1").arg(n, 3, 10, QLatin1Char('0'));
 }
 
-bool soDigitos(const QByteArray& t)
-{
-    if (t.isEmpty())
-        return false;
-    for (const char c : t)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
 // A nibble of the status replies as its upper-case hexadecimal digit.
 char hex(int v)
 {
@@ -384,7 +374,7 @@ QByteArray EmuladorDaruma::dinheiro(const plat::Decimal& v, int n)
 plat::Decimal EmuladorDaruma::deDigitos(const QByteArray& t, int casas)
 {
     const QByteArray s = t.trimmed();
-    if (!soDigitos(s))
+    if (!SoDigitos(s))
         return plat::Decimal();
     QByteArray d = s;
     while (d.size() <= casas)
@@ -619,7 +609,7 @@ void EmuladorDaruma::instalarBasicos()
     tratarComando(QByteArray("\x1CR\xC8", 3), [this](const PedidoDaruma& p, EstadoFiscalEmulado&) {
         const QByteArray num = p.apos(3);
         const int n = num.toInt();
-        if (num.size() != 3 || !soDigitos(num) || n < 1 || n > MaiorRegistrador)
+        if (num.size() != 3 || !SoDigitos(num) || n < 1 || n > MaiorRegistrador)
             return RecusaDaruma(ErroSintaxe);
         return DadosDaruma(QByteArray(1, char(0xC8)) + num + valorRegistrador(n));
     });

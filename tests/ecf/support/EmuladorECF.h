@@ -35,6 +35,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -138,5 +139,39 @@ private:
     qint64 m_inicio = 0;
     std::thread m_laco;
 };
+
+// A field of a command that holds digits only, and at least one (the printers refuse any other).
+inline bool SoDigitos(const QByteArray& t)
+{
+    if (t.isEmpty())
+        return false;
+    for (const char c : t)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// The scripted failure a command meets, from a printer's list of entries (`falha`, `pular`,
+// `vezes`): every entry it matches that still lets some pass counts one down; the first one due
+// gives its failure and counts its times, and goes once they are used up.
+template <class Roteiro, class Casa>
+auto ProximaFalhaRoteiro(std::vector<Roteiro>& roteiro, Casa casa) -> std::optional<decltype(Roteiro::falha)>
+{
+    std::optional<decltype(Roteiro::falha)> f;
+    for (auto it = roteiro.begin(); it != roteiro.end();) {
+        if (!casa(*it)) {
+            ++it;
+        } else if (it->pular > 0) {
+            --it->pular;
+            ++it;
+        } else if (!f) {
+            f = it->falha;
+            it = --it->vezes == 0 ? roteiro.erase(it) : it + 1;
+        } else {
+            ++it;
+        }
+    }
+    return f;
+}
 
 }  // namespace ecfteste

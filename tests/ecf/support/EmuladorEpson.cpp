@@ -474,21 +474,9 @@ std::optional<FalhaEpson> EmuladorEpson::falhaPara(const PedidoEpson& pedido)
 {
     const QString nome = pedido.nome();
     const QString comExtensao = nome + QLatin1Char('/') + pedido.nomeExtensao();
-    std::optional<FalhaEpson> f;
-    for (auto it = m_roteiro.begin(); it != m_roteiro.end();) {
-        if (!it->codigo.isEmpty() && it->codigo != nome && it->codigo != comExtensao) {
-            ++it;
-        } else if (it->pular > 0) {
-            --it->pular;
-            ++it;
-        } else if (!f) {
-            f = it->falha;
-            it = --it->vezes == 0 ? m_roteiro.erase(it) : it + 1;
-        } else {
-            ++it;
-        }
-    }
-    return f;
+    return ProximaFalhaRoteiro(m_roteiro, [&](const Roteiro& r) {
+        return r.codigo.isEmpty() || r.codigo == nome || r.codigo == comExtensao;
+    });
 }
 
 const EmuladorEpson::Tratador* EmuladorEpson::achar(const PedidoEpson& pedido) const
