@@ -295,6 +295,26 @@ TEST(EmuladorEscECF, FalhasRoteirizadasNoComandoQueNomeiam)
     }
 }
 
+TEST(EmuladorEscECF, FalhasDaRespostaSeguinteValemParaAConsultaNaoParaOACK)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorEscECF emu;
+    Ponta p(emu.caminho());
+    const QByteArray r = resposta(1, 26, 0, b({1, 0, 0, 0}), "0|");
+    // The next reply cut after 5 bytes: the ACK comes whole, the poll's reply cut; the poll again
+    // gets it whole.
+    emu.cortarApos(5);
+    EXPECT_BYTES(p.trocar(quadro(1, 26, "16|5|")), ACK);
+    p.enviar(b({5, 0}));
+    EXPECT_BYTES(p.ler(1500, 200), r.left(5));
+    EXPECT_BYTES(p.consultar(0), r);
+    // Garbage before the reply and bytes after it.
+    emu.lixoAntes("\xAA\x55");
+    emu.extraApos("zz");
+    p.enviar(b({5, 0}));
+    EXPECT_BYTES(p.ler(1500, 200), "\xAA\x55" + r + "zz");
+}
+
 TEST(EmuladorEscECF, ProgramaNoModoEscECFComAMarcaPedida)
 {
     QTemporaryDir dir;
