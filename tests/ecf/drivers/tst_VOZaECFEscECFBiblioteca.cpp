@@ -117,7 +117,8 @@ TEST(EscECFBiblioteca, RespostasDaBiblioteca)
         {"last field without its bar", "0\t0|0|0|0|0|abc|d", {"abc", "d"}, {}, {}},
         {"a code with an answer is the answer's", "7\t0|0|0|0|0|x|", {"x"}, {}, {}},
         {"printer error", "0\t5|1|0|0|0", {}, QStringLiteral("EVOZaECFSemResposta"),
-         QStringLiteral("Erro retornado pela Impressora: EscECF\r\n\r\nCategoria: 5-Erro em Cupom Fiscal")},
+         QStringLiteral("Erro retornado pela Impressora: EscECF\r\n\r\nCategoria: 5-Erro em Cupom Fiscal\r\n"
+                        "Motivo: 1-Comando enviado não pode ser executado, pois existe um Cupom Fiscal aberto.")},
         {"out of paper", "0\t12|0|0|0|0", {}, QStringLiteral("EVOZaECFSemPapel"), QStringLiteral("FIM DE PAPEL")},
         {"code without answer", "7\t", {}, QStringLiteral("EVOZaECFErro"),
          QStringLiteral("Erro: 7 ao executar EPSON_Send_From_FileEX")},
