@@ -226,6 +226,110 @@ TEST(EscECFMemoria, ArquivoSoDoDonoEInteiro)
     EXPECT_THROW(GravarArqMemoriaEscECF(m, pasta.filePath(QStringLiteral("falta/memoria.txt"))), plat::Erro);
 }
 
+// --- the answer memory through the driver -----------------------------------------------------------
+
+// The gross sales and ECF number as the printer would give them; nullopt: the register cannot be read.
+class EscECFMemoriaTeste : public TVOZaECFEscECF {
+public:
+    using TVOZaECFEscECF::TVOZaECFEscECF;
+    std::optional<D> vendaBruta;
+    int leituras = 0;
+    QString numECF = QStringLiteral("1");
+    D GetVendaBruta() override
+    {
+        ++leituras;
+        if (!vendaBruta)
+            throw EVOZaECFSemResposta(QStringLiteral("sem resposta"));
+        return *vendaBruta;
+    }
+    QString GetNumECF() override { return numECF; }
+};
+
+struct BancadaMemoria {
+    QTemporaryDir pasta;
+    ecfteste::DonoECFTeste dono;
+    EscECFMemoriaTeste ecf{&dono};
+    BancadaMemoria()
+    {
+        dono.driver = &ecf;
+        plat::DefinirPastaPrograma(pasta.path());
+    }
+    ~BancadaMemoria() { plat::DefinirPastaPrograma(QString()); }
+    QString arquivo() const { return pasta.filePath(QStringLiteral("VOZaECFEscECF001.txt")); }
+    void gravar(const QByteArray& conteudo) const
+    {
+        QFile f(arquivo());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(conteudo);
+    }
+};
+
+TEST(EscECFMemoria, CarregadaNaAtivacaoSoSeAVendaBrutaConfere)
+{
+    const struct {
+        const char* caso;
+        QByteArray arquivo;  // empty: no file
+        std::optional<D> doECF;
+        int entradas;
+    } casos[] = {
+        {"same gross sales", "COO=000123\r\nVendaBruta=150000\r\n", D::deTexto(u"1500.00"), 2},
+        {"a sale since", "COO=000123\r\nVendaBruta=150000\r\n", D::deTexto(u"1500.10"), 0},
+        {"no gross sales entry", "COO=000123\r\n", D::deTexto(u"1500.00"), 0},
+        {"printer unreadable", "COO=000123\r\nVendaBruta=150000\r\n", std::nullopt, 0},
+        {"no file", "", D::deTexto(u"1500.00"), 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        BancadaMemoria b;
+        if (!c.arquivo.isEmpty())
+            b.gravar(c.arquivo);
+        b.ecf.vendaBruta = c.doECF;
+        b.ecf.RespostasComando()->AddField(QStringLiteral("Antiga"), QStringLiteral("x"));
+        b.ecf.CarregarArqMemoria();
+        EXPECT_EQ(b.ecf.ArqMemoria(), b.arquivo());
+        EXPECT_EQ(b.ecf.RespostasComando()->Count(), c.entradas);
+    }
+}
+
+TEST(EscECFMemoria, ArquivoIlegivelFalhaAAtivacao)
+{
+    BancadaMemoria b;
+    ASSERT_TRUE(QDir().mkpath(b.arquivo()));
+    EXPECT_THROW(b.ecf.CarregarArqMemoria(), plat::Erro);
+}
+
+TEST(EscECFMemoria, SalvaComAVendaBrutaDoECF)
+{
+    BancadaMemoria b;
+    b.ecf.SetNomeArqMemoria(b.pasta.filePath(QStringLiteral("escolhido.txt")));
+    b.ecf.vendaBruta = D::deTexto(u"1500.00");
+    b.ecf.CarregarArqMemoria();
+    ASSERT_EQ(b.ecf.ArqMemoria(), b.pasta.filePath(QStringLiteral("escolhido.txt")));
+    TVOZaInformacoes& m = *b.ecf.RespostasComando();
+    m.AddField(QStringLiteral("COO"), QStringLiteral("000124"));
+    b.ecf.leituras = 0;
+    b.ecf.SalvarArqMemoria(false);
+    EXPECT_EQ(b.ecf.leituras, 1);
+    // With the entry there only a forced save reads the printer again; a failed read keeps it.
+    b.ecf.vendaBruta = D::deTexto(u"1512.34");
+    b.ecf.SalvarArqMemoria(false);
+    EXPECT_EQ(b.ecf.leituras, 1);
+    EXPECT_EQ(m.FieldByName(QStringLiteral("VendaBruta"))->AsString(), QStringLiteral("150000"));
+    b.ecf.SalvarArqMemoria(true);
+    EXPECT_EQ(m.FieldByName(QStringLiteral("VendaBruta"))->AsString(), QStringLiteral("151234"));
+    b.ecf.vendaBruta = std::nullopt;
+    EXPECT_NO_THROW(b.ecf.SalvarArqMemoria(true));
+    QFile f(b.ecf.ArqMemoria());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("COO=000124\r\nVendaBruta=151234\r\n"));
+    // After a restart with no sale since, the same memory comes back.
+    EscECFMemoriaTeste outro{&b.dono};
+    outro.SetNomeArqMemoria(b.ecf.NomeArqMemoria());
+    outro.vendaBruta = D::deTexto(u"1512.34");
+    outro.CarregarArqMemoria();
+    EXPECT_EQ(outro.RespostasComando()->FieldByName(QStringLiteral("COO"))->AsString(), QStringLiteral("000124"));
+}
+
 // --- the exports delegated to the maker's driver -----------------------------------------------------
 
 // The driver with its maker set as activation would set it, and an activation and deactivation that
