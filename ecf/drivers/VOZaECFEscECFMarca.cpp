@@ -5,7 +5,6 @@
 #include "VOZaECFEpson.h"
 #include "VOZaECFEscECF.h"
 
-#include <PastaPrograma.h>
 #include <Relogio.h>
 #include <VOZaDevice.h>
 #include <VOZaECFBibliotecaFabricante.h>
@@ -80,17 +79,6 @@ QByteArray TraduzirTagBlocoEscECF(const QString& MarcaECF, const QByteArray& ATa
         escapado += c;
     }
     return escapado;
-}
-
-QString ArqMemoriaEscECF(const QString& NomeArqMemoria, const QString& PastaPrograma, const QString& NumECF)
-{
-    if (!NomeArqMemoria.isEmpty())
-        return NomeArqMemoria;
-    const QString numero = NumECF.trimmed().rightJustified(3, QLatin1Char('0'), true);
-    QString pasta = PastaPrograma;
-    if (!pasta.isEmpty() && !pasta.endsWith(QLatin1Char('/')))
-        pasta += QLatin1Char('/');
-    return pasta + QStringLiteral("VOZaECFEscECF") + numero + QStringLiteral(".txt");
 }
 
 bool MemoriaEscECFValida(const TVOZaInformacoes& Memoria, const std::optional<plat::Decimal>& VendaBrutaECF)
@@ -176,9 +164,8 @@ void TVOZaECFEscECF::SalvarArqMemoria(bool ForcarVendaBruta)
 
 void TVOZaECFEscECF::CarregarArqMemoria()
 {
-    fsArqMemoria = ArqMemoriaEscECF(fsNomeArqMemoria, plat::PastaPrograma(), GetNumECF());
     TVOZaInformacoes& memoria = *RespostasComando();
-    if (QFileInfo::exists(fsArqMemoria))
+    if (!fsArqMemoria.isEmpty() && QFileInfo::exists(fsArqMemoria))
         memoria.LoadFromFile(fsArqMemoria);
     // The memory still speaks of the printer's running receipt only while no sale was registered
     // since it was saved.

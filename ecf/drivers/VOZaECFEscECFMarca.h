@@ -1,7 +1,7 @@
 #pragma once
 // The ESC/ECF printers come from several makers; the printer names its maker in register "15|0" and a
 // handful of rules follow that maker's own ways: how line feeds reach the paper, the dialect of the
-// formatting tags and the escapes of a block, and the answer memory's file next to the program.
+// formatting tags and the escapes of a block. The answer memory's rules are here too.
 // The driver's brand operations call these.
 #include <Decimal.h>
 
@@ -29,10 +29,6 @@ QByteArray TraduzirTagEscECF(const QString& MarcaECF, const QByteArray& ATag, TV
 // and on an Epson its CR bytes too, are preceded by ESC so the line-feed handling leaves them alone.
 QByteArray TraduzirTagBlocoEscECF(const QString& MarcaECF, const QByteArray& ATag, const QByteArray& Conteudo,
                                   TVOZaECFClass* ECF);
-
-// The answer-memory file: the one the application chose, else "VOZaECFEscECF" + the ECF number in
-// three characters (left-padded with "0", or its first three) + ".txt" in the program folder.
-QString ArqMemoriaEscECF(const QString& NomeArqMemoria, const QString& PastaPrograma, const QString& NumECF);
 
 // Whether a memory read back at activation still belongs to the printer: its "VendaBruta" (as
 // AsFloat; not a number counts as 0) equals the printer's gross sales now. A missing entry or an

@@ -1,6 +1,6 @@
 // The ESC/ECF driver's maker rules: which maker a register name means, the line feeds of texts, the
-// tags and the escapes of a block in each maker's dialect, and the answer memory's file (its name,
-// whether it still belongs to the printer, and how it is written).
+// tags and the escapes of a block in each maker's dialect, the answer memory's file (whether it
+// still belongs to the printer, and how it is written), and the exports lent to the maker's driver.
 #include "CaminhosTeste.h"
 #include "DonoECFTeste.h"
 #include "RegistroFalsaTeste.h"
@@ -137,25 +137,6 @@ TEST_F(EscECFTags, OBlocoEscapaNULELFMenosNaDaruma)
                   TraduzirTagBlocoDaruma(tag, conteudo, &ecf));
 }
 
-TEST(EscECFMemoria, NomeDoArquivo)
-{
-    const struct {
-        const char *escolhido, *pasta, *numECF, *esperado;
-    } casos[] = {
-        {"", "/opt/pdv/", "1", "/opt/pdv/VOZaECFEscECF001.txt"},
-        {"", "/opt/pdv", "1234", "/opt/pdv/VOZaECFEscECF123.txt"},
-        {"", "/opt/pdv/", " 12 ", "/opt/pdv/VOZaECFEscECF012.txt"},
-        {"", "/opt/pdv/", "", "/opt/pdv/VOZaECFEscECF000.txt"},
-        {"/tmp/memoria.txt", "/opt/pdv/", "1", "/tmp/memoria.txt"},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.numECF);
-        EXPECT_EQ(ArqMemoriaEscECF(QString::fromUtf8(c.escolhido), QString::fromUtf8(c.pasta),
-                                   QString::fromUtf8(c.numECF)),
-                  QString::fromUtf8(c.esperado));
-    }
-}
-
 TEST(EscECFMemoria, SoValeEnquantoAVendaBrutaDoECFForAMesma)
 {
     const struct {
@@ -231,10 +212,10 @@ TEST(EscECFMemoria, ArquivoSoDoDonoEInteiro)
 // The gross sales and ECF number as the printer would give them; nullopt: the register cannot be read.
 class EscECFMemoriaTeste : public TVOZaECFEscECF {
 public:
+    using TVOZaECFEscECF::fsArqMemoria;
     using TVOZaECFEscECF::TVOZaECFEscECF;
     std::optional<D> vendaBruta;
     int leituras = 0;
-    QString numECF = QStringLiteral("1");
     D GetVendaBruta() override
     {
         ++leituras;
@@ -242,7 +223,6 @@ public:
             throw EVOZaECFSemResposta(QStringLiteral("sem resposta"));
         return *vendaBruta;
     }
-    QString GetNumECF() override { return numECF; }
 };
 
 struct BancadaMemoria {
@@ -252,9 +232,9 @@ struct BancadaMemoria {
     BancadaMemoria()
     {
         dono.driver = &ecf;
-        plat::DefinirPastaPrograma(pasta.path());
+        // As activation fixes it.
+        ecf.fsArqMemoria = arquivo();
     }
-    ~BancadaMemoria() { plat::DefinirPastaPrograma(QString()); }
     QString arquivo() const { return pasta.filePath(QStringLiteral("VOZaECFEscECF001.txt")); }
     void gravar(const QByteArray& conteudo) const
     {
@@ -286,7 +266,6 @@ TEST(EscECFMemoria, CarregadaNaAtivacaoSoSeAVendaBrutaConfere)
         b.ecf.vendaBruta = c.doECF;
         b.ecf.RespostasComando()->AddField(QStringLiteral("Antiga"), QStringLiteral("x"));
         b.ecf.CarregarArqMemoria();
-        EXPECT_EQ(b.ecf.ArqMemoria(), b.arquivo());
         EXPECT_EQ(b.ecf.RespostasComando()->Count(), c.entradas);
     }
 }
@@ -301,10 +280,8 @@ TEST(EscECFMemoria, ArquivoIlegivelFalhaAAtivacao)
 TEST(EscECFMemoria, SalvaComAVendaBrutaDoECF)
 {
     BancadaMemoria b;
-    b.ecf.SetNomeArqMemoria(b.pasta.filePath(QStringLiteral("escolhido.txt")));
     b.ecf.vendaBruta = D::deTexto(u"1500.00");
     b.ecf.CarregarArqMemoria();
-    ASSERT_EQ(b.ecf.ArqMemoria(), b.pasta.filePath(QStringLiteral("escolhido.txt")));
     TVOZaInformacoes& m = *b.ecf.RespostasComando();
     m.AddField(QStringLiteral("COO"), QStringLiteral("000124"));
     b.ecf.leituras = 0;
@@ -324,7 +301,7 @@ TEST(EscECFMemoria, SalvaComAVendaBrutaDoECF)
     EXPECT_EQ(f.readAll(), QByteArray("COO=000124\r\nVendaBruta=151234\r\n"));
     // After a restart with no sale since, the same memory comes back.
     EscECFMemoriaTeste outro{&b.dono};
-    outro.SetNomeArqMemoria(b.ecf.NomeArqMemoria());
+    outro.fsArqMemoria = b.arquivo();
     outro.vendaBruta = D::deTexto(u"1512.34");
     outro.CarregarArqMemoria();
     EXPECT_EQ(outro.RespostasComando()->FieldByName(QStringLiteral("COO"))->AsString(), QStringLiteral("000124"));
