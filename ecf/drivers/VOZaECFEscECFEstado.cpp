@@ -609,17 +609,17 @@ int PosicaoNova(const Lista& lista, const QString& Posicao)
 
 void TVOZaECFEscECF::CarregaAliquotas()
 {
-    QStringList campos;
     try {
-        campos = CamposRegistro(*this, QStringLiteral("5"));
-    } catch (const EVOZaECFErro&) {
-        // An Epson printer without rates programmed answers CAT 2, reason 1.
-        if (!(IsEpson() && fsEscECFResposta->CAT() == 2 && fsEscECFResposta->RET().ECF() == 1))
-            throw;
-        campos.clear();
-    }
-    TVOZaECFClass::CarregaAliquotas();
-    try {
+        QStringList campos;
+        try {
+            campos = CamposRegistro(*this, QStringLiteral("5"));
+        } catch (const EVOZaECFErro&) {
+            // An Epson printer without rates programmed answers CAT 2, reason 1.
+            if (!(IsEpson() && fsEscECFResposta->CAT() == 2 && fsEscECFResposta->RET().ECF() == 1))
+                throw;
+            campos.clear();
+        }
+        TVOZaECFClass::CarregaAliquotas();
         for (const escecf::AliquotaLida& lida : escecf::AliquotasDoRegistro(campos)) {
             TVOZaECFAliquota* a = fpAliquotas->New();
             a->Sequencia = quint8(lida.Sequencia);
@@ -676,9 +676,9 @@ void TVOZaECFEscECF::LerTotaisTotalizadoresNaoTributados()
 
 void TVOZaECFEscECF::CarregaFormasPagamento()
 {
-    const QStringList campos = CamposRegistro(*this, QStringLiteral("14"));
-    TVOZaECFClass::CarregaFormasPagamento();
     try {
+        const QStringList campos = CamposRegistro(*this, QStringLiteral("14"));
+        TVOZaECFClass::CarregaFormasPagamento();
         for (qsizetype i = 0; i + 2 < campos.size(); i += 3) {
             TVOZaECFFormaPagamento* f = fpFormasPagamentos->New();
             f->Indice = campos.at(i);
@@ -696,9 +696,17 @@ void TVOZaECFEscECF::LerTotaisFormaPagamento()
     if (!fpFormasPagamentos)
         CarregaFormasPagamento();
     const QStringList campos = CamposRegistro(*this, QStringLiteral("7"));
-    for (qsizetype i = 0; i + 1 < campos.size(); i += 2)
-        if (TVOZaECFFormaPagamento* f = AchaFPGIndice(QString::number(Inteiro(campos.at(i), 0))))
+    for (qsizetype i = 0; i + 1 < campos.size(); i += 2) {
+        // The totals register writes the index as a number ("1") where the table may write "01":
+        // the method is the one whose index is that number.
+        const int indice = Inteiro(campos.at(i), 0);
+        TVOZaECFFormaPagamento* f = AchaFPGIndice(QString::number(indice));
+        for (int k = 0; !f && k < fpFormasPagamentos->Count(); ++k)
+            if (Inteiro((*fpFormasPagamentos)[k]->Indice, -1) == indice)
+                f = (*fpFormasPagamentos)[k];
+        if (f)
             f->Total = Centesimos(campos.at(i + 1));
+    }
 }
 
 TVOZaECFFormaPagamento* TVOZaECFEscECF::AchaFPGDescricao(const QString& Descricao, bool BuscaExata, bool IgnorarCase,
@@ -722,9 +730,9 @@ void TVOZaECFEscECF::ProgramaFormaPagamento(QString& Descricao, bool PermiteVinc
 
 void TVOZaECFEscECF::CarregaRelatoriosGerenciais()
 {
-    const QStringList campos = CamposRegistro(*this, QStringLiteral("13"));
-    TVOZaECFClass::CarregaRelatoriosGerenciais();
     try {
+        const QStringList campos = CamposRegistro(*this, QStringLiteral("13"));
+        TVOZaECFClass::CarregaRelatoriosGerenciais();
         for (qsizetype i = 0; i + 1 < campos.size(); i += 2) {
             TVOZaECFRelatorioGerencial* r = fpRelatoriosGerenciais->New();
             r->Indice = campos.at(i);
@@ -765,9 +773,9 @@ void TVOZaECFEscECF::ProgramaRelatorioGerencial(QString& Descricao, const QStrin
 
 void TVOZaECFEscECF::CarregaComprovantesNaoFiscais()
 {
-    const QStringList campos = CamposRegistro(*this, QStringLiteral("12"));
-    TVOZaECFClass::CarregaComprovantesNaoFiscais();
     try {
+        const QStringList campos = CamposRegistro(*this, QStringLiteral("12"));
+        TVOZaECFClass::CarregaComprovantesNaoFiscais();
         for (qsizetype i = 0; i + 1 < campos.size(); i += 2) {
             TVOZaECFComprovanteNaoFiscal* c = fpComprovantesNaoFiscais->New();
             c->Indice = campos.at(i);

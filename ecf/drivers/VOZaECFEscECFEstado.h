@@ -56,6 +56,10 @@ TVOZaECFTipoDocumento TipoDocumentoEpson(int Codigo);
 // outside printable ASCII but BS, LF and CR as a blank, at most 15 characters.
 QString AjustaDescricao(const QString& Descricao);
 
+// The answer memory's file name when the application gives none, from the ECF number (trimmed,
+// left-padded with "0" to 3 characters or cut to its first 3): 1 gives "VOZaECFEscECF001.txt".
+QString NomeArqMemoriaPadrao(const QString& NumECF);
+
 // The printer position of a new table entry: 1 for an empty table, else the last entry's index read
 // as a number (the table's count when it is none) plus 1; a Posicao that is not blank overrides it
 // when it is a number.

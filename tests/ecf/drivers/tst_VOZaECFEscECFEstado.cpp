@@ -1,15 +1,26 @@
 // The ESC/ECF driver's reading rules on registers written here as literals: the state over register
 // "16|5" and each maker's refinement, the firmware comparison of the activation, the amounts, rates,
 // dates and document kinds of the registers, the tables as their registers list them, and the forms a
-// table's programming sends (positions, descriptions, the rate's four digits).
-#include <VOZaECFEscECFEstado.h>
+// table's programming sends (positions, descriptions, the rate's four digits); then the driver itself on a
+// transport that answers from a script: activation per maker, its getters and its tables.
+#include "DonoECFTeste.h"
 
+#include <VOZaDevice.h>
+#include <VOZaECFEscECF.h>
+#include <VOZaECFEscECFEstado.h>
+#include <VOZaECFTabelas.h>
 #include <VOZaECFTipos.h>
+#include <VOZaInformacoes.h>
+
+#include <PastaPrograma.h>
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <map>
 
+using ecfteste::DonoECFTeste;
 using escecf::Fabricante;
 
 namespace {
@@ -245,6 +256,476 @@ TEST(EscECFEstado, TaxaEmQuatroDigitos)
             EXPECT_EQ(e.mensagem(), QStringLiteral("Valor excede o tamanho do campo (4 dígitos)."));
         }
     }
+}
+
+}  // namespace
+
+// --- the driver on a transport that answers from a script ----------------------------------------------
+//
+// The driver's own reading and programming, without the line: a transport stands in for the serial
+// one and answers command 26 (an information register) from a map, as the printer's fields; every
+// command the driver sends is kept as "CMD p1|p2|…". The frames and the exchange are the protocol's.
+
+namespace {
+
+struct Roteiro {
+    std::map<QString, QByteArray> registros;
+    // A register answered with this CAT and reason as the printer's error.
+    std::map<QString, std::pair<quint8, quint8>> erros;
+    quint8 fabricante = 0;
+    QStringList enviados;
+};
+
+class ProtocoloRoteirizado : public TVOZaECFEscECFProtocolo {
+public:
+    ProtocoloRoteirizado(TVOZaECFEscECF* ecf, Roteiro& roteiro) : TVOZaECFEscECFProtocolo(ecf), r(roteiro), e(ecf) {}
+
+    QByteArray EnviaComando_ECF(const QByteArray&) override
+    {
+        const TVOZaECFEscECFComando* c = e->EscECFComando();
+        QStringList params;
+        for (const QByteArray& p : c->Params())
+            params << QString::fromLatin1(p);
+        r.enviados << QString::number(c->CMD()) + QLatin1Char(' ') + params.join(QLatin1Char('|'));
+        TVOZaECFEscECFResposta* resposta = e->EscECFResposta();
+        resposta->Clear(true);
+        resposta->SetCAT(0);
+        resposta->RET().SetBytes(0, 0, 0, r.fabricante);
+        if (c->CMD() != 26)
+            return {};
+        const QString reg = params.value(0);
+        if (const auto it = r.erros.find(reg); it != r.erros.end()) {
+            resposta->SetCAT(it->second.first);
+            resposta->RET().SetBytes(it->second.second, 0, 0, 0);
+            throw EVOZaECFErro(QStringLiteral("erro do roteiro"));
+        }
+        const auto it = r.registros.find(reg);
+        const QByteArray brs = it == r.registros.end() ? QByteArray() : it->second;
+        resposta->SetBRS(brs);
+        if (!brs.isEmpty()) {
+            QByteArray t = brs;
+            if (t.endsWith('|'))
+                t.chop(1);
+            for (const QByteArray& campo : t.split('|'))
+                resposta->Params() << campo;
+        }
+        return {};
+    }
+
+private:
+    Roteiro& r;
+    TVOZaECFEscECF* e;
+};
+
+class EscECFRoteirizada : public TVOZaECFEscECF {
+public:
+    EscECFRoteirizada(QObject* dono, Roteiro& r) : TVOZaECFEscECF(dono)
+    {
+        SetEscECFProtocolo(std::make_unique<ProtocoloRoteirizado>(this, r));
+    }
+    // Active with this maker, as an activation leaves it, without reading register "15|0".
+    void Ligar(const QString& marca)
+    {
+        fsMarcaECF = marca;
+        fpAtivo = true;
+    }
+    void EmPagamento(bool v) { fsEmPagamento = v; }
+};
+
+// The identification register: maker, model, 3 unused, ECF number, 6 unused, price and quantity
+// decimals, firmware, 5 unused, the command set's version.
+QByteArray Registro150(const QByteArray& marca, const QByteArray& numECF = "1", const QByteArray& versao = "01.00.02",
+                       const QByteArray& decPreco = "2", const QByteArray& decQtd = "3", int campos = 20)
+{
+    QList<QByteArray> f(campos, QByteArray("x"));
+    const std::pair<int, QByteArray> valores[] = {{1, marca},   {2, "MP-4200 TH FI II"}, {5, numECF},
+                                                  {12, decPreco}, {13, decQtd},         {14, versao},
+                                                  {20, "01.00"}};
+    for (const auto& [n, v] : valores)
+        if (n <= campos)
+            f[n - 1] = v;
+    return f.join('|') + '|';
+}
+
+struct Bancada {
+    Bancada() : dono(dir.filePath(QStringLiteral("ecf.txt"))), ecf(&dono, roteiro)
+    {
+        dono.driver = &ecf;
+        ecf.SetTimeOut(1);
+        ecf.SetIntervaloAposComando(0);
+        plat::DefinirPastaPrograma(dir.path() + QLatin1Char('/'));
+    }
+    ~Bancada() { plat::DefinirPastaPrograma(QString()); }
+    QStringList enviados() const { return roteiro.enviados; }
+
+    QTemporaryDir dir;
+    Roteiro roteiro;
+    DonoECFTeste dono;
+    EscECFRoteirizada ecf;
+};
+
+TEST(EscECFDriver, AtivacaoPorMarca)
+{
+    const struct {
+        const char* nome;
+        QByteArray registro;
+        int maxLinhasBuffer, rodape, colunas, pagina;
+        bool controlePorta;
+        int decPreco, decQtd;
+    } casos[] = {
+        {"bematech", Registro150("BEMATECH"), 5, 20, 48, 1252, true, 2, 3},
+        {"bematech firmware anterior", Registro150("BEMATECH", "1", "01.00.01"), 5, 8, 48, 1252, true, 2, 3},
+        {"bematech firmware posterior", Registro150("Bematech", "1", "1.0.10"), 5, 20, 48, 1252, true, 2, 3},
+        {"epson", Registro150("EPSON"), 0, 8, 57, 850, true, 2, 3},
+        {"daruma", Registro150("Daruma Automacao"), 0, 8, 48, 1252, false, 2, 3},
+        {"outro fabricante", Registro150("ELGIN"), 0, 8, 48, 1252, true, 2, 3},
+        {"decimais sem numero", Registro150("ELGIN", "1", "1", "x", "y"), 0, 8, 48, 1252, true, 2, 3},
+        {"decimais acima de 3", Registro150("ELGIN", "1", "1", "4", "5"), 0, 8, 48, 1252, true, 3, 3},
+    };
+    for (const auto& c : casos) {
+        Bancada b;
+        b.ecf.SetControlePorta(true);
+        b.roteiro.registros["15|0"] = c.registro;
+        b.ecf.Ativar();
+        EXPECT_TRUE(b.ecf.Ativo()) << c.nome;
+        EXPECT_EQ(b.ecf.MaxLinhasBuffer(), c.maxLinhasBuffer) << c.nome;
+        EXPECT_EQ(b.ecf.NumMaxLinhasRodape(), c.rodape) << c.nome;
+        EXPECT_EQ(b.ecf.Colunas(), c.colunas) << c.nome;
+        EXPECT_EQ(b.ecf.PaginaDeCodigo(), c.pagina) << c.nome;
+        EXPECT_EQ(b.ecf.ControlePorta(), c.controlePorta) << c.nome;
+        EXPECT_EQ(b.ecf.DecimaisPreco(), c.decPreco) << c.nome;
+        EXPECT_EQ(b.ecf.DecimaisQtd(), c.decQtd) << c.nome;
+        EXPECT_EQ(b.ecf.GetSubModeloECF(), QStringLiteral("MP-4200 TH FI II")) << c.nome;
+        EXPECT_EQ(b.enviados().value(0), QStringLiteral("26 15|0")) << c.nome;
+        b.ecf.Desativar();
+    }
+}
+
+TEST(EscECFDriver, AtivacaoGuardaIdentificacaoENomeDaMemoria)
+{
+    const std::pair<QByteArray, QString> nomes[] = {
+        {"1", QStringLiteral("VOZaECFEscECF001.txt")},
+        {"1234", QStringLiteral("VOZaECFEscECF123.txt")},
+        {" 12 ", QStringLiteral("VOZaECFEscECF012.txt")},
+    };
+    for (const auto& [numECF, nome] : nomes) {
+        Bancada b;
+        b.roteiro.registros["15|0"] = Registro150("EPSON", numECF, "02.01");
+        b.ecf.Ativar();
+        EXPECT_EQ(b.ecf.ArqMemoria(), b.dir.path() + QLatin1Char('/') + nome);
+        EXPECT_EQ(b.ecf.GetNumECF(), QString::fromLatin1(numECF));
+        EXPECT_EQ(b.ecf.GetNumVersao(), QStringLiteral("02.01"));
+    }
+    Bancada b;
+    b.ecf.SetNomeArqMemoria(b.dir.filePath(QStringLiteral("minha.txt")));
+    b.roteiro.registros["15|0"] = Registro150("EPSON");
+    b.ecf.Ativar();
+    EXPECT_EQ(b.ecf.ArqMemoria(), b.dir.filePath(QStringLiteral("minha.txt")));
+}
+
+TEST(EscECFDriver, AtivacaoRecusadaDesativa)
+{
+    {
+        Bancada b;
+        try {
+            b.ecf.Ativar();
+            ADD_FAILURE() << "activated";
+        } catch (const EVOZaECFNaoInicializado& e) {
+            EXPECT_EQ(e.mensagem(), QStringLiteral("Erro inicializando a impressora EscECF"));
+        }
+        EXPECT_FALSE(b.ecf.Ativo());
+    }
+    {
+        // Nineteen fields: the command set's version is missing.
+        Bancada b;
+        b.roteiro.registros["15|0"] = Registro150("BEMATECH", "1", "01.00.02", "2", "3", 19);
+        EXPECT_THROW(b.ecf.Ativar(), EVOZaECFErro);
+        EXPECT_FALSE(b.ecf.Ativo());
+    }
+}
+
+TEST(EscECFDriver, EstadoDoDriver)
+{
+    Bancada b;
+    EXPECT_EQ(b.ecf.GetEstado(), estNaoInicializada);
+    EXPECT_TRUE(b.enviados().isEmpty());
+
+    b.ecf.Ligar(QStringLiteral("DARUMA"));
+    b.roteiro.registros["16|5"] = "0|";
+    b.roteiro.fabricante = 0x20;
+    EXPECT_EQ(b.ecf.GetEstado(), estRequerZ);
+    EXPECT_EQ(b.enviados(), QStringList{QStringLiteral("26 16|5")});
+
+    b.roteiro.registros["16|5"] = "10|";
+    b.ecf.EmPagamento(true);
+    EXPECT_EQ(b.ecf.GetEstado(), estPagamento);
+}
+
+TEST(EscECFDriver, LeiturasDosRegistros)
+{
+    Bancada b;
+    b.ecf.Ligar(QStringLiteral("ELGIN"));
+    b.roteiro.registros = {
+        {"1|4", "4|000321|"},  {"1|5", "5|000042|"}, {"1|3", "3|7|"},   {"1|15", "15|1450|"},
+        {"4|1", "1|123456789|"}, {"4|2", "2|150000|"}, {"4|3", "3|250|"}, {"7|21", "21|1|"},
+        {"15|4", "BE091010100011223344|"}, {"15|8", "12345678000199|"},
+        {"15|15", "LOJA"}, {"15|16", "RUA"}, {"15|17", "CIDADE"},
+        {"9|0", "20122026143005V"}, {"8|0", "19122026|0|000100|"}
+    };
+    EXPECT_EQ(b.ecf.GetNumCRZ(), QStringLiteral("000321"));
+    EXPECT_EQ(b.ecf.GetNumCCF(), QStringLiteral("000042"));
+    EXPECT_EQ(b.ecf.GetNumReducoesZRestantes(), QStringLiteral("1450"));
+    EXPECT_EQ(b.ecf.GetGrandeTotal(), d(u"1234567.89"));
+    EXPECT_EQ(b.ecf.GetVendaBruta(), d(u"1500"));
+    EXPECT_EQ(b.ecf.GetTotalCancelamentos(), d(u"2.5"));
+    EXPECT_EQ(b.ecf.GetTotalTroco(), d(u"0.01"));
+    EXPECT_EQ(b.ecf.GetNumSerie(), QStringLiteral("BE091010100011223344"));
+    EXPECT_EQ(b.ecf.GetCNPJ(), QStringLiteral("12345678000199"));
+    EXPECT_EQ(b.ecf.GetCliche(), QByteArray("LOJA\r\nRUA\r\nCIDADE"));
+    EXPECT_EQ(b.ecf.GetDataHora(), QDateTime(QDate(2026, 12, 20), QTime(14, 30, 5)));
+    EXPECT_TRUE(b.ecf.GetHorarioVerao());
+    EXPECT_EQ(b.ecf.GetDataMovimento(), QDateTime(QDate(2026, 12, 19), QTime(0, 0)));
+    EXPECT_EQ(b.ecf.GetNumCOOInicial(), QStringLiteral("000100"));
+    EXPECT_TRUE(b.ecf.GetParamDescontoISSQN());
+    EXPECT_EQ(b.ecf.GetUsuarioAtual(), QStringLiteral("1"));
+
+    // A register without "|" is asked with index 0.
+    b.roteiro.enviados.clear();
+    b.ecf.GetDataHora();
+    EXPECT_EQ(b.enviados(), QStringList{QStringLiteral("26 9|0")});
+
+    // The restart counter is read once per activation.
+    b.roteiro.enviados.clear();
+    EXPECT_EQ(b.ecf.GetNumCRO(), QStringLiteral("7"));
+    EXPECT_EQ(b.ecf.GetNumCRO(), QStringLiteral("7"));
+    EXPECT_EQ(b.enviados().size(), 1);
+
+    // A counter beyond the reply's fields is the list's index error.
+    b.roteiro.registros["1|2"] = "2|";
+    EXPECT_THROW(b.ecf.GetNumGNF(), EVOZaECFErro);
+}
+
+TEST(EscECFDriver, LeiturasPorMarca)
+{
+    const struct {
+        const char* marca;
+        std::map<QString, QByteArray> registros;
+        const char* loja;
+        TVOZaECFTipoDocumento ultimo;
+    } casos[] = {
+        {"BEMATECH", {{"99|5", "5|0007|"}}, "0007", docNenhum},
+        {"EPSON", {{"99|15", "a|b|c|d|e|f|g|h|i|0042|"}, {"99|09", "24|"}}, "0042", docCNF},
+        {"DARUMA", {{"200|129", "0099"}}, "0099", docNenhum},
+        {"ELGIN", {}, "", docNenhum},
+    };
+    for (const auto& c : casos) {
+        Bancada b;
+        b.ecf.Ligar(QString::fromLatin1(c.marca));
+        b.roteiro.registros = c.registros;
+        EXPECT_EQ(b.ecf.GetNumLoja(), QString::fromLatin1(c.loja)) << c.marca;
+        if (QByteArray(c.marca) == "EPSON") {
+            EXPECT_EQ(b.ecf.GetTipoUltimoDocumento(), c.ultimo);
+        }
+    }
+
+    // The last item: Epson from its register, the others from the answer memory.
+    Bancada epson;
+    epson.ecf.Ligar(QStringLiteral("EPSON"));
+    epson.roteiro.registros["99|03"] = "12|";
+    EXPECT_EQ(epson.ecf.GetNumUltItem(), 12);
+    epson.roteiro.registros["99|03"] = "x|";
+    EXPECT_EQ(epson.ecf.GetNumUltItem(), 0);
+    Bancada outra;
+    outra.ecf.Ligar(QStringLiteral("BEMATECH"));
+    EXPECT_EQ(outra.ecf.GetNumUltItem(), 0);
+    outra.ecf.RespostasComando()->AddField(QStringLiteral("NumUltItem"), QStringLiteral("3"));
+    EXPECT_EQ(outra.ecf.GetNumUltItem(), 3);
+    EXPECT_TRUE(outra.enviados().isEmpty());
+}
+
+TEST(EscECFDriver, NumeroDoCupomEPoucoPapel)
+{
+    Bancada b;
+    b.ecf.Ligar(QStringLiteral("ELGIN"));
+    b.roteiro.registros["1|1"] = "1|000123|";
+    EXPECT_EQ(b.ecf.GetNumCupom(), QStringLiteral("000123"));
+    b.roteiro.registros["1|1"] = "2|000123|";
+    b.roteiro.enviados.clear();
+    EXPECT_EQ(b.ecf.GetNumCupom(), QString());
+    EXPECT_EQ(b.enviados().size(), 5);
+
+    const std::pair<const char*, bool> papel[] = {{"1", true}, {"00", true}, {"0", false}, {"", false}};
+    for (const auto& [texto, pouco] : papel) {
+        b.roteiro.registros["16|2"] = texto;
+        EXPECT_EQ(b.ecf.GetPoucoPapel(), pouco) << texto;
+    }
+    b.roteiro.registros["16|1"] = "0";
+    EXPECT_FALSE(b.ecf.GetGavetaAberta());
+    b.roteiro.registros["16|1"] = "1";
+    EXPECT_TRUE(b.ecf.GetGavetaAberta());
+}
+
+TEST(EscECFDriver, SubtotalETotalPagoDaMemoria)
+{
+    const struct {
+        const char* subtotal;
+        const char* pago;
+        const char* aPagar;
+        const char16_t* esperado;
+    } casos[] = {
+        {"100.00", "30.00", "", u"30"}, {"100.00", "", "40.00", u"60"}, {"100.00", "", "0", u"0"},
+        {"100.00", "", "", u"0"},       {"100.00", "x", "25.00", u"75"},
+    };
+    for (const auto& c : casos) {
+        Bancada b;
+        b.ecf.Ligar(QStringLiteral("ELGIN"));
+        TVOZaInformacoes* m = b.ecf.RespostasComando();
+        m->AddField(QStringLiteral("SubTotal"), QString::fromLatin1(c.subtotal));
+        if (*c.pago)
+            m->AddField(QStringLiteral("TotalPago"), QString::fromLatin1(c.pago));
+        if (*c.aPagar)
+            m->AddField(QStringLiteral("TotalAPagar"), QString::fromLatin1(c.aPagar));
+        EXPECT_EQ(b.ecf.GetSubtotal(), d(u"100"));
+        EXPECT_EQ(b.ecf.GetTotalPago(), d(c.esperado)) << c.pago << "/" << c.aPagar;
+    }
+}
+
+TEST(EscECFDriver, AliquotasCarregadasEProgramadas)
+{
+    Bancada b;
+    b.ecf.Ligar(QStringLiteral("BEMATECH"));
+    b.roteiro.registros["5|0"] = "01|T|1800|150000|02|S|05,00|1234|03|";
+    b.ecf.CarregaAliquotas();
+    ASSERT_EQ(b.ecf.Aliquotas()->Count(), 2);
+    EXPECT_EQ((*b.ecf.Aliquotas())[1]->Indice, QStringLiteral("S02"));
+    EXPECT_EQ((*b.ecf.Aliquotas())[1]->Tipo(), QLatin1Char('S'));
+    EXPECT_EQ((*b.ecf.Aliquotas())[0]->Total, d(u"1500"));
+
+    // The index T01 is no number: the new rate takes the count plus 1.
+    b.roteiro.enviados.clear();
+    b.ecf.ProgramaAliquota(d(u"7.5"), QLatin1Char('T'), QString());
+    EXPECT_EQ(b.enviados(), (QStringList{QStringLiteral("81 3|T|0750"), QStringLiteral("26 5|0")}));
+    b.roteiro.enviados.clear();
+    b.ecf.ProgramaAliquota(d(u"12"), QLatin1Char('S'), QStringLiteral("9"));
+    EXPECT_EQ(b.enviados().value(0), QStringLiteral("81 9|S|1200"));
+
+    // Too wide a rate: refused, nothing sent.
+    b.roteiro.enviados.clear();
+    EXPECT_THROW(b.ecf.ProgramaAliquota(d(u"100"), QLatin1Char('T'), QString()), EVOZaECFCMDInvalido);
+    EXPECT_TRUE(b.enviados().isEmpty());
+
+    // "T1" is looked up as the printer names it, TT01: the rate T01.
+    for (const char* nome : {"T1", "T01"}) {
+        QString aliquota = QString::fromLatin1(nome);
+        const TVOZaECFAliquota* achada = b.ecf.AchaICMSAliquota(aliquota);
+        ASSERT_NE(achada, nullptr) << nome;
+        EXPECT_EQ(achada->Indice, QStringLiteral("T01")) << nome;
+    }
+}
+
+TEST(EscECFDriver, AliquotasComErro)
+{
+    // An Epson printer without rates answers CAT 2, reason 1: an empty list.
+    Bancada epson;
+    epson.ecf.Ligar(QStringLiteral("EPSON"));
+    epson.roteiro.erros["5|0"] = {2, 1};
+    epson.ecf.CarregaAliquotas();
+    ASSERT_NE(epson.ecf.Aliquotas(), nullptr);
+    EXPECT_EQ(epson.ecf.Aliquotas()->Count(), 0);
+
+    const struct {
+        const char* marca;
+        quint8 cat, motivo;
+    } recusas[] = {{"BEMATECH", 2, 1}, {"EPSON", 2, 2}, {"EPSON", 3, 1}};
+    for (const auto& r : recusas) {
+        Bancada b;
+        b.ecf.Ligar(QString::fromLatin1(r.marca));
+        b.roteiro.erros["5|0"] = {r.cat, r.motivo};
+        EXPECT_THROW(b.ecf.CarregaAliquotas(), EVOZaECFErro) << r.marca;
+    }
+}
+
+TEST(EscECFDriver, FormasRelatoriosEComprovantes)
+{
+    Bancada b;
+    b.ecf.Ligar(QStringLiteral("ELGIN"));
+    b.roteiro.registros = {
+        {"14|0", "01|Dinheiro|0|05|Cartao|1|"},
+        {"7|0", "01|10000|5|2550|09|100|"},
+        {"13|0", "01|Geral|02|Caixa|"},
+        {"2|0", "01|3|02|x|"},
+        {"12|0", "01|Sangria|02|Suprimento|"},
+        {"3|0", "02|4|12345|"},
+        {"6|0", "F1|1000|FS1|250|N1|100|I1|50|"},
+    };
+    b.ecf.LerTotaisFormaPagamento();
+    const TVOZaECFFormasPagamento& fpg = *b.ecf.FormasPagamento();
+    ASSERT_EQ(fpg.Count(), 2);
+    EXPECT_FALSE(fpg[0]->PermiteVinculado);
+    EXPECT_TRUE(fpg[1]->PermiteVinculado);
+    EXPECT_EQ(fpg[0]->Total, d(u"100"));
+    EXPECT_EQ(fpg[1]->Total, d(u"25.5"));
+
+    b.ecf.LerTotaisRelatoriosGerenciais();
+    EXPECT_EQ((*b.ecf.RelatoriosGerenciais())[0]->Contador, 3);
+    EXPECT_EQ((*b.ecf.RelatoriosGerenciais())[1]->Contador, 0);
+
+    b.ecf.LerTotaisComprovanteNaoFiscal();
+    EXPECT_EQ((*b.ecf.ComprovantesNaoFiscais())[1]->Contador, 4);
+    EXPECT_EQ((*b.ecf.ComprovantesNaoFiscais())[1]->Total, d(u"123.45"));
+
+    EXPECT_EQ(b.ecf.GetTotalSubstituicaoTributaria(), d(u"10"));
+    EXPECT_EQ(b.ecf.GetTotalSubstituicaoTributariaISSQN(), d(u"2.5"));
+    EXPECT_EQ(b.ecf.GetTotalNaoTributado(), d(u"1"));
+    EXPECT_EQ(b.ecf.GetTotalIsencao(), d(u"0.5"));
+    EXPECT_EQ((*b.ecf.TotalizadoresNaoTributados())[1]->Tipo(), QLatin1Char('S'));
+
+    // The positions follow the last index; the description comes back as the printer keeps it.
+    const struct {
+        const char* posicao;
+        const char* enviado;
+    } posicoes[] = {{"", "84 6|Credito a Vista|1"}, {"10", "84 10|Credito a Vista|1"}, {"x", "84 6|Credito a Vista|1"}};
+    for (const auto& p : posicoes) {
+        b.roteiro.enviados.clear();
+        QString descricao = QStringLiteral("Crédito à Vista");
+        b.ecf.ProgramaFormaPagamento(descricao, true, QString::fromLatin1(p.posicao));
+        EXPECT_EQ(descricao, QStringLiteral("Credito a Vista"));
+        EXPECT_EQ(b.enviados(), (QStringList{QString::fromLatin1(p.enviado), QStringLiteral("26 14|0")})) << p.posicao;
+    }
+
+    b.roteiro.enviados.clear();
+    QString rg = QStringLiteral("Relatório do Caixa Geral");
+    b.ecf.ProgramaRelatorioGerencial(rg, QString());
+    EXPECT_EQ(b.enviados().value(0), QStringLiteral("86 3|Relatorio do Ca"));
+
+    const std::pair<const char*, const char*> tipos[] = {{"-", "S"}, {"+", "E"}, {"", "E"}};
+    for (const auto& [tipo, letra] : tipos) {
+        b.roteiro.enviados.clear();
+        QString cnf = QStringLiteral("Sangria");
+        b.ecf.ProgramaComprovanteNaoFiscal(cnf, QString::fromLatin1(tipo), QString());
+        EXPECT_EQ(b.enviados().value(0), QStringLiteral("85 3|Sangria|") + QLatin1String(letra)) << tipo;
+    }
+
+    EXPECT_NE(b.ecf.AchaFPGDescricao(QStringLiteral("Cartão"), true, false, false), nullptr);
+}
+
+TEST(EscECFDriver, TabelaQueFalhaFicaAusente)
+{
+    Bancada b;
+    b.ecf.Ligar(QStringLiteral("ELGIN"));
+    b.roteiro.registros["14|0"] = "01|Dinheiro|0|";
+    b.ecf.CarregaFormasPagamento();
+    ASSERT_NE(b.ecf.FormasPagamento(), nullptr);
+    b.roteiro.erros["14|0"] = {1, 1};
+    EXPECT_THROW(b.ecf.CarregaFormasPagamento(), EVOZaECFErro);
+    b.roteiro.erros.clear();
+    // The old list is gone: the next use reads the table again.
+    b.roteiro.registros["14|0"] = "02|Cheque|1|";
+    b.roteiro.enviados.clear();
+    b.ecf.LerTotaisFormaPagamento();
+    EXPECT_EQ(b.enviados(), (QStringList{QStringLiteral("26 14|0"), QStringLiteral("26 7|0")}));
+    ASSERT_EQ(b.ecf.FormasPagamento()->Count(), 1);
+    EXPECT_EQ((*b.ecf.FormasPagamento())[0]->Descricao, QStringLiteral("Cheque"));
 }
 
 }  // namespace
