@@ -4,6 +4,9 @@
 // table's programming sends (positions, descriptions, the rate's four digits); then the driver itself on a
 // transport that answers from a script: activation per maker, its getters and its tables.
 #include "DonoECFTeste.h"
+#include "EmuladorEscECF.h"
+#include "PontaECF.h"
+#include "PortasCOMIsoladas.h"
 
 #include <VOZaDevice.h>
 #include <VOZaECFEscECF.h>
@@ -729,3 +732,95 @@ TEST(EscECFDriver, TabelaQueFalhaFicaAusente)
 }
 
 }  // namespace
+
+// --- the emulated printer's tables on the wire ---------------------------------------------------------
+//
+// The frames written by hand (SOH, SEQ, CMD, EXT, TBC low byte first, BRC, CHK the sum from SEQ); what
+// the emulator answers for the driver's table registers, and the programming commands kept in its state
+// file.
+
+namespace tst_escecf_estado_emulador {
+
+QByteArray Quadro(quint8 seq, quint8 cmd, const QByteArray& brc)
+{
+    QByteArray q;
+    q.append(char(seq)).append(char(cmd)).append('\0').append(char(brc.size() & 0xFF)).append(char(brc.size() >> 8));
+    q += brc;
+    unsigned soma = 0;
+    for (const char c : q)
+        soma += quint8(c);
+    return '\x01' + q + char(quint8(soma));
+}
+
+struct Ponta : ecfteste::PontaECF {
+    explicit Ponta(const QString& caminho) : PontaECF(caminho, B9600) {}
+    // The reply's BRS (or, for a refusal, "CAT n/m") to a command run and polled with ENQ 0.
+    QByteArray pedir(quint8 seq, quint8 cmd, const QByteArray& brc)
+    {
+        enviar(Quadro(seq, cmd, brc));
+        if (lerAte([](const QByteArray& r) { return !r.isEmpty(); }, 1500) != QByteArray(1, '\x06'))
+            return "sem ACK";
+        enviar(QByteArray("\x05\x00", 2));
+        const QByteArray r = lerAte(
+            [](const QByteArray& r) {
+                return r.size() >= 12 && r.size() >= 12 + (quint8(r.at(9)) | (quint8(r.at(10)) << 8));
+            },
+            1500);
+        if (r.size() < 12)
+            return "curta";
+        if (r.at(4) != 0)
+            return "CAT " + QByteArray::number(int(r.at(4))) + "/" + QByteArray::number(int(r.at(5)));
+        return r.mid(11, r.size() - 12);
+    }
+};
+
+TEST(EmuladorEscECFEstado, TabelasProgramadasELidas)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("estado.txt"));
+    {
+        ecfteste::EmuladorEscECF emu(9, arquivo, "BEMATECH");
+        emu.estado().totais[QStringLiteral("01")] = d(u"15");
+        Ponta p(emu.caminho());
+        const struct {
+            quint8 cmd;
+            const char* brc;
+            const char* esperado;
+        } passos[] = {
+            {81, "1|T|1800|", ""},
+            {81, "2|S|0500|", ""},
+            {81, "2|T|0700|", "CAT 5/2"},  // the position is taken
+            {81, "3|T|18|", "CAT 5/2"},    // not 4 digits
+            {26, "5|", "01|T|1800|1500|02|S|0500|0|"},
+            {84, "1|Dinheiro|0|", ""},
+            {84, "2|Cartao|1|", ""},
+            {26, "14|", "01|Dinheiro|0|02|Cartao|1|"},
+            {26, "7|", "01|0|02|0|"},
+            {86, "1|Geral|", ""},
+            {26, "13|", "01|Geral|"},
+            {26, "2|", "01|0|"},
+            {85, "1|Sangria|S|", ""},
+            {85, "2|Taxa|X|", "CAT 5/2"},
+            {26, "12|", "01|Sangria|"},
+            {26, "3|", "01|0|0|"},
+            {26, "6|0|", "F1|0|I1|0|N1|0|FS1|0|IS1|0|NS1|0|"},
+            {26, "16|4|", "0|"},
+        };
+        quint8 seq = 1;
+        for (const auto& passo : passos)
+            EXPECT_EQ(p.pedir(seq++, passo.cmd, passo.brc), QByteArray(passo.esperado)) << passo.brc;
+    }
+    // Everything programmed is in the state file, once; an emulator started again reads it back.
+    ecfteste::EstadoFiscalEmulado e;
+    e.carregar(arquivo);
+    ASSERT_EQ(e.aliquotas.size(), 2);
+    EXPECT_EQ(e.aliquotas[1].valor, d(u"18"));
+    EXPECT_TRUE(e.aliquotas[2].iss);
+    ASSERT_EQ(e.formasPagamento.size(), 2);
+    EXPECT_TRUE(e.formasPagamento[2].vinculado);
+    EXPECT_EQ(e.relatorios.size(), 1);
+    EXPECT_EQ(e.naoFiscais.size(), 1);
+}
+
+}  // namespace tst_escecf_estado_emulador
