@@ -404,8 +404,11 @@ QByteArray TVOZaECFEscECF::RetornaInfoECF(const QString& Registrador)
     QString r = Registrador;
     if (!r.contains(QLatin1Char('|')))
         r += QStringLiteral("|0");
+    // The register's number and index as two parameters: on the wire "15|0|", the register's own
+    // text and the closing separator (a text parameter would send its "|" as "/").
     fsEscECFComando->SetCMD(26);
-    fsEscECFComando->AddParamString(r.toLatin1());
+    for (const QString& parte : r.split(QLatin1Char('|')))
+        fsEscECFComando->AddParamString(parte.toLatin1());
     EnviaComando(QByteArray());
     QByteArray brs = fsEscECFResposta->BRS();
     while (brs.endsWith('|'))

@@ -283,6 +283,10 @@ class ProtocoloRoteirizado : public TVOZaECFEscECFProtocolo {
 public:
     ProtocoloRoteirizado(TVOZaECFEscECF* ecf, Roteiro& roteiro) : TVOZaECFEscECFProtocolo(ecf), r(roteiro), e(ecf) {}
 
+    // The port is a file: no line to synchronise.
+    void Ativar() override { e->AtivarBase(); }
+    void Desativar() override { e->DesativarBase(); }
+
     QByteArray EnviaComando_ECF(const QByteArray&) override
     {
         const TVOZaECFEscECFComando* c = e->EscECFComando();
@@ -296,7 +300,7 @@ public:
         resposta->RET().SetBytes(0, 0, 0, r.fabricante);
         if (c->CMD() != 26)
             return {};
-        const QString reg = params.value(0);
+        const QString reg = params.join(QLatin1Char('|'));
         if (const auto it = r.erros.find(reg); it != r.erros.end()) {
             resposta->SetCAT(it->second.first);
             resposta->RET().SetBytes(it->second.second, 0, 0, 0);
