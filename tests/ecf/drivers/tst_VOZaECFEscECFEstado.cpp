@@ -7,6 +7,7 @@
 #include "EmuladorEscECF.h"
 #include "PontaECF.h"
 #include "PortasCOMIsoladas.h"
+#include "RelogioSemPausas.h"
 
 #include <VOZaDevice.h>
 #include <VOZaECFEscECF.h>
@@ -16,6 +17,7 @@
 #include <VOZaInformacoes.h>
 
 #include <PastaPrograma.h>
+#include <Relogio.h>
 
 #include <QTemporaryDir>
 
@@ -825,6 +827,59 @@ TEST(EmuladorEscECFEstado, TabelasProgramadasELidas)
     EXPECT_TRUE(e.formasPagamento[2].vinculado);
     EXPECT_EQ(e.relatorios.size(), 1);
     EXPECT_EQ(e.naoFiscais.size(), 1);
+}
+
+// The driver through the whole serial link on the emulated printer of each maker: activation with the
+// maker's settings, the state, the counters, and a payment method programmed into the state file.
+TEST(EmuladorEscECFEstado, DriverNoEmuladorPorMarca)
+{
+    const struct {
+        const char* marca;
+        int colunas, rodape;
+        bool controlePorta;
+    } casos[] = {{"BEMATECH", 48, 20, true}, {"EPSON", 57, 8, true}, {"DARUMA", 48, 8, false}, {"ELGIN", 48, 8, true}};
+    for (const auto& c : casos) {
+        ecfteste::PortasCOMIsoladas portas;
+        QTemporaryDir dir;
+        plat::DefinirPastaPrograma(dir.path() + QLatin1Char('/'));
+        testsupport::RelogioSemPausas relogio;
+        plat::DefinirRelogio(&relogio);
+        const QString arquivo = dir.filePath(QStringLiteral("estado.txt"));
+        {
+            ecfteste::EmuladorEscECF emu(9, arquivo, c.marca);
+            emu.estado().CCF = 42;
+            emu.estado().formasPagamento[1] = {QStringLiteral("Dinheiro"), d(u"12.5"), false};
+            DonoECFTeste dono(QStringLiteral("COM9"));
+            dono.device()->LinhasModemAtivas = true;
+            TVOZaECFEscECF ecf(&dono);
+            dono.driver = &ecf;
+            ecf.SetTimeOut(2);
+            ecf.SetIntervaloAposComando(0);
+            ecf.SetControlePorta(true);
+            ecf.Ativar();
+            EXPECT_EQ(ecf.MarcaECF(), QString::fromLatin1(c.marca));
+            EXPECT_EQ(ecf.Colunas(), c.colunas) << c.marca;
+            EXPECT_EQ(ecf.NumMaxLinhasRodape(), c.rodape) << c.marca;
+            EXPECT_EQ(ecf.ControlePorta(), c.controlePorta) << c.marca;
+            EXPECT_EQ(ecf.GetNumECF(), QStringLiteral("001"));
+            EXPECT_EQ(ecf.ArqMemoria(), dir.path() + QStringLiteral("/VOZaECFEscECF001.txt"));
+            EXPECT_EQ(ecf.GetEstado(), estLivre) << c.marca;
+            EXPECT_EQ(ecf.GetNumCCF(), QStringLiteral("000042"));
+            ecf.LerTotaisFormaPagamento();
+            EXPECT_EQ((*ecf.FormasPagamento())[0]->Total, d(u"12.5"));
+            QString descricao = QStringLiteral("Cartão");
+            ecf.ProgramaFormaPagamento(descricao, true, QString());
+            ASSERT_EQ(ecf.FormasPagamento()->Count(), 2) << c.marca;
+            EXPECT_EQ((*ecf.FormasPagamento())[1]->Indice, QStringLiteral("02"));
+            ecf.Desativar();
+        }
+        ecfteste::EstadoFiscalEmulado e;
+        e.carregar(arquivo);
+        EXPECT_EQ(e.formasPagamento.value(2).descricao, QStringLiteral("Cartao")) << c.marca;
+        EXPECT_EQ(e.formasPagamento.size(), 2);
+        plat::DefinirRelogio(nullptr);
+        plat::DefinirPastaPrograma(QString());
+    }
 }
 
 }  // namespace tst_escecf_estado_emulador
