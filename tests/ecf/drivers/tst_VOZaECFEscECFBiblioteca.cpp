@@ -181,6 +181,35 @@ TEST(EscECFBiblioteca, PortaDaBibliotecaAbertaEFechada)
     }
 }
 
+TEST(EscECFBiblioteca, ODriverAtivoNaPortaDaBibliotecaEDesativadoFechaAPorta)
+{
+    Bancada b;
+    // Register "15|0" of an Epson printer: maker, model, sub-model, serial, ECF number, …, firmware,
+    // …, protocol version (20 fields).
+    b.roteiro("!1A|15|0|\t0\t0|0|0|0|0|EPSON|TM-T81|FBIII|EP0123456789|001|0|0|0|0|0|0|2|3|01.00.01|"
+              "0|0|0|0|0|01.00|\n");
+    b.ecf.Ativar();
+    EXPECT_TRUE(b.ecf.Ativo());
+    EXPECT_NE(dynamic_cast<TVOZaECFEscECFProtocoloEpsonDLL*>(b.ecf.EscECFProtocolo()), nullptr);
+    EXPECT_EQ(b.ecf.MarcaECF(), QStringLiteral("EPSON"));
+    QStringList nomes;
+    for (const QStringList& c : b.chamadas())
+        nomes << c.value(0);
+    ASSERT_FALSE(nomes.isEmpty());
+    EXPECT_EQ(nomes.first(), QStringLiteral("EPSON_Serial_Abrir_Porta"));
+    b.ecf.Desativar();
+    EXPECT_FALSE(b.ecf.Ativo());
+    const QList<QStringList> fim = b.chamadas();
+    ASSERT_EQ(fim.size(), 1);
+    EXPECT_EQ(fim[0], QStringList{QStringLiteral("EPSON_Serial_Fechar_Porta")});
+    // A port the library will not close is logged; the driver ends inactive all the same.
+    b.ecf.Ativar();
+    b.chamadas();
+    qputenv("KESTRUNOVA_EPSON_EPSON_Serial_Fechar_Porta", "4");
+    EXPECT_NO_THROW(b.ecf.Desativar());
+    EXPECT_FALSE(b.ecf.Ativo());
+}
+
 TEST(EscECFBiblioteca, SemABibliotecaOErroDiz)
 {
     QTemporaryDir vazia;
