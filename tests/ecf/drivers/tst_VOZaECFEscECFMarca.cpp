@@ -319,6 +319,7 @@ public:
 
     QStringList eventos;
     int falhasAtivar = 0;
+    QString GetNumSerie() override { return QStringLiteral("EP0123456789"); }
     void Ativar() override
     {
         eventos << QStringLiteral("Ativar ") + fpDevice->Porta() + QLatin1Char(' ') + fpDevice->ParamsString();
@@ -419,6 +420,24 @@ TEST(EscECFExportacao, CadaMarcaDevolveAPortaTambemQuandoFalha)
         EXPECT_EQ(b.ecf.eventos[1], QStringLiteral("Ativar COM1 ") + b.paramsAntes);
         EXPECT_TRUE(b.ecf.Ativo());
         EXPECT_EQ(b.dono.device()->ParamsString(), b.paramsAntes);
+    }
+}
+
+TEST(EscECFExportacao, CAT52SemSerieLevaADaImpressora)
+{
+    const struct {
+        const char* serie;
+        const char* noNome;  // the serial's last five digits in the day's file name
+    } casos[] = {{"", "56789."}, {"XYZ00011", "00011."}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.serie);
+        BancadaExportacao b("EPSON");
+        QDir().mkpath(b.caminho("cat52"));
+        b.ecf.PafMF_GerarCAT52(dia1, dia1, b.caminho("cat52"), QString::fromUtf8(c.serie));
+        const QStringList arquivos = QDir(b.caminho("cat52")).entryList(QDir::Files);
+        ASSERT_EQ(arquivos.size(), 1) << arquivos.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(arquivos[0].contains(QString::fromUtf8(c.noNome))) << arquivos[0].toStdString();
+        EXPECT_TRUE(b.ecf.Ativo());
     }
 }
 
