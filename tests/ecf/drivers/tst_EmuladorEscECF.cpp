@@ -315,6 +315,133 @@ TEST(EmuladorEscECF, FalhasDaRespostaSeguinteValemParaAConsultaNaoParaOACK)
     EXPECT_BYTES(p.ler(1500, 200), "\xAA\x55" + r + "zz");
 }
 
+// One command on the line: the frame, its ACK, the reply to ENQ 0; its CAT and its fields.
+struct Troca {
+    int cat = -1;
+    QList<QByteArray> campos;
+};
+Troca comando(Ponta& p, quint8 seq, quint8 cmd, const QList<QByteArray>& params = {})
+{
+    QByteArray brc;
+    for (const QByteArray& x : params)
+        brc += x + '|';
+    Troca t;
+    if (p.trocar(quadro(seq, cmd, brc)) != ACK)
+        return t;
+    const QByteArray r = p.consultar(0);
+    if (r.size() < 12)
+        return t;
+    t.cat = quint8(r.at(4));
+    QByteArray brs = r.mid(11, r.size() - 12);
+    if (brs.endsWith('|'))
+        brs.chop(1);
+    if (!brs.isEmpty())
+        t.campos = brs.split('|');
+    return t;
+}
+
+TEST(EmuladorEscECF, CupomComPagamentosVinculadoEstornoECancelamentoAtravesDeUmReinicio)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("cupom.estado"));
+    {
+        ecfteste::EstadoFiscalEmulado e;
+        e.COO = 10;
+        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), {}, false};
+        e.formasPagamento[2] = {QStringLiteral("Cartao"), {}, true};
+        e.relatorios[1] = {QStringLiteral("Geral"), 0};
+        e.gravar(arquivo);
+    }
+    {
+        EmuladorEscECF emu(9, arquivo);
+        Ponta p(emu.caminho());
+        const Troca aberto = comando(p, 1, 1, {"", "", ""});
+        ASSERT_EQ(aberto.cat, 0);
+        EXPECT_EQ(aberto.campos.value(0), "11");
+        // 1,500 kg at 3,333: 4,9995, rounded "A" to 5,00; truncated "T" to 4,99.
+        EXPECT_EQ(comando(p, 2, 2, {"007", "Cafe", "T01", "Kg", "1500", "3", "3333", "3", "A"}).campos,
+                  (QList<QByteArray>{"1", "500", "500"}));
+        EXPECT_EQ(comando(p, 3, 2, {"008", "Leite", "T01", "Un", "1500", "3", "3333", "3", "T"}).campos,
+                  (QList<QByteArray>{"2", "499", "999"}));
+        // 10 % off the last item: 0,50 less.
+        EXPECT_EQ(comando(p, 4, 27, {"0", "0", "1000", "0"}).campos, (QList<QByteArray>{"449", "949"}));
+        EXPECT_EQ(comando(p, 5, 29, {"1", "1", "51"}).campos, (QList<QByteArray>{"1000"}));
+        EXPECT_EQ(emu.estadoDocumento(), 11);
+        EXPECT_EQ(comando(p, 6, 4, {"1", "400", "1", "", "1"}).campos, (QList<QByteArray>{"600"}));
+        // Closing before it is paid is refused.
+        EXPECT_EQ(comando(p, 7, 5, {"0", "1", ""}).cat, 5);
+    }
+    // The program and the printer start again on the same file: the receipt goes on.
+    EmuladorEscECF emu(9, arquivo);
+    Ponta p(emu.caminho());
+    EXPECT_EQ(emu.estadoDocumento(), 11);
+    EXPECT_EQ(comando(p, 8, 4, {"2", "600", "1", "", "3"}).campos, (QList<QByteArray>{"0"}));
+    EXPECT_EQ(comando(p, 9, 5, {"0", "1", "Obrigado"}).cat, 0);
+    EXPECT_EQ(emu.estadoDocumento(), 0);
+    // A linked receipt on the second payment (the card), its text, its close.
+    const Troca ccd = comando(p, 10, 8, {"2", "2", "1", "1", "", "", ""});
+    ASSERT_EQ(ccd.cat, 0);
+    EXPECT_EQ(ccd.campos.size(), 7);
+    EXPECT_EQ(comando(p, 11, 9, {"via do cliente"}).cat, 0);
+    EXPECT_EQ(comando(p, 12, 10, {"1"}).cat, 0);
+    // The first payment was cash: no linked receipt there.
+    EXPECT_EQ(comando(p, 13, 8, {"1", "2", "1", "1", "", "", ""}).cat, 7);
+    // The receipt (COO 11) cannot be cancelled while its linked receipt stands: CAT 5 / 10.
+    const Troca recusa = comando(p, 14, 7, {"11"});
+    EXPECT_EQ(recusa.cat, 5);
+    EXPECT_EQ(comando(p, 15, 13, {"11", "", "", ""}).cat, 0);
+    EXPECT_EQ(comando(p, 16, 10, {"1"}).cat, 0);
+    EXPECT_EQ(comando(p, 17, 13, {"11", "", "", ""}).cat, 7);  // nothing more to reverse
+    EXPECT_EQ(comando(p, 18, 7, {"11"}).cat, 0);
+    const ecfteste::EstadoFiscalEmulado& e = emu.estado();
+    EXPECT_EQ(e.CCF, 1);
+    // The gross sales keep the items as sold; the cancellation is the receipt's total.
+    EXPECT_EQ(e.vendaBruta, plat::Decimal::deMantissa(999, 2));
+    EXPECT_EQ(e.cancelamentos, plat::Decimal::deMantissa(1000, 2));
+    EXPECT_EQ(e.formasPagamento.value(1).total, plat::Decimal::deMantissa(400, 2));
+    EXPECT_EQ(e.formasPagamento.value(2).total, plat::Decimal::deMantissa(600, 2));
+    EXPECT_EQ(e.acrescimos, plat::Decimal::deMantissa(51, 2));
+    EXPECT_EQ(e.descontos, plat::Decimal::deMantissa(50, 2));
+}
+
+TEST(EmuladorEscECF, RelatorioNaoFiscalEMovimentoDeCaixa)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorEscECF emu;
+    emu.estado().relatorios[2] = {QStringLiteral("Fechamento"), 0};
+    emu.estado().naoFiscais[1] = {QStringLiteral("Taxa"), {}, 0};
+    Ponta p(emu.caminho());
+    const struct {
+        quint8 cmd;
+        QList<QByteArray> params;
+        int cat;
+        int estado;  // register 16|5 afterwards
+    } passos[] = {
+        {12, {"9"}, 2, 0},          // no such report
+        {12, {"2"}, 0, 30},
+        {16, {"", "", ""}, 5, 30},  // a report is open
+        {9, {QByteArray("linha 1\nlinha 2\0", 16)}, 0, 30},
+        {10, {"1"}, 0, 0},
+        {9, {"fora"}, 7, 0},
+        {16, {"", "", ""}, 0, 20},
+        {17, {"1", "250"}, 0, 20},
+        {18, {"1", ""}, 0, 0},
+        {23, {"1", "5000", ""}, 0, 0},
+        {23, {"3", "5000", ""}, 2, 0},
+    };
+    quint8 seq = 1;
+    for (const auto& c : passos) {
+        SCOPED_TRACE(int(seq));
+        EXPECT_EQ(comando(p, seq++, c.cmd, c.params).cat, c.cat);
+        EXPECT_EQ(emu.estadoDocumento(), c.estado);
+    }
+    EXPECT_EQ(emu.estado().COO, 3);
+    EXPECT_EQ(emu.estado().relatorios.value(2).contador, 1);
+    EXPECT_EQ(emu.estado().naoFiscais.value(1).total, plat::Decimal::deMantissa(250, 2));
+    EXPECT_EQ(emu.outro(QStringLiteral("Texto")), QLatin1String("linha%201%0Alinha%202%00"));
+}
+
 TEST(EmuladorEscECF, ProgramaNoModoEscECFComAMarcaPedida)
 {
     QTemporaryDir dir;
