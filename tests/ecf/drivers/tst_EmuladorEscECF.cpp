@@ -4,11 +4,17 @@
 // by "|"), CHK (the sum from SEQ on, modulo 256); the replies likewise, with CAT, the four bytes of
 // RET and TBR.
 #include "CaminhosTeste.h"
+#include "DonoECFTeste.h"
 #include "EmuladorEscECF.h"
+#include "FalhaECF.h"
 #include "PontaECF.h"
 #include "PortasCOMIsoladas.h"
+#include "RelogioSemPausas.h"
 
 #include <Bytes.h>
+#include <Relogio.h>
+#include <VOZaDevice.h>
+#include <VOZaECFEscECF.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -240,9 +246,9 @@ TEST(EmuladorEscECF, ParametrosComBytesDeControleERespostaEmBlocos)
     // Blocks of whole fields, none over 10 bytes but a longer field alone; bit 0 of the ECF byte on
     // the last only.
     EXPECT_BYTES(p.consultar(0), resposta(3, 255, 0, ZERO4, "primeiro|", 7));
-    EXPECT_BYTES(p.consultar(1), resposta(3, 255, 0, ZERO4, "dois|tres|", 7));
-    EXPECT_BYTES(p.consultar(2), resposta(3, 255, 0, ZERO4, "7|", 7));
-    EXPECT_BYTES(p.consultar(3), resposta(3, 255, 0, b({1, 0, 0, 0}), "um campo longo demais|", 7));
+    EXPECT_BYTES(p.consultar(1), resposta(3, 255, 0, b({0, 0, 1, 0}), "dois|tres|", 7));
+    EXPECT_BYTES(p.consultar(2), resposta(3, 255, 0, b({0, 0, 2, 0}), "7|", 7));
+    EXPECT_BYTES(p.consultar(3), resposta(3, 255, 0, b({1, 0, 3, 0}), "um campo longo demais|", 7));
     // Another extension of 255 has no handler.
     p.trocar(quadro(4, 255, {}, 8));
     EXPECT_BYTES(p.consultar(0), resposta(4, 255, 1, b({1, 0, 0, 0}), "", 8));
@@ -440,6 +446,86 @@ TEST(EmuladorEscECF, RelatorioNaoFiscalEMovimentoDeCaixa)
     EXPECT_EQ(emu.estado().relatorios.value(2).contador, 1);
     EXPECT_EQ(emu.estado().naoFiscais.value(1).total, plat::Decimal::deMantissa(250, 2));
     EXPECT_EQ(emu.outro(QStringLiteral("Texto")), QLatin1String("linha%201%0Alinha%202%00"));
+}
+
+// The driver's own exchange on the emulator: what one shows of the line, the other must agree with.
+TEST(EmuladorEscECF, OTransporteDoDriverNoEmuladorNadaRodaDuasVezes)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("link.estado"));
+    testsupport::RelogioSemPausas relogio;
+    plat::DefinirRelogio(&relogio);
+    {
+        EmuladorEscECF emu(11, arquivo, "DARUMA");
+        emu.definirSequencia(0x41);
+        emu.tamanhoBloco(32);
+        emu.tratarComando(23, [](const PedidoEscECF&, ecfteste::EstadoFiscalEmulado& e) {
+            ++e.GNF;
+            RespostaEscECF r;
+            r.campos = {QByteArray::number(e.GNF)};
+            return r;
+        });
+        ecfteste::DonoECFTeste dono(emu.porta());
+        TVOZaECFEscECF ecf(&dono);
+        dono.driver = &ecf;
+        dono.device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(2);
+        ecf.SetIntervaloAposComando(0);
+        ecf.SetRetentar(false);
+        ecf.EscECFProtocolo()->Ativar();
+        ASSERT_TRUE(ecf.EscECFProtocolo()->Sincronizou());
+        EXPECT_EQ(ecf.EscECFComando()->SEQ(), 0x42);
+
+        auto enviar = [&ecf](quint8 cmd, std::initializer_list<int> params) {
+            return ecfteste::falhaDe([&] {
+                ecf.EscECFComando()->SetCMD(cmd);
+                for (const int p : params)
+                    ecf.EscECFComando()->AddParamInteger(p);
+                ecf.EnviaComando(QByteArray());
+            });
+        };
+        // The identification in blocks of 32 bytes, all its fields gathered ("15|0" travels as the
+        // two parameters 15 and 0 would).
+        ASSERT_EQ(enviar(26, {15, 0}), ecfteste::FalhaECF{});
+        EXPECT_EQ(ecf.EscECFResposta()->Params(), emu.camposIdentificacao());
+        EXPECT_GT(emu.consultas().size(), 3);
+
+        // Busy for 3 polls, a reply of another SEQ first, a CAT 15 / 1 refusal that makes the driver
+        // synchronise again, a poll left unanswered (after a second the driver sends the frame again,
+        // which is answered without running twice): each time the movement runs once.
+        const struct {
+            const char* nome;
+            FalhaEscECF falha;
+            int gnf;
+        } casos[] = {
+            {"busy", FalhaEscECF::ocupado(3), 1},
+            {"another SEQ", FalhaEscECF::seqErrada(), 2},
+            {"CAT 15 / 1", FalhaEscECF::nak(15, 1), 3},
+            {"silence after the ACK", FalhaEscECF::silencioAposACK(1), 4},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.nome);
+            emu.falharComando(23, c.falha);
+            ASSERT_EQ(enviar(23, {1}), ecfteste::FalhaECF{});
+            EXPECT_EQ(ecf.EscECFResposta()->Params(), QList<QByteArray>{QByteArray::number(c.gnf)});
+            EXPECT_EQ(emu.estado().GNF, c.gnf);
+        }
+        // The activation's SYN and the one after CAT 15 / 1.
+        EXPECT_EQ(emu.sincronismos(), 2);
+        // A printer error: the driver raises it, and the next command works.
+        emu.falharComando(23, FalhaEscECF::erro(5, 1));
+        const ecfteste::FalhaECF erro = enviar(23, {1});
+        EXPECT_TRUE(erro.mensagem.contains(QStringLiteral("Erro em Cupom Fiscal")));
+        EXPECT_EQ(emu.estado().GNF, 4);
+        ASSERT_EQ(enviar(23, {1}), ecfteste::FalhaECF{});
+        EXPECT_EQ(emu.estado().GNF, 5);
+        ecf.Desativar();
+    }
+    plat::DefinirRelogio(nullptr);
+    ecfteste::EstadoFiscalEmulado e;
+    e.carregar(arquivo);
+    EXPECT_EQ(e.GNF, 5);
 }
 
 TEST(EmuladorEscECF, ProgramaNoModoEscECFComAMarcaPedida)
