@@ -882,4 +882,40 @@ TEST(EmuladorEscECFEstado, DriverNoEmuladorPorMarca)
     }
 }
 
+// The state through the real replies: the Daruma flag byte, the Z flag of register "8", the blocking
+// of "16|4" and the Epson register "99|21", as the emulated printer gives them for its state.
+TEST(EmuladorEscECFEstado, EstadoPorMarcaNoEmulador)
+{
+    const struct {
+        const char* marca;
+        TVOZaECFEstado estadoEmulado;
+        TVOZaECFEstado esperado;
+    } casos[] = {
+        {"DARUMA", estBloqueada, estBloqueada}, {"DARUMA", estRequerZ, estRequerZ},
+        {"EPSON", estRequerZ, estRequerZ},      {"EPSON", estBloqueada, estBloqueada},
+        {"BEMATECH", estRequerZ, estRequerZ},   {"ELGIN", estRequerZ, estRequerZ},
+        {"ELGIN", estVenda, estVenda},
+    };
+    for (const auto& c : casos) {
+        ecfteste::PortasCOMIsoladas portas;
+        testsupport::RelogioSemPausas relogio;
+        plat::DefinirRelogio(&relogio);
+        QTemporaryDir dir;
+        plat::DefinirPastaPrograma(dir.path() + QLatin1Char('/'));
+        ecfteste::EmuladorEscECF emu(9, QString(), c.marca);
+        DonoECFTeste dono(QStringLiteral("COM9"));
+        dono.device()->LinhasModemAtivas = true;
+        TVOZaECFEscECF ecf(&dono);
+        dono.driver = &ecf;
+        ecf.SetTimeOut(2);
+        ecf.SetIntervaloAposComando(0);
+        ecf.Ativar();
+        emu.estado().estado = c.estadoEmulado;
+        EXPECT_EQ(ecf.GetEstado(), c.esperado) << c.marca << " " << int(c.estadoEmulado);
+        ecf.Desativar();
+        plat::DefinirRelogio(nullptr);
+        plat::DefinirPastaPrograma(QString());
+    }
+}
+
 }  // namespace tst_escecf_estado_emulador
