@@ -18,6 +18,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -445,9 +446,17 @@ protected:
 
     QString fsMarcaECF;
     QString fsModeloECF;
+    // The device's port and parameter string while a maker driver holds it.
+    QString fsDevicePorta;
     QString fsDeviceParams;
     QString fsNomeArqMemoria;
     QString fsArqMemoria;
+
+    // The maker's own driver for one delegated export, and its end: the device given back and this
+    // driver active again, also when the export failed.
+    std::unique_ptr<TVOZaECFClass> CriarECFClassPorMarca();
+    void DestruirECFClassPorMarca(std::unique_ptr<TVOZaECFClass> AECF);
+    void ExportarPorMarca(const std::function<void(TVOZaECFClass*)>& Exportar, const std::function<void()>& Base);
 
     // --- documents (own fields) ---
 

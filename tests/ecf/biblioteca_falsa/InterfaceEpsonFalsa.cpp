@@ -13,6 +13,10 @@
 // 0), prefix + "_CTP.txt" otherwise, the binary files by their names; with KESTRUNOVA_EPSON_SEM_ARQUIVOS
 // set they write nothing. The export's line ends with the mode of the prefix's folder.
 //
+// EPSON_Send_From_FileEX (the ESC/ECF printers' line) answers from the same script, the third column
+// being the whole answer, its fields split by "|" (at most 65,536 characters); without a line it is
+// five zero fields.
+//
 // Built twice: the second build lacks EPSON_Config_Habilita_EAD.
 #include "RegistroFalsa.h"
 
@@ -76,11 +80,10 @@ std::vector<std::string> partes(const std::string& linha)
 }
 
 // The script's answer to one command line; a used line that does not stay is taken out of the file.
-Resposta responder(const std::string& comando)
+Resposta responder(const std::string& comando, const std::string& statusOcioso)
 {
     Resposta r;
-    // An idle printer: no error, printer status 0, fiscal status C000 (fiscal day known, no document).
-    r.status = "00000000" "0000" "C000" "0000";
+    r.status = statusOcioso;
     const std::string arquivo = ambiente("KESTRUNOVA_EPSON_ROTEIRO");
     if (arquivo.empty())
         return r;
@@ -146,7 +149,8 @@ EXPORTA int EPSON_Send_From_FileEXX(const char* linha, char* status, char* dados
 {
     const bool vazios = status && dados && status[0] == 0 && dados[0] == 0;
     registrar(campos("EPSON_Send_From_FileEXX", texto(linha), vazios ? "vazios" : "usados"));
-    const Resposta r = responder(texto(linha));
+    // An idle printer: no error, printer status 0, fiscal status C000 (fiscal day known, no document).
+    const Resposta r = responder(texto(linha), "00000000" "0000" "C000" "0000");
     if (status) {
         const std::size_t n = r.status.size() < 20 ? r.status.size() : 20;
         std::memcpy(status, r.status.data(), n);
@@ -158,6 +162,20 @@ EXPORTA int EPSON_Send_From_FileEXX(const char* linha, char* status, char* dados
         dados[n] = 0;
     }
     const int especifico = resultado("EPSON_Send_From_FileEXX");
+    return especifico ? especifico : r.resultado;
+}
+
+EXPORTA int EPSON_Send_From_FileEX(const char* linha, char* resposta)
+{
+    const bool vazia = resposta && resposta[0] == 0;
+    registrar(campos("EPSON_Send_From_FileEX", texto(linha), vazia ? "vazia" : "usada"));
+    const Resposta r = responder(texto(linha), "0|0|0|0|0");
+    if (resposta) {
+        const std::size_t n = r.status.size() < 65536 ? r.status.size() : 65536;
+        std::memcpy(resposta, r.status.data(), n);
+        resposta[n] = 0;
+    }
+    const int especifico = resultado("EPSON_Send_From_FileEX");
     return especifico ? especifico : r.resultado;
 }
 
