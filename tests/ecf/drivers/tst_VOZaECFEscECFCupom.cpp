@@ -2,13 +2,29 @@
 // observations, the cutting of a report into commands per brand, and the payment bookkeeping of the
 // answer memory with the search of the payment a linked receipt belongs to.
 #include <VOZaECFEscECFCupom.h>
+#include <VOZaECFEscECFMarca.h>
 #include <VOZaInformacoes.h>
 
+#include "DonoECFTeste.h"
+#include "PortasCOMIsoladas.h"
+
+#include <ParPty.h>
+#include <Relogio.h>
+#include <VOZaDevice.h>
+#include <VOZaECFEscECF.h>
+
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 #include <set>
 #include <vector>
 
+using ecfteste::DonoECFTeste;
 using plat::Decimal;
 
 namespace escecf_cupom {
@@ -26,10 +42,9 @@ QByteArray linhas(int n, int largura, const char* fim)
     return t;
 }
 
-// The Bematech brand's line ends: a CR before every LF.
-QByteArray comCR(QByteArray t)
+QByteArray comCR(const QByteArray& t)
 {
-    return t.replace("\n", "\r\n");
+    return AjustarQuebrasLinhaEscECF(t, QStringLiteral("BEMATECH"), false);
 }
 
 QString campo(const TVOZaInformacoes& m, const QString& nome)
@@ -191,4 +206,342 @@ TEST(EscECFCupom, TwoEqualCardPaymentsAreBoundInTurn)
     EXPECT_EQ(sequencias, (std::vector<int>{1, 2}));
     EXPECT_EQ(campo(m, "Pagto1"), "*2|10|2");
     EXPECT_EQ(campo(m, "Pagto2"), "*2|10|2");
+}
+
+// --- the driver's commands, on a recorded exchange ---------------------------------------------------
+
+namespace escecf_cupom {
+
+// The driver with its exchange recorded: each command's number and parameters (as bytes). A reply
+// gives the fields of the first entry of `respostas` for its command (taken once when `vezes` is
+// set), a refusal in `recusas` raises with its CAT and reason, as many times as its count says.
+class EscECFGravado : public TVOZaECFEscECF {
+public:
+    struct Enviado {
+        int cmd = 0;
+        std::vector<QByteArray> params;
+        int timeOut = 0;
+    };
+    struct Recusa {
+        int cmd = 0;
+        quint8 cat = 0;
+        quint8 motivo = 0;
+        int vezes = 1;
+    };
+
+    using TVOZaECFEscECF::TVOZaECFEscECF;
+
+    void impressora(const char* marca)
+    {
+        fpAtivo = true;
+        fsMarcaECF = QString::fromLatin1(marca);
+        fpColunas = marca == QByteArray("EPSON") ? 57 : 48;
+    }
+    void arquivo(const QString& nome) { fsArqMemoria = nome; }
+    bool emPagamento() const { return fsEmPagamento; }
+    QString campo(const char* nome) const { return escecf_cupom::campo(*fpRespostasComando, QString::fromLatin1(nome)); }
+
+    QByteArray EnviaComando_ECF(const QByteArray& cmd) override
+    {
+        Q_UNUSED(cmd);
+        TVOZaECFEscECFComando& c = *EscECFComando();
+        Enviado e{c.CMD(), {}, c.TimeOut()};
+        for (int i = 0; i < c.Params().size(); ++i)
+            e.params.push_back(c.Param(i));
+        enviados.push_back(e);
+        TVOZaECFEscECFResposta& r = *EscECFResposta();
+        r.Clear(true);
+        r.SetCAT(0);
+        r.RET().SetBytes(0, 0, 0, 0);
+        for (Recusa& x : recusas)
+            if (x.cmd == e.cmd && x.vezes > 0) {
+                --x.vezes;
+                r.SetCAT(x.cat);
+                r.RET().SetBytes(x.motivo, 0, 0, 0);
+                throw EVOZaECFErro(QStringLiteral("Erro retornado pela Impressora: %1/%2").arg(x.cat).arg(x.motivo));
+            }
+        if (e.cmd == 13 && aceitos13++ >= limite13) {
+            r.SetCAT(2);
+            r.RET().SetBytes(2, 0, 0, 0);
+            throw EVOZaECFErro(QStringLiteral("Erro retornado pela Impressora: não é vinculado"));
+        }
+        const auto resposta = respostas.find(e.cmd);
+        if (resposta != respostas.end())
+            for (const QByteArray& f : resposta->second)
+                r.Params().append(f);
+        return {};
+    }
+
+    // The state share's readings, as this printer gives them.
+    TVOZaECFEstado GetEstado() override { return estado; }
+    QString GetNumCupom() override { return QString::number(numCupom); }
+    TVOZaECFTipoDocumento GetTipoUltimoDocumento() override { return ultimoDocumento; }
+    plat::Decimal GetVendaBruta() override { return Decimal(0); }
+    QString GetUsuarioAtual() override { return usuario; }
+
+    // Commands numbers in order.
+    std::vector<int> comandos() const
+    {
+        std::vector<int> r;
+        for (const Enviado& e : enviados)
+            r.push_back(e.cmd);
+        return r;
+    }
+    std::vector<QByteArray> params(int vez = -1) const
+    {
+        return enviados.at(vez < 0 ? enviados.size() - 1 : size_t(vez)).params;
+    }
+
+    std::vector<Enviado> enviados;
+    std::map<int, std::vector<QByteArray>> respostas;
+    std::vector<Recusa> recusas;
+    TVOZaECFEstado estado = estLivre;
+    int numCupom = 100;
+    TVOZaECFTipoDocumento ultimoDocumento = docCF;
+    QString usuario;
+    // The linked receipts the printer takes back before it refuses the next one.
+    int limite13 = 0;
+    int aceitos13 = 0;
+};
+
+struct Bancada {
+    explicit Bancada(const char* marca = "BEMATECH") : dono(QStringLiteral("COM9")), ecf(&dono)
+    {
+        TVOZaDevice::DefinirCaminhoCOM(9, pty.caminho);
+        dono.driver = &ecf;
+        dono.device()->LinhasModemAtivas = true;
+        ecf.impressora(marca);
+        ecf.SetTimeOut(1);
+    }
+    ecfteste::PortasCOMIsoladas portas;
+    testsupport::ParPty pty;
+    DonoECFTeste dono;
+    EscECFGravado ecf;
+};
+
+using P = std::vector<QByteArray>;
+
+void vende(EscECFGravado& ecf, const char* codigo, const char* unidade, const char* desconto = "0")
+{
+    ecf.VendeItem(QString::fromLatin1(codigo), QStringLiteral("ARROZ"), QStringLiteral("T01"), d("2"), d("3.5"),
+                  d(desconto), QString::fromLatin1(unidade), QStringLiteral("%"), QStringLiteral("D"), 0);
+}
+
+}  // namespace escecf_cupom
+
+TEST(EscECFCupom, SaleCommandsCarryTheirParameters)
+{
+    struct Caso {
+        const char* nome;
+        const char* codigo;
+        const char* unidade;
+        bool arredonda;
+        const char* desconto;
+        std::vector<int> comandos;
+        QByteArray codigoEnviado;
+        QByteArray unidadeEnviada;
+        QByteArray ultimo;
+    } casos[] = {
+        {"a short code padded to 3", "7", "UN", false, "0", {2}, "007", "UN", "T"},
+        {"a long code cut to 14", "12345678901234567890", "UN", false, "0", {2}, "12345678901234", "UN", "T"},
+        {"Kg. sent as Kg", "789", "Kg.", true, "0", {2}, "789", "Kg", "A"},
+        {"a discount follows as command 27", "789", "UN", false, "1.5", {2, 27}, "789", "UN", "T"},
+    };
+    for (const Caso& c : casos) {
+        Bancada b;
+        b.ecf.SetArredondaItemMFD(c.arredonda);
+        b.ecf.respostas[2] = {"3", "700", "1400"};
+        vende(b.ecf, c.codigo, c.unidade, c.desconto);
+        EXPECT_EQ(b.ecf.comandos(), c.comandos) << c.nome;
+        const P item = b.ecf.params(0);
+        ASSERT_EQ(item.size(), 9u) << c.nome;
+        EXPECT_EQ(item[0], c.codigoEnviado) << c.nome;
+        EXPECT_EQ(item[3], c.unidadeEnviada) << c.nome;
+        EXPECT_EQ(P(item.begin() + 4, item.end()), (P{"2000", "3", "3500", "3", c.ultimo})) << c.nome;
+        EXPECT_EQ(b.ecf.campo("NumUltItem"), "3") << c.nome;
+        if (c.comandos.size() == 2) {
+            EXPECT_EQ(b.ecf.params(1), (P{"0", "0", "150", "0"})) << c.nome;
+        }
+    }
+}
+
+TEST(EscECFCupom, SubtotalAndPayments)
+{
+    Bancada b;
+    b.ecf.SubtotalizaCupom(Decimal(0), QByteArray());
+    EXPECT_TRUE(b.ecf.comandos().empty()) << "nothing sent for no discount";
+    EXPECT_TRUE(b.ecf.emPagamento());
+
+    b.ecf.SubtotalizaCupom(d("-1.5"), QByteArray());
+    EXPECT_EQ(b.ecf.params(), (P{"0", "1", "150"}));
+
+    struct Caso {
+        int meio;
+        QByteArray enviado;
+    } meios[] = {{0, "7"}, {9, "7"}, {1, "1"}, {7, "7"}};
+    for (const Caso& c : meios) {
+        b.ecf.EfetuaPagamento(QStringLiteral("01"), d("10"), QByteArray(100, 'o'), false, c.meio);
+        const P p = b.ecf.params();
+        ASSERT_EQ(p.size(), 5u);
+        EXPECT_EQ(p[4], c.enviado) << c.meio;
+        EXPECT_EQ(p[3].size(), 84) << "the observation cut to 84 bytes";
+    }
+    EXPECT_EQ(b.ecf.campo("NumPagtos"), "4");
+    EXPECT_EQ(b.ecf.campo("Pagto1"), "01|10|7");
+}
+
+TEST(EscECFCupom, LinkedReceiptsBindEqualPaymentsInTurn)
+{
+    Bancada b;
+    b.ecf.respostas[8] = {"101", "20122026", "0", "SN", "1", "1", "0"};
+    b.ecf.EfetuaPagamento(QStringLiteral("2"), d("10"), QByteArray(), false, 2);
+    b.ecf.EfetuaPagamento(QStringLiteral("2"), d("10"), QByteArray(), false, 2);
+    b.ecf.AbreCupomVinculado(QString(), QStringLiteral("2"), QString(), d("10"));
+    EXPECT_EQ(b.ecf.params().at(0), "1");
+    EXPECT_EQ(b.ecf.campo("Pagto1"), "*2|10|2");
+    b.ecf.AbreCupomVinculado(QString(), QStringLiteral("2"), QString(), d("10"));
+    EXPECT_EQ(b.ecf.params().at(0), "2");
+    EXPECT_EQ(b.ecf.campo("Pagto2"), "*2|10|2");
+    EXPECT_EQ(b.ecf.campo("SeqPagto"), "1");
+    EXPECT_FALSE(b.ecf.emPagamento());
+}
+
+TEST(EscECFCupom, ReportLinesGoOutInPartsPerBrand)
+{
+    struct Caso {
+        const char* marca;
+        std::vector<int> tamanhos;
+    } casos[] = {{"DARUMA", {490, 490, 490}}, {"BEMATECH", {500, 500, 499}}};
+    for (const Caso& c : casos) {
+        Bancada b(c.marca);
+        b.ecf.LinhaRelatorioGerencial(linhas(30, 48, "\n"), 0);
+        std::vector<int> tamanhos;
+        for (const EscECFGravado::Enviado& e : b.ecf.enviados) {
+            EXPECT_EQ(e.cmd, 9);
+            ASSERT_EQ(e.params.size(), 1u);
+            tamanhos.push_back(int(e.params[0].size()));
+            EXPECT_EQ(e.timeOut, 2) << c.marca;
+        }
+        EXPECT_EQ(tamanhos, c.tamanhos) << c.marca;
+        EXPECT_TRUE(b.ecf.enviados.back().params[0].endsWith('\0')) << c.marca << ": the last LF is a NUL";
+    }
+}
+
+TEST(EscECFCupom, CancellationPerBrand)
+{
+    struct Caso {
+        const char* nome;
+        const char* marca;
+        quint8 cat;
+        quint8 motivo;
+        // the linked receipts the printer takes back before it refuses
+        int vinculados;
+        std::vector<int> comandos;
+        std::vector<QByteArray> numeros;  // the first parameter of commands 7 and 13, in order
+        const char* erro;
+    } casos[] = {
+        {"Bematech: linked receipts reversed backwards", "BEMATECH", 2, 2, 2, {7, 13, 10, 13, 10, 13, 7}, {"100", "100", "99", "98", "98"}, nullptr},
+        {"Bematech with nothing to reverse", "BEMATECH", 2, 2, 0, {7, 13}, {"100", "100"}, "Cancelamento não permitido"},
+        {"Epson: forwards", "EPSON", 16, 21, 1, {7, 13, 10, 13, 7}, {"100", "101", "102", "100"}, nullptr},
+        {"Daruma: backwards", "DARUMA", 16, 146, 1, {7, 13, 10, 13, 7}, {"100", "100", "99", "99"}, nullptr},
+        {"another refusal raised as it came", "DARUMA", 16, 18, 0, {7}, {"100"}, "Erro retornado pela Impressora: 16/18"},
+    };
+    for (const Caso& c : casos) {
+        Bancada b(c.marca);
+        b.ecf.recusas = {{7, c.cat, c.motivo, 1}};
+        b.ecf.limite13 = c.vinculados;
+        std::string erro;
+        try {
+            b.ecf.CancelaCupom(0);
+        } catch (const EVOZaECFErro& e) {
+            erro = e.what();
+        }
+        EXPECT_EQ(b.ecf.comandos(), c.comandos) << c.nome;
+        std::vector<QByteArray> numeros;
+        for (const EscECFGravado::Enviado& e : b.ecf.enviados)
+            if (e.cmd == 7 || e.cmd == 13)
+                numeros.push_back(e.params.at(0));
+        EXPECT_EQ(numeros, c.numeros) << c.nome;
+        EXPECT_EQ(erro, c.erro ? std::string(c.erro) : std::string()) << c.nome;
+    }
+}
+
+TEST(EscECFCupom, CancellingInAReportOnlyClosesIt)
+{
+    Bancada b;
+    b.ecf.estado = estRelatorio;
+    b.ecf.CancelaCupom(0);
+    EXPECT_EQ(b.ecf.comandos(), (std::vector<int>{10}));
+}
+
+TEST(EscECFCupom, ReversingAllLinkedReceiptsCountsThem)
+{
+    Bancada b;
+    b.ecf.limite13 = 2;
+    EXPECT_EQ(b.ecf.EstornaCCD(true), 2);
+    EXPECT_EQ(b.ecf.comandos(), (std::vector<int>{13, 10, 13, 10, 13}));
+    // Nothing to reverse: the printer's refusal.
+    Bancada nada;
+    nada.ecf.limite13 = 0;
+    EXPECT_THROW(nada.ecf.EstornaCCD(true), EVOZaECFErro);
+}
+
+TEST(EscECFCupom, ZRecoversOnceFromEachRefusal)
+{
+    const QDateTime quando(QDate(2026, 12, 20), QTime(23, 10, 5));
+    // The pause after the Z on the test clock.
+    plat::RelogioManual relogio(quando);
+    plat::IRelogio* anterior = plat::DefinirRelogio(&relogio);
+    const auto volta = qScopeGuard([anterior] { plat::DefinirRelogio(anterior); });
+    struct Caso {
+        const char* nome;
+        std::vector<EscECFGravado::Recusa> recusas;
+        std::vector<int> comandos;
+        std::vector<P> zs;  // the parameters of each command 21
+        bool falha;
+    } casos[] = {
+        {"accepted", {}, {21}, {{"20122026", "231005", "0"}}, false},
+        {"the clock behind: again without date", {{21, 13, 3, 1}}, {21, 21}, {{"20122026", "231005", "0"}, {"", "", "0"}}, false},
+        {"twice behind: raised", {{21, 16, 3, 2}}, {21, 21}, {{"20122026", "231005", "0"}, {"", "", "0"}}, true},
+        {"an open receipt cancelled first", {{21, 5, 1, 1}}, {21, 31, 21}, {{"20122026", "231005", "0"}, {"20122026", "231005", "0"}}, false},
+        {"an open receipt twice: raised", {{21, 5, 1, 2}}, {21, 31, 21}, {{"20122026", "231005", "0"}, {"20122026", "231005", "0"}}, true},
+        {"another refusal raised", {{21, 5, 2, 1}}, {21}, {{"20122026", "231005", "0"}}, true},
+    };
+    for (const Caso& c : casos) {
+        Bancada b;
+        b.ecf.recusas = c.recusas;
+        bool falhou = false;
+        try {
+            b.ecf.ReducaoZ(quando);
+        } catch (const EVOZaECFErro&) {
+            falhou = true;
+        }
+        EXPECT_EQ(falhou, c.falha) << c.nome;
+        EXPECT_EQ(b.ecf.comandos(), c.comandos) << c.nome;
+        std::vector<P> zs;
+        for (const EscECFGravado::Enviado& e : b.ecf.enviados)
+            if (e.cmd == 21) {
+                zs.push_back(e.params);
+                EXPECT_GE(e.timeOut, 120) << c.nome;
+            }
+        EXPECT_EQ(zs, c.zs) << c.nome;
+    }
+}
+
+TEST(EscECFCupom, MemoryFileIsWrittenAfterEachDocumentCommand)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("memoria.txt"));
+    Bancada b;
+    b.ecf.arquivo(arquivo);
+    b.ecf.respostas[1] = {"000101", "20122026230000", "0", "SN1"};
+    b.ecf.AbreCupom();
+    TVOZaInformacoes lida;
+    lida.LoadFromFile(arquivo);
+    EXPECT_EQ(campo(lida, "COO"), "000101");
+    b.ecf.respostas[4] = {"1000"};
+    b.ecf.EfetuaPagamento(QStringLiteral("01"), d("10"), QByteArray(), false, 1);
+    lida.LoadFromFile(arquivo);
+    EXPECT_EQ(campo(lida, "Pagto1"), "01|10|1");
+    EXPECT_EQ(campo(lida, "TotalPago"), "1000");
 }
