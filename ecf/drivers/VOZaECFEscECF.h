@@ -167,8 +167,8 @@ public:
 protected:
     void Sincronizar();
     void PedirStatus(QByteArray& Retorno, QDateTime& TempoLimite);
-    // Steps after the reply common to both transports: the printer's error raised (CAT 12 to the
-    // out-of-paper handling), or the pause after a command.
+    // The printer's error of the reply, with its text: CAT 12 to the out-of-paper handling, any
+    // other raised as EVOZaECFSemResposta (both transports).
     void TrataErro(const QString& Erro);
 
     TVOZaECFEscECF* fpECFEscECF;
@@ -424,6 +424,7 @@ public:
 
 protected:
     friend class TVOZaECFEscECFProtocolo;
+    friend class TVOZaECFEscECFProtocoloEpsonDLL;
 
     // --- protocol (own fields) ---
 
