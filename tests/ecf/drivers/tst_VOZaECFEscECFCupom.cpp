@@ -13,6 +13,8 @@
 #include <VOZaDevice.h>
 #include <VOZaECFEscECF.h>
 
+#include "EmuladorEscECF.h"
+
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -544,4 +546,71 @@ TEST(EscECFCupom, MemoryFileIsWrittenAfterEachDocumentCommand)
     lida.LoadFromFile(arquivo);
     EXPECT_EQ(campo(lida, "Pagto1"), "01|10|1");
     EXPECT_EQ(campo(lida, "TotalPago"), "1000");
+}
+
+// --- a receipt on the emulated printer ----------------------------------------------------------------
+
+namespace escecf_cupom {
+
+// The driver on the emulated printer, its brand already known; the gross sales read from the
+// emulator's state as the printer reports them.
+class EscECFNoEmulador : public TVOZaECFEscECF {
+public:
+    EscECFNoEmulador(QObject* dono, ecfteste::EmuladorEscECF& emu, const QString& memoria) : TVOZaECFEscECF(dono), m_emu(emu)
+    {
+        fsMarcaECF = QStringLiteral("BEMATECH");
+        SetNomeArqMemoria(memoria);
+        SetTimeOut(2);
+        SetIntervaloAposComando(0);
+    }
+    void ligar()
+    {
+        EscECFProtocolo()->Ativar();
+        CarregarArqMemoria();
+    }
+    plat::Decimal GetVendaBruta() override { return m_emu.estado().vendaBruta; }
+    QString GetNumECF() override { return QStringLiteral("1"); }
+    QString campo(const char* nome) const { return escecf_cupom::campo(*fpRespostasComando, QString::fromLatin1(nome)); }
+
+private:
+    ecfteste::EmuladorEscECF& m_emu;
+};
+
+}  // namespace escecf_cupom
+
+TEST(EscECFCupom, ReceiptGoesOnAfterTheProgramRestarts)
+{
+    QTemporaryDir pasta;
+    const QString memoria = pasta.filePath(QStringLiteral("memoria.txt"));
+    ecfteste::PortasCOMIsoladas portas;
+    ecfteste::EmuladorEscECF emu(9, pasta.filePath(QStringLiteral("escecf.ini")), "BEMATECH");
+    {
+        DonoECFTeste dono(emu.porta());
+        dono.device()->LinhasModemAtivas = true;
+        EscECFNoEmulador ecf(&dono, emu, memoria);
+        dono.driver = &ecf;
+        ecf.ligar();
+        ecf.AbreCupom();
+        ecf.VendeItem(QStringLiteral("789"), QStringLiteral("ARROZ"), QStringLiteral("T01"), d("2"), d("3.50"), d("0"),
+                      QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), 0);
+        ecf.SubtotalizaCupom(Decimal(0), QByteArray());
+        ecf.EfetuaPagamento(QStringLiteral("01"), d("5"), QByteArray(), false, 1);
+        EXPECT_EQ(ecf.campo("TotalAPagar"), "200");
+    }
+    // A new program on the same printer and memory file.
+    DonoECFTeste dono(emu.porta());
+    dono.device()->LinhasModemAtivas = true;
+    EscECFNoEmulador ecf(&dono, emu, memoria);
+    dono.driver = &ecf;
+    ecf.ligar();
+    EXPECT_EQ(ecf.campo("COO"), "000001") << "the receipt's memory is back";
+    ecf.EfetuaPagamento(QStringLiteral("01"), d("2"), QByteArray(), false, 1);
+    EXPECT_EQ(ecf.campo("NumPagtos"), "2");
+    EXPECT_EQ(ecf.campo("TotalPago"), "700");
+    EXPECT_EQ(ecf.campo("TotalAPagar"), "0");
+    ecf.FechaCupom(QByteArray("OBRIGADO"), 0);
+    EXPECT_EQ(emu.estado().estado, estLivre);
+    EXPECT_EQ(emu.estado().COO, 1) << "one receipt, not two";
+    EXPECT_EQ(emu.estado().vendaBruta, d("7"));
+    EXPECT_EQ(emu.numerosComandos(), (QList<int>{1, 2, 4, 4, 5}));
 }
