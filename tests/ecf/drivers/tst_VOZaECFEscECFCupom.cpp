@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -427,6 +428,54 @@ TEST(EscECFCupom, ReportLinesGoOutInPartsPerBrand)
         EXPECT_EQ(tamanhos, c.tamanhos) << c.marca;
         EXPECT_TRUE(b.ecf.enviados.back().params[0].endsWith('\0')) << c.marca << ": the last LF is a NUL";
     }
+}
+
+TEST(EscECFCupom, OtherOperationsSendTheirCommands)
+{
+    const QDateTime inicio(QDate(2026, 12, 1), QTime(0, 0));
+    const QDateTime fim(QDate(2026, 12, 20), QTime(0, 0));
+    struct Caso {
+        const char* nome;
+        std::function<void(EscECFGravado&)> operacao;
+        std::vector<int> comandos;
+        P ultimos;  // the parameters of the last command
+    } casos[] = {
+        {"drawer", [](EscECFGravado& e) { e.AbreGaveta(); }, {6}, {}},
+        {"X reading", [](EscECFGravado& e) { e.LeituraX(); }, {20}, {"0"}},
+        {"summer time on", [](EscECFGravado& e) { e.MudaHorarioVerao(true); }, {80}, {"1"}},
+        {"fiscal memory by Z counters", [](EscECFGravado& e) { e.LeituraMemoriaFiscal(3, 5, false); }, {22}, {"0", "1", "2", "3", "5"}},
+        {"simplified by dates", [=](EscECFGravado& e) { e.LeituraMemoriaFiscal(inicio, fim, true); }, {22}, {"0", "2", "1", "01122026", "20122026"}},
+        {"report 0 opens report 1", [](EscECFGravado& e) { e.AbreRelatorioGerencial(0); }, {12}, {"1"}},
+        {"report 3", [](EscECFGravado& e) { e.AbreRelatorioGerencial(3); }, {12}, {"3"}},
+        // On the Bematech brand the observation is padded to the width.
+        {"withdrawal", [](EscECFGravado& e) { e.Sangria(d("10"), "TROCO", QString(), QString(), 0); }, {23}, {"2", "1000", QByteArray("TROCO").leftJustified(48, ' ') + '\0'}},
+        {"supply", [](EscECFGravado& e) { e.Suprimento(d("2.5"), "", QString(), QString(), 0); }, {23}, {"1", "250", QByteArray(48, ' ') + '\0'}},
+        {"the same operator is not sent", [](EscECFGravado& e) { e.usuario = QStringLiteral("ANA"); e.IdentificaOperador(QStringLiteral("ANA")); }, {}, {}},
+        {"another operator, cut to 20", [](EscECFGravado& e) { e.usuario = QStringLiteral("ANA"); e.IdentificaOperador(QString(25, u'B')); }, {154}, {QByteArray(20, 'B')}},
+        {"partial item cancellation", [](EscECFGravado& e) { e.CancelaItemVendidoParcial(4, d("1.5")); }, {151}, {"4", "1500"}},
+        {"a subtotal surcharge", [](EscECFGravado& e) { e.SubtotalizaCupom(d("2"), QByteArray()); }, {29}, {"1", "1", "200"}},
+    };
+    for (const Caso& c : casos) {
+        Bancada b;
+        c.operacao(b.ecf);
+        EXPECT_EQ(b.ecf.comandos(), c.comandos) << c.nome;
+        if (!c.comandos.empty()) {
+            EXPECT_EQ(b.ecf.params(), c.ultimos) << c.nome;
+        }
+    }
+}
+
+TEST(EscECFCupom, SerialReadingsComeBackAsLines)
+{
+    Bancada b;
+    b.ecf.respostas[20] = {"LEITURA X\r\nLINHA", " 2\nFIM"};
+    QStringList linhas;
+    b.ecf.LeituraXSerial(linhas);
+    EXPECT_EQ(b.ecf.params(), P{"1"});
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("LEITURA X"), QStringLiteral("LINHA 2"), QStringLiteral("FIM")}));
+    b.ecf.respostas[150] = {"<xml>", "</xml>"};
+    EXPECT_EQ(b.ecf.CapturaXMLCupom(QStringLiteral("10"), QStringLiteral("12"), 1), "<xml></xml>");
+    EXPECT_EQ(b.ecf.params(), (P{"1", "10", "12"}));
 }
 
 TEST(EscECFCupom, CancellationPerBrand)
