@@ -4,11 +4,17 @@
 // by "|"), CHK (the sum from SEQ on, modulo 256); the replies likewise, with CAT, the four bytes of
 // RET and TBR.
 #include "CaminhosTeste.h"
+#include "DonoECFTeste.h"
 #include "EmuladorEscECF.h"
+#include "FalhaECF.h"
 #include "PontaECF.h"
 #include "PortasCOMIsoladas.h"
+#include "RelogioSemPausas.h"
 
 #include <Bytes.h>
+#include <Relogio.h>
+#include <VOZaDevice.h>
+#include <VOZaECFEscECF.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -240,9 +246,9 @@ TEST(EmuladorEscECF, ParametrosComBytesDeControleERespostaEmBlocos)
     // Blocks of whole fields, none over 10 bytes but a longer field alone; bit 0 of the ECF byte on
     // the last only.
     EXPECT_BYTES(p.consultar(0), resposta(3, 255, 0, ZERO4, "primeiro|", 7));
-    EXPECT_BYTES(p.consultar(1), resposta(3, 255, 0, ZERO4, "dois|tres|", 7));
-    EXPECT_BYTES(p.consultar(2), resposta(3, 255, 0, ZERO4, "7|", 7));
-    EXPECT_BYTES(p.consultar(3), resposta(3, 255, 0, b({1, 0, 0, 0}), "um campo longo demais|", 7));
+    EXPECT_BYTES(p.consultar(1), resposta(3, 255, 0, b({0, 0, 1, 0}), "dois|tres|", 7));
+    EXPECT_BYTES(p.consultar(2), resposta(3, 255, 0, b({0, 0, 2, 0}), "7|", 7));
+    EXPECT_BYTES(p.consultar(3), resposta(3, 255, 0, b({1, 0, 3, 0}), "um campo longo demais|", 7));
     // Another extension of 255 has no handler.
     p.trocar(quadro(4, 255, {}, 8));
     EXPECT_BYTES(p.consultar(0), resposta(4, 255, 1, b({1, 0, 0, 0}), "", 8));
@@ -293,6 +299,233 @@ TEST(EmuladorEscECF, FalhasRoteirizadasNoComandoQueNomeiam)
             EXPECT_BYTES(p.consultar(0), ok);
         }
     }
+}
+
+TEST(EmuladorEscECF, FalhasDaRespostaSeguinteValemParaAConsultaNaoParaOACK)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorEscECF emu;
+    Ponta p(emu.caminho());
+    const QByteArray r = resposta(1, 26, 0, b({1, 0, 0, 0}), "0|");
+    // The next reply cut after 5 bytes: the ACK comes whole, the poll's reply cut; the poll again
+    // gets it whole.
+    emu.cortarApos(5);
+    EXPECT_BYTES(p.trocar(quadro(1, 26, "16|5|")), ACK);
+    p.enviar(b({5, 0}));
+    EXPECT_BYTES(p.ler(1500, 200), r.left(5));
+    EXPECT_BYTES(p.consultar(0), r);
+    // Garbage before the reply and bytes after it.
+    emu.lixoAntes("\xAA\x55");
+    emu.extraApos("zz");
+    p.enviar(b({5, 0}));
+    EXPECT_BYTES(p.ler(1500, 200), "\xAA\x55" + r + "zz");
+}
+
+// One command on the line: the frame, its ACK, the reply to ENQ 0; its CAT and its fields.
+struct Troca {
+    int cat = -1;
+    QList<QByteArray> campos;
+};
+Troca comando(Ponta& p, quint8 seq, quint8 cmd, const QList<QByteArray>& params = {})
+{
+    QByteArray brc;
+    for (const QByteArray& x : params)
+        brc += x + '|';
+    Troca t;
+    if (p.trocar(quadro(seq, cmd, brc)) != ACK)
+        return t;
+    const QByteArray r = p.consultar(0);
+    if (r.size() < 12)
+        return t;
+    t.cat = quint8(r.at(4));
+    QByteArray brs = r.mid(11, r.size() - 12);
+    if (brs.endsWith('|'))
+        brs.chop(1);
+    if (!brs.isEmpty())
+        t.campos = brs.split('|');
+    return t;
+}
+
+TEST(EmuladorEscECF, CupomComPagamentosVinculadoEstornoECancelamentoAtravesDeUmReinicio)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("cupom.estado"));
+    {
+        ecfteste::EstadoFiscalEmulado e;
+        e.COO = 10;
+        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), {}, false};
+        e.formasPagamento[2] = {QStringLiteral("Cartao"), {}, true};
+        e.relatorios[1] = {QStringLiteral("Geral"), 0};
+        e.gravar(arquivo);
+    }
+    {
+        EmuladorEscECF emu(9, arquivo);
+        Ponta p(emu.caminho());
+        const Troca aberto = comando(p, 1, 1, {"", "", ""});
+        ASSERT_EQ(aberto.cat, 0);
+        EXPECT_EQ(aberto.campos.value(0), "11");
+        // 1,500 kg at 3,333: 4,9995, rounded "A" to 5,00; truncated "T" to 4,99.
+        EXPECT_EQ(comando(p, 2, 2, {"007", "Cafe", "T01", "Kg", "1500", "3", "3333", "3", "A"}).campos,
+                  (QList<QByteArray>{"1", "500", "500"}));
+        EXPECT_EQ(comando(p, 3, 2, {"008", "Leite", "T01", "Un", "1500", "3", "3333", "3", "T"}).campos,
+                  (QList<QByteArray>{"2", "499", "999"}));
+        // 10 % off the last item: 0,50 less.
+        EXPECT_EQ(comando(p, 4, 27, {"0", "0", "1000", "0"}).campos, (QList<QByteArray>{"449", "949"}));
+        EXPECT_EQ(comando(p, 5, 29, {"1", "1", "51"}).campos, (QList<QByteArray>{"1000"}));
+        EXPECT_EQ(emu.estadoDocumento(), 11);
+        EXPECT_EQ(comando(p, 6, 4, {"1", "400", "1", "", "1"}).campos, (QList<QByteArray>{"600"}));
+        // Closing before it is paid is refused.
+        EXPECT_EQ(comando(p, 7, 5, {"0", "1", ""}).cat, 5);
+    }
+    // The program and the printer start again on the same file: the receipt goes on.
+    EmuladorEscECF emu(9, arquivo);
+    Ponta p(emu.caminho());
+    EXPECT_EQ(emu.estadoDocumento(), 11);
+    EXPECT_EQ(comando(p, 8, 4, {"2", "600", "1", "", "3"}).campos, (QList<QByteArray>{"0"}));
+    EXPECT_EQ(comando(p, 9, 5, {"0", "1", "Obrigado"}).cat, 0);
+    EXPECT_EQ(emu.estadoDocumento(), 0);
+    // A linked receipt on the second payment (the card), its text, its close.
+    const Troca ccd = comando(p, 10, 8, {"2", "2", "1", "1", "", "", ""});
+    ASSERT_EQ(ccd.cat, 0);
+    EXPECT_EQ(ccd.campos.size(), 7);
+    EXPECT_EQ(comando(p, 11, 9, {"via do cliente"}).cat, 0);
+    EXPECT_EQ(comando(p, 12, 10, {"1"}).cat, 0);
+    // The first payment was cash: no linked receipt there.
+    EXPECT_EQ(comando(p, 13, 8, {"1", "2", "1", "1", "", "", ""}).cat, 7);
+    // The receipt (COO 11) cannot be cancelled while its linked receipt stands: CAT 5 / 10.
+    const Troca recusa = comando(p, 14, 7, {"11"});
+    EXPECT_EQ(recusa.cat, 5);
+    EXPECT_EQ(comando(p, 15, 13, {"11", "", "", ""}).cat, 0);
+    EXPECT_EQ(comando(p, 16, 10, {"1"}).cat, 0);
+    EXPECT_EQ(comando(p, 17, 13, {"11", "", "", ""}).cat, 7);  // nothing more to reverse
+    EXPECT_EQ(comando(p, 18, 7, {"11"}).cat, 0);
+    const ecfteste::EstadoFiscalEmulado& e = emu.estado();
+    EXPECT_EQ(e.CCF, 1);
+    // The gross sales keep the items as sold; the cancellation is the receipt's total.
+    EXPECT_EQ(e.vendaBruta, plat::Decimal::deMantissa(999, 2));
+    EXPECT_EQ(e.cancelamentos, plat::Decimal::deMantissa(1000, 2));
+    EXPECT_EQ(e.formasPagamento.value(1).total, plat::Decimal::deMantissa(400, 2));
+    EXPECT_EQ(e.formasPagamento.value(2).total, plat::Decimal::deMantissa(600, 2));
+    EXPECT_EQ(e.acrescimos, plat::Decimal::deMantissa(51, 2));
+    EXPECT_EQ(e.descontos, plat::Decimal::deMantissa(50, 2));
+}
+
+TEST(EmuladorEscECF, RelatorioNaoFiscalEMovimentoDeCaixa)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorEscECF emu;
+    emu.estado().relatorios[2] = {QStringLiteral("Fechamento"), 0};
+    emu.estado().naoFiscais[1] = {QStringLiteral("Taxa"), {}, 0};
+    Ponta p(emu.caminho());
+    const struct {
+        quint8 cmd;
+        QList<QByteArray> params;
+        int cat;
+        int estado;  // register 16|5 afterwards
+    } passos[] = {
+        {12, {"9"}, 2, 0},          // no such report
+        {12, {"2"}, 0, 30},
+        {16, {"", "", ""}, 5, 30},  // a report is open
+        {9, {QByteArray("linha 1\nlinha 2\0", 16)}, 0, 30},
+        {10, {"1"}, 0, 0},
+        {9, {"fora"}, 7, 0},
+        {16, {"", "", ""}, 0, 20},
+        {17, {"1", "250"}, 0, 20},
+        {18, {"1", ""}, 0, 0},
+        {23, {"1", "5000", ""}, 0, 0},
+        {23, {"3", "5000", ""}, 2, 0},
+    };
+    quint8 seq = 1;
+    for (const auto& c : passos) {
+        SCOPED_TRACE(int(seq));
+        EXPECT_EQ(comando(p, seq++, c.cmd, c.params).cat, c.cat);
+        EXPECT_EQ(emu.estadoDocumento(), c.estado);
+    }
+    EXPECT_EQ(emu.estado().COO, 3);
+    EXPECT_EQ(emu.estado().relatorios.value(2).contador, 1);
+    EXPECT_EQ(emu.estado().naoFiscais.value(1).total, plat::Decimal::deMantissa(250, 2));
+    EXPECT_EQ(emu.outro(QStringLiteral("Texto")), QLatin1String("linha%201%0Alinha%202%00"));
+}
+
+// The driver's own exchange on the emulator: what one shows of the line, the other must agree with.
+TEST(EmuladorEscECF, OTransporteDoDriverNoEmuladorNadaRodaDuasVezes)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("link.estado"));
+    testsupport::RelogioSemPausas relogio;
+    plat::DefinirRelogio(&relogio);
+    {
+        EmuladorEscECF emu(11, arquivo, "DARUMA");
+        emu.definirSequencia(0x41);
+        emu.tamanhoBloco(32);
+        emu.tratarComando(23, [](const PedidoEscECF&, ecfteste::EstadoFiscalEmulado& e) {
+            ++e.GNF;
+            RespostaEscECF r;
+            r.campos = {QByteArray::number(e.GNF)};
+            return r;
+        });
+        ecfteste::DonoECFTeste dono(emu.porta());
+        TVOZaECFEscECF ecf(&dono);
+        dono.driver = &ecf;
+        dono.device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(2);
+        ecf.SetIntervaloAposComando(0);
+        ecf.SetRetentar(false);
+        ecf.EscECFProtocolo()->Ativar();
+        ASSERT_TRUE(ecf.EscECFProtocolo()->Sincronizou());
+        EXPECT_EQ(ecf.EscECFComando()->SEQ(), 0x42);
+
+        auto enviar = [&ecf](quint8 cmd, std::initializer_list<int> params) {
+            return ecfteste::falhaDe([&] {
+                ecf.EscECFComando()->SetCMD(cmd);
+                for (const int p : params)
+                    ecf.EscECFComando()->AddParamInteger(p);
+                ecf.EnviaComando(QByteArray());
+            });
+        };
+        // The identification in blocks of 32 bytes, all its fields gathered ("15|0" travels as the
+        // two parameters 15 and 0 would).
+        ASSERT_EQ(enviar(26, {15, 0}), ecfteste::FalhaECF{});
+        EXPECT_EQ(ecf.EscECFResposta()->Params(), emu.camposIdentificacao());
+        EXPECT_GT(emu.consultas().size(), 3);
+
+        // Busy for 3 polls, a reply of another SEQ first, a CAT 15 / 1 refusal that makes the driver
+        // synchronise again, a poll left unanswered (after a second the driver sends the frame again,
+        // which is answered without running twice): each time the movement runs once.
+        const struct {
+            const char* nome;
+            FalhaEscECF falha;
+            int gnf;
+        } casos[] = {
+            {"busy", FalhaEscECF::ocupado(3), 1},
+            {"another SEQ", FalhaEscECF::seqErrada(), 2},
+            {"CAT 15 / 1", FalhaEscECF::nak(15, 1), 3},
+            {"silence after the ACK", FalhaEscECF::silencioAposACK(1), 4},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.nome);
+            emu.falharComando(23, c.falha);
+            ASSERT_EQ(enviar(23, {1}), ecfteste::FalhaECF{});
+            EXPECT_EQ(ecf.EscECFResposta()->Params(), QList<QByteArray>{QByteArray::number(c.gnf)});
+            EXPECT_EQ(emu.estado().GNF, c.gnf);
+        }
+        // The activation's SYN and the one after CAT 15 / 1.
+        EXPECT_EQ(emu.sincronismos(), 2);
+        // A printer error: the driver raises it, and the next command works.
+        emu.falharComando(23, FalhaEscECF::erro(5, 1));
+        const ecfteste::FalhaECF erro = enviar(23, {1});
+        EXPECT_TRUE(erro.mensagem.contains(QStringLiteral("Erro em Cupom Fiscal")));
+        EXPECT_EQ(emu.estado().GNF, 4);
+        ASSERT_EQ(enviar(23, {1}), ecfteste::FalhaECF{});
+        EXPECT_EQ(emu.estado().GNF, 5);
+        ecf.Desativar();
+    }
+    plat::DefinirRelogio(nullptr);
+    ecfteste::EstadoFiscalEmulado e;
+    e.carregar(arquivo);
+    EXPECT_EQ(e.GNF, 5);
 }
 
 TEST(EmuladorEscECF, ProgramaNoModoEscECFComAMarcaPedida)

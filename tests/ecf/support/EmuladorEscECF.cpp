@@ -385,7 +385,8 @@ QByteArray EmuladorEscECF::bloco(const Pendente& p, int n, bool seqErrada) const
     const bool ultimo = n == p.blocos.size() - 1;
     QByteArray ret;
     ret.append(char(r.cat ? r.motivo : (ultimo ? 1 : 0)));
-    ret.append(char(r.fisco)).append(char(r.spr)).append(char(flagsFabricante() | r.fabricante));
+    // A block of a good reply carries the number it was asked for in its SPR byte.
+    ret.append(char(r.fisco)).append(char(r.cat ? r.spr : quint8(n))).append(char(flagsFabricante() | r.fabricante));
     return quadroResposta(seqErrada ? quint8(p.seq + 1) : p.seq, p.cmd, p.ext, r.cat, ret, p.blocos.at(n));
 }
 

@@ -7,7 +7,8 @@
 // the end of BRC modulo 256. A good frame is answered ACK (6) and runs at once; its reply waits for
 // the driver's status request ENQ (5) + SPR, the number of the block wanted (0 the first): a full
 // reply SOH, SEQ, CMD, EXT, CAT, RET (reason or ECF byte, Fisco, SPR, Fabricante), TBR (low first),
-// BRS and CHK (from SEQ to the end of BRS). With CAT 0, bit 0 of the ECF byte marks the last block;
+// BRS and CHK (from SEQ to the end of BRS). With CAT 0, bit 0 of the ECF byte marks the last block
+// and the SPR byte repeats the number of the block;
 // a long reply comes in blocks of at most tamanhoBloco() bytes, each holding whole fields, so the
 // driver asks for ENQ 1, 2 … until the last one. A command whose handler says it is busy answers
 // DC1 (17) + CAT + RET (six bytes, all zero) to that many polls before its reply.
