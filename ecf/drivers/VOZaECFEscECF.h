@@ -284,6 +284,12 @@ public:
     void LerTotaisTotalizadoresNaoTributados() override;
     void CarregaFormasPagamento() override;
     void LerTotaisFormaPagamento() override;
+    // The three searches compare the description as the printer keeps it (AjustaDescricao).
+    TVOZaECFFormaPagamento* AchaFPGDescricao(const QString& Descricao, bool BuscaExata, bool IgnorarCase,
+                                             bool IgnorarAcentos) override;
+    TVOZaECFRelatorioGerencial* AchaRGDescricao(const QString& Descricao, bool BuscaExata, bool IgnorarCase) override;
+    TVOZaECFComprovanteNaoFiscal* AchaCNFDescricao(const QString& Descricao, bool BuscaExata,
+                                                   bool IgnorarCase) override;
     void ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado, const QString& Posicao) override;
     void CarregaComprovantesNaoFiscais() override;
     void LerTotaisComprovanteNaoFiscal() override;
