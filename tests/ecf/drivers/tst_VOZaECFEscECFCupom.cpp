@@ -633,6 +633,7 @@ TEST(EscECFCupom, ReceiptGoesOnAfterTheProgramRestarts)
     const QString memoria = pasta.filePath(QStringLiteral("memoria.txt"));
     ecfteste::PortasCOMIsoladas portas;
     ecfteste::EmuladorEscECF emu(9, pasta.filePath(QStringLiteral("escecf.ini")), "BEMATECH");
+    emu.estado().formasPagamento[1] = {QStringLiteral("Dinheiro"), Decimal(0), false};
     {
         DonoECFTeste dono(emu.porta());
         dono.device()->LinhasModemAtivas = true;
@@ -652,7 +653,7 @@ TEST(EscECFCupom, ReceiptGoesOnAfterTheProgramRestarts)
     EscECFNoEmulador ecf(&dono, emu, memoria);
     dono.driver = &ecf;
     ecf.ligar();
-    EXPECT_EQ(ecf.campo("COO"), "000001") << "the receipt's memory is back";
+    EXPECT_EQ(ecf.campo("COO"), "1") << "the receipt's memory is back";
     ecf.EfetuaPagamento(QStringLiteral("01"), d("2"), QByteArray(), false, 1);
     EXPECT_EQ(ecf.campo("NumPagtos"), "2");
     EXPECT_EQ(ecf.campo("TotalPago"), "700");
