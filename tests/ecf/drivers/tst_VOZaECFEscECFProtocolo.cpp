@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -617,7 +618,14 @@ TEST_F(TrocaEscECF, SilencioECorteTerminamNoTempo)
     const QByteArray r = resposta(0x42, 10, 0, fim, "abcdef|");
     peer.aoEnq({r.left(9)});
     EXPECT_EQ(enviar(10), semResposta);
-    EXPECT_EQ(peer.chegou().at(0), SYN);
+    {
+        // (the last re-send of the silent command may still be on its way when the list is emptied)
+        const std::vector<QByteArray> v = peer.chegou();
+        const auto syn = std::find(v.begin(), v.end(), SYN);
+        const auto quadro10 = std::find_if(v.begin(), v.end(),
+                                           [](const QByteArray& b) { return b.size() > 2 && b.at(2) == 10; });
+        EXPECT_TRUE(syn < quadro10);
+    }
     EXPECT_TRUE(ecf.RespostaComando().startsWith(r.left(9))) << ecf.RespostaComando().toHex(' ').constData();
     EXPECT_TRUE(log().contains("RespostaComando: [SOH]B")) << log().right(2000).constData();
     // Garbage instead of a reply.
