@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class TVOZaECFEscECF;
@@ -411,6 +412,12 @@ public:
     void IdentificaPAF(const QString& NomeVersao, const QString& MD5) override;
     bool TestaPodeAbrirCupom() override;
 
+    // Reverses linked receipts from NumCupomFiscal on, forwards or backwards, until the printer
+    // refuses one: the number reversed. A refusal of the first is raised.
+    int EstornaCCD(int NumCupomFiscal, bool ADiante);
+    // The printer's XML of the documents Inicial to Final, all its fields joined.
+    QByteArray CapturaXMLCupom(const QString& Inicial, const QString& Final, int Tipo);
+
     // --- end of documents --------------------------------------------------------------------------
 
 
@@ -459,6 +466,23 @@ protected:
     void ExportarPorMarca(const std::function<void(TVOZaECFClass*)>& Exportar, const std::function<void()>& Base);
 
     // --- documents (own fields) ---
+
+    // The command as it stands, with its own least time-out (seconds) when given.
+    void EnviarEscECF(int TimeOutComando = 0);
+    // The reply's fields into the answer memory under these names, only when there are that many.
+    void GuardarCampos(std::initializer_list<const char*> Nomes);
+    QByteArray CampoResposta(int Indice) const;
+    void AddParamTexto(const QString& Texto, int MaxCaracteres);
+    void AddParamsConsumidor();
+    // The consumer of the receipt, when it was not sent at the opening; a refusal is not the
+    // receipt's failure.
+    void EnviarConsumidor();
+    QStringList LinhasResposta();
+    // Withdrawal (2) or supply (1).
+    void MovimentoCaixa(int Tipo, const plat::Decimal& Valor, const QByteArray& Obs);
+    // The fiscal-memory reading by dates (both given) or by Z counters.
+    void LeituraMF(bool Serial, bool Simplificada, const QDateTime* DataInicial, const QDateTime* DataFinal,
+                   int ReducaoInicial, int ReducaoFinal);
 
 
 
