@@ -1,5 +1,9 @@
+// The Z-reduction data of the ESC/ECF driver.
 #include "VOZaECFEscECFReducaoZ.h"
 
+#include "VOZaECFEscECF.h"
+
+#include <TextoAnsi.h>
 #include <VOZaECFTabelas.h>
 #include <VOZaECFTipos.h>
 
@@ -303,4 +307,30 @@ void TVOZaECFEscECFReducaoZ::LerDadosZPorLeituraMF(TVOZaECFDadosRZ& Z, int CRZ)
         return tomar(QString(a.Tipo()) + taxa + QLatin1Char('%'));
     });
     preencherNaoTributados(Z, tomar);
+}
+
+// --- the driver ------------------------------------------------------------------------------------------
+
+QString TVOZaECFEscECF::GetDadosUltimaReducaoZ()
+{
+    PreencheCabecalhoDadosRZ();
+    TVOZaECFEscECFReducaoZ leitor;
+    leitor.Aliquotas = Aliquotas();
+    leitor.Marca = IsBematech() ? TVOZaECFEscECFReducaoZ::marBematech
+                   : IsDaruma() ? TVOZaECFEscECFReducaoZ::marDaruma
+                   : IsEpson()  ? TVOZaECFEscECFReducaoZ::marEpson
+                                : TVOZaECFEscECFReducaoZ::marOutra;
+    leitor.LerRegistro = [this](const QString& Registro) {
+        RetornaInfoECF(Registro);
+        QStringList campos;
+        for (const QByteArray& c : EscECFResposta()->Params())
+            campos << plat::AnsiParaTexto(c);
+        return campos;
+    };
+    leitor.LeituraMemoriaFiscal = [this](int CRZ) {
+        QStringList linhas;
+        LeituraMemoriaFiscalSerial(CRZ, CRZ, linhas, false);
+        return linhas;
+    };
+    return leitor.GetDadosUltimaReducaoZ(*fpDadosReducaoZClass, fpDono->GetNumCRZ());
 }
