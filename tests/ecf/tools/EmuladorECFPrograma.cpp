@@ -2,15 +2,17 @@
 // pseudo-terminal, prints the path of its far end, and answers as the chosen printer until it is
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
-//   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315
-//                [--estado <arquivo>]
+//   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf
+//                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
 // Epson printer answers at 38,400 baud only; "epson-fbiii" is the newer one, with its own item
-// commands.
+// commands. The ESC/ECF printer reports the maker given by --marca (EPSON unless told; BEMATECH,
+// DARUMA or any other name), which only that mode takes.
 #include "EmuladorBematech.h"
 #include "EmuladorDaruma.h"
 #include "EmuladorEpson.h"
+#include "EmuladorEscECF.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -24,7 +26,8 @@
 
 namespace {
 
-using Fabrica = std::function<std::unique_ptr<ecfteste::EmuladorECF>(const QString& arquivoEstado)>;
+using Fabrica =
+    std::function<std::unique_ptr<ecfteste::EmuladorECF>(const QString& arquivoEstado, const QString& marca)>;
 
 // The COM number the emulator maps inside this process only; the terminal's own setting is what
 // leads the program there.
@@ -33,23 +36,26 @@ constexpr int NumeroCOM = 1;
 // A Daruma printer of one generation (the detail-memory one as a MACH3).
 Fabrica daruma(ecfteste::EmuladorDaruma::Modelo modelo)
 {
-    return [modelo](const QString& e) { return std::make_unique<ecfteste::EmuladorDaruma>(NumeroCOM, modelo, e); };
+    return [modelo](const QString& e, const QString&) {
+        return std::make_unique<ecfteste::EmuladorDaruma>(NumeroCOM, modelo, e);
+    };
 }
 
 const std::map<QString, Fabrica>& modos()
 {
     static const std::map<QString, Fabrica> m{
         {QStringLiteral("bematech-mfd"),
-         [](const QString& e) {
+         [](const QString& e, const QString&) {
              return std::make_unique<ecfteste::EmuladorBematech>(NumeroCOM, ecfteste::EmuladorBematech::Protocolo::MFD, e);
          }},
         {QStringLiteral("bematech"),
-         [](const QString& e) {
+         [](const QString& e, const QString&) {
              return std::make_unique<ecfteste::EmuladorBematech>(NumeroCOM, ecfteste::EmuladorBematech::Protocolo::Antigo, e);
          }},
-        {QStringLiteral("epson"), [](const QString& e) { return std::make_unique<ecfteste::EmuladorEpson>(NumeroCOM, e); }},
+        {QStringLiteral("epson"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorEpson>(NumeroCOM, e); }},
         {QStringLiteral("epson-fbiii"),
-         [](const QString& e) {
+         [](const QString& e, const QString&) {
              auto emu = std::make_unique<ecfteste::EmuladorEpson>(NumeroCOM, e);
              emu->identidade.subModelo = "TM-T900F FBIII";
              return emu;
@@ -58,6 +64,11 @@ const std::map<QString, Fabrica>& modos()
         {QStringLiteral("daruma-fs2000"), daruma(ecfteste::EmuladorDaruma::Modelo::FS2000)},
         {QStringLiteral("daruma-fs345"), daruma(ecfteste::EmuladorDaruma::Modelo::FS345)},
         {QStringLiteral("daruma-fs315"), daruma(ecfteste::EmuladorDaruma::Modelo::FS315)},
+        {QStringLiteral("escecf"),
+         [](const QString& e, const QString& marca) {
+             return std::make_unique<ecfteste::EmuladorEscECF>(NumeroCOM, e, marca.isEmpty() ? QByteArray("EPSON")
+                                                                                             : marca.toLatin1());
+         }},
     };
     return m;
 }
@@ -67,7 +78,7 @@ int uso()
     QStringList nomes;
     for (const auto& [nome, fabrica] : modos())
         nomes << nome;
-    std::fprintf(stderr, "uso: emulador_ecf --modo %s [--estado <arquivo>]\n", qPrintable(nomes.join(QLatin1Char('|'))));
+    std::fprintf(stderr, "uso: emulador_ecf --modo %s [--estado <arquivo>] [--marca <fabricante>]\n", qPrintable(nomes.join(QLatin1Char('|'))));
     return 2;
 }
 
@@ -76,18 +87,20 @@ int uso()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString modo, estado;
+    QString modo, estado, marca;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--modo") && i + 1 < args.size())
             modo = args[++i];
         else if (args[i] == QLatin1String("--estado") && i + 1 < args.size())
             estado = args[++i];
+        else if (args[i] == QLatin1String("--marca") && i + 1 < args.size())
+            marca = args[++i];
         else
             return uso();
     }
     const auto fabrica = modos().find(modo);
-    if (fabrica == modos().end())
+    if (fabrica == modos().end() || (!marca.isEmpty() && modo != QLatin1String("escecf")))
         return uso();
 
     // The signals wait for this thread alone: the emulator's thread is born with them blocked.
@@ -98,7 +111,7 @@ int main(int argc, char** argv)
     sigaddset(&sinais, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
 
-    const std::unique_ptr<ecfteste::EmuladorECF> emulador = fabrica->second(estado);
+    const std::unique_ptr<ecfteste::EmuladorECF> emulador = fabrica->second(estado, marca);
     std::printf("%s\n", qPrintable(emulador->caminho()));
     std::fflush(stdout);
     int sinal = 0;
