@@ -170,11 +170,13 @@ QString TVOZaECFEscECFReducaoZ::GetDadosUltimaReducaoZ(TVOZaECFDadosRZ& Z, const
 plat::Decimal TVOZaECFEscECFReducaoZ::ValorTotalizadorZ(const QString& Nome, const plat::Decimal& Aliquota) const
 {
     const QStringList& P = fsCampos;
-    for (qsizetype i = 0; i + 2 < P.size(); ++i) {
+    // A Daruma's non-taxed totalizer is a pair: the register's last pair has no third field.
+    const bool par = Aliquota.ehZero() && Marca == marDaruma;
+    for (qsizetype i = 0; i + (par ? 1 : 2) < P.size(); ++i) {
         if (P.at(i) != Nome)
             continue;
         QString valor;
-        if (Aliquota.ehZero() && Marca == marDaruma) {
+        if (par) {
             valor = P.at(i + 1);
         } else {
             const QString& t = P.at(i + 1);

@@ -2,10 +2,16 @@
 // "17|" + CRZ with its totalizer groups, the Epson register walked by its counts, and the fiscal-memory
 // reading a Bematech is read from when it answers with another reduction. The registers are literals
 // here, one reply per register, so each test shows what is read from where.
+#include "EmuladorEscECF.h"
+#include "PontaECF.h"
+#include "PortasCOMIsoladas.h"
+
 #include <VOZaECFDadosRZ.h>
 #include <VOZaECFEscECFReducaoZ.h>
 #include <VOZaECFTabelas.h>
 #include <VOZaECFTipos.h>
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +113,9 @@ TEST(EscECFReducaoZ, TotalizadorPorNomeETaxa)
         {Marca::marOutra, {"F1", "0", "1000"}, "F1", "0", "10.00"},
         {Marca::marDaruma, {"F1", "1000", "F2", "2000"}, "F1", "0", "10.00"},
         {Marca::marDaruma, {"T", "1800", "700"}, "T", "18", "7.00"},
+        // The register's last pair counts too.
+        {Marca::marDaruma, {"F2", "300", "F1", "1000"}, "F1", "0", "10.00"},
+        {Marca::marDaruma, {"T", "1800"}, "T", "18", "-1"},
         {Marca::marOutra, {"T", "1800", "abc"}, "T", "18", "-1.00"},
         {Marca::marOutra, {"T", "1800"}, "T", "18", "-1"},
         {Marca::marOutra, {}, "F1", "0", "-1"},
@@ -341,6 +350,112 @@ TEST(EscECFReducaoZ, BematechComOutraReducaoLidaDaMemoriaFiscal)
     outra.ler();
     EXPECT_TRUE(outra.leiturasPedidas.empty());
     EXPECT_EQ(outra.dados.CRZ, 11);
+}
+
+// The emulated printer's side, frames written by hand: SOH, SEQ, CMD, EXT, TBC (low byte first), BRC,
+// CHK (the sum from SEQ on); the reply's BRS sits between TBR and CHK.
+struct Linha : ecfteste::PontaECF {
+    explicit Linha(const QString& caminho) : PontaECF(caminho, B9600) {}
+    quint8 seq = 1;
+
+    QByteArray executar(quint8 cmd, const QByteArray& brc)
+    {
+        QByteArray q;
+        q.append(char(seq++)).append(char(cmd)).append('\0');
+        q.append(char(brc.size() & 0xFF)).append(char(brc.size() >> 8)).append(brc);
+        q.append(char(ecfteste::EmuladorEscECF::soma(q)));
+        enviar('\x01' + q);
+        EXPECT_EQ(lerAte([](const QByteArray& r) { return !r.isEmpty(); }), QByteArray("\x06"));
+        enviar(QByteArray("\x05\x00", 2));
+        const QByteArray r = lerAte([](const QByteArray& r) {
+            return r.size() >= 12 && r.size() >= 12 + (quint8(r.at(9)) | (quint8(r.at(10)) << 8));
+        });
+        EXPECT_GE(r.size(), 12);
+        EXPECT_EQ(r.size() >= 5 ? int(r.at(4)) : -1, 0) << "CAT";
+        return r.mid(11, r.size() - 12);
+    }
+    QStringList registro(const QString& nome)
+    {
+        QStringList campos = QString::fromLatin1(executar(26, nome.toLatin1() + '|')).split(QLatin1Char('|'));
+        campos.removeLast();
+        return campos;
+    }
+};
+
+// Two days reduced on the emulated printer (CRZ 12 and 13), then the first read again by a new emulator
+// on the same state file: straight from register 17, or on a Bematech (whose register 17 holds only
+// the last reduction) from the fiscal-memory reading of reduction 12.
+TEST(EscECFReducaoZ, RegistrosDoEmuladorDepoisDeReiniciado)
+{
+    struct Caso {
+        const char* marca;
+        Marca m;
+    } casos[] = {{"EPSON", Marca::marEpson}, {"DARUMA", Marca::marDaruma}, {"BEMATECH", Marca::marBematech}};
+    for (const Caso& c : casos) {
+        ecfteste::PortasCOMIsoladas portas;
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("estado.ini"));
+        {
+            ecfteste::EmuladorEscECF emu(9, arquivo, c.marca);
+            Linha l(emu.caminho());
+            auto& e = emu.estado();
+            e.CRZ = 11;
+            e.aliquotas[1] = {dec("18"), false};
+            for (const char* dia : {"2026-12-19", "2026-12-20"}) {
+                const QDate d = QDate::fromString(QString::fromLatin1(dia), Qt::ISODate);
+                e.relogio = QDateTime(d, QTime(23, 10, 5));
+                e.diaMovimento = d;
+                const int k = d.day() - 18;
+                e.totais[QStringLiteral("01")] = dec("100") * k;
+                e.totais[QStringLiteral("F1")] = dec("10") * k;
+                e.totais[QStringLiteral("FS1")] = dec("4") * k;
+                e.vendaBruta = dec("114") * k;
+                e.descontos = dec("1.5") * k;
+                l.executar(21, "||0|");
+            }
+        }
+        ecfteste::EmuladorEscECF emu(9, arquivo, c.marca);
+        emu.definirRegistrador(QStringLiteral("8"), {"0", "0", "0", "123456"});
+        Linha l(emu.caminho());
+        Impressora imp(c.m);
+        imp.aliquota('T', "18", "0");
+        imp.z.LerRegistro = [&](const QString& r) {
+            imp.pedidos << r;
+            return l.registro(r);
+        };
+        imp.z.LeituraMemoriaFiscal = [&](int crz) {
+            imp.leiturasPedidas.push_back(crz);
+            const QByteArray n = QByteArray::number(crz);
+            return QString::fromLatin1(l.executar(22, "1|1|2|" + n + "|" + n + "|")).split(QStringLiteral("\r\n"));
+        };
+        imp.ler("12");
+        const TVOZaECFDadosRZ& d = imp.dados;
+        EXPECT_EQ(d.CRZ, 12) << c.marca;
+        EXPECT_EQ(d.DataDoMovimento().date(), QDate(2026, 12, 19)) << c.marca;
+        EXPECT_EQ(d.ValorVendaBruta, dec("114")) << c.marca;
+        EXPECT_EQ(d.DescontoICMS, dec("1.5")) << c.marca;
+        EXPECT_EQ(d.SubstituicaoTributariaICMS, dec("10")) << c.marca;
+        EXPECT_EQ(d.SubstituicaoTributariaISSQN, dec("4")) << c.marca;
+        ASSERT_EQ(d.TodasAliquotas.Count(), 1) << c.marca;
+        EXPECT_EQ(d.TodasAliquotas[0]->Total, dec("100")) << c.marca;
+        EXPECT_EQ(imp.leiturasPedidas, c.m == Marca::marBematech ? std::vector<int>{12} : std::vector<int>{})
+            << c.marca;
+        if (c.m != Marca::marEpson)
+            EXPECT_EQ(d.ValorGrandeTotal, dec("1234.56")) << c.marca;
+        else
+            EXPECT_EQ(imp.pedidos, campos({"17|12", "99|30&12"}));
+
+        // A reduction never made: empty three times, or on a Bematech a reading without it.
+        Impressora nunca(c.m);
+        nunca.z.LerRegistro = imp.z.LerRegistro;
+        nunca.z.LeituraMemoriaFiscal = imp.z.LeituraMemoriaFiscal;
+        if (c.m == Marca::marBematech) {
+            nunca.ler("11");
+            EXPECT_EQ(nunca.dados.CRZ, -1);
+        } else {
+            EXPECT_EQ(mensagem([&] { nunca.ler("11"); }), "Erro ao obter Dados da Redução Z: 11") << c.marca;
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // The emulated ESC/ECF printer's Z registers. Each Z reduction leaves a record of its day in the state
 // file ("EscECF.Z.<CRZ>", the fields of register "17|" + CRZ joined by "|"), so an emulator started
 // again answers the same: register "17|" + CRZ, the Epson register "99|30&" + CRZ and the
-// fiscal-memory reading by reductions (command 22 to the serial line). A Bematech keeps only its last
-// reduction in register 17 and answers any other CRZ with it; the others answer an unknown CRZ empty.
+// fiscal-memory reading by reductions (command 22 to the serial line). The record holds every
+// totalizer as three fields (code, rate, amount); register 17 gives them as each maker does: a Daruma
+// the non-taxed ones as pairs (code, amount), an Epson none of them (they are in its register 99). A
+// Bematech keeps only its last reduction in register 17 and answers any CRZ with it; the others
+// answer a CRZ they never reduced empty.
 #include "EmuladorEscECF.h"
 
 #include <QStringList>
@@ -25,7 +28,7 @@ QByteArray taxa(const plat::Decimal& v)
 }
 
 // The day's fields as register 17 gives them, taken before the reduction clears the day.
-QList<QByteArray> registroDoDia(const EstadoFiscalEmulado& e, bool daruma, const QDateTime& emissao, int coo)
+QList<QByteArray> registroDoDia(const EstadoFiscalEmulado& e, const QDateTime& emissao, int coo)
 {
     const QDate dia = e.diaMovimento.isValid() ? e.diaMovimento : emissao.date();
     QList<QByteArray> c{QByteArray::number(e.CRZ + 1),
@@ -49,10 +52,7 @@ QList<QByteArray> registroDoDia(const EstadoFiscalEmulado& e, bool daruma, const
     for (auto it = e.totais.begin(); it != e.totais.end(); ++it) {
         if (it.key().isEmpty() || it.key().at(0).isDigit())
             continue;
-        c << it.key().toLatin1();
-        if (!daruma)
-            c << "0";
-        c << EmuladorEscECF::dinheiro(*it);
+        c << it.key().toLatin1() << "0" << EmuladorEscECF::dinheiro(*it);
     }
     return c;
 }
@@ -65,6 +65,25 @@ QList<QByteArray> registroGravado(const EstadoFiscalEmulado& e, int crz)
     QList<QByteArray> c;
     for (const QString& f : r.split(QLatin1Char('|')))
         c << f.toLatin1();
+    return c;
+}
+
+bool tributado(const QByteArray& codigo)
+{
+    return codigo == "T" || codigo == "S";
+}
+
+QList<QByteArray> registro17(const QList<QByteArray>& z, bool daruma, bool epson)
+{
+    QList<QByteArray> c = z.mid(0, 14);
+    for (qsizetype i = 14; i + 2 < z.size(); i += 3) {
+        if (tributado(z.at(i)))
+            c << z.at(i) << z.at(i + 1) << z.at(i + 2);
+        else if (daruma)
+            c << z.at(i) << z.at(i + 2);
+        else if (!epson)
+            c << z.at(i) << z.at(i + 1) << z.at(i + 2);
+    }
     return c;
 }
 
@@ -90,7 +109,7 @@ QStringList linhasMF(const QList<QByteArray>& z)
     QStringList nomes{metade(QStringLiteral("DT=") + valor(z.at(8))), metade(QStringLiteral("AT=") + valor(z.at(9))),
                       metade(QStringLiteral("CT=") + valor(z.at(10)))};
     for (qsizetype i = 14; i + 2 < z.size(); i += 3) {
-        if (z.at(i) == "T" || z.at(i) == "S") {
+        if (tributado(z.at(i))) {
             const plat::Decimal t = centavos(z.at(i + 1));
             QString texto = t.paraTextoBrasil(2, false).rightJustified(5, QLatin1Char('0'));
             nomes << metade(QString::fromLatin1(z.at(i)) + texto + QStringLiteral("%=") + valor(z.at(i + 2)));
@@ -113,7 +132,7 @@ void EmuladorEscECF::instalarReducaoZ()
     tratarComando(ComandoReducaoZ, [this, z](const PedidoEscECF& p, EstadoFiscalEmulado& e) {
         const int crz = e.CRZ;
         const QDateTime emissao = e.agora();
-        const QList<QByteArray> dia = registroDoDia(e, isDaruma(), emissao, e.COO + 1);
+        const QList<QByteArray> dia = registroDoDia(e, emissao, e.COO + 1);
         RespostaEscECF r;
         if (z)
             r = z(p, e);
@@ -128,10 +147,9 @@ void EmuladorEscECF::instalarReducaoZ()
     });
 
     tratarRegistrador(QStringLiteral("17"), [this](const QString& indice, EstadoFiscalEmulado& e) {
-        QList<QByteArray> c = registroGravado(e, indice.toInt());
-        if (c.isEmpty() && isBematech())
-            c = registroGravado(e, e.outros.value(QStringLiteral("EscECF.UltimaZ")).toInt());
-        return std::optional(c);
+        const int crz = isBematech() ? e.outros.value(QStringLiteral("EscECF.UltimaZ")).toInt() : indice.toInt();
+        const QList<QByteArray> z = registroGravado(e, crz);
+        return std::optional(z.isEmpty() ? z : registro17(z, isDaruma(), isEpson()));
     });
 
     const Registrador antes99 = m_registradores.count(QStringLiteral("99")) ? m_registradores[QStringLiteral("99")]
@@ -152,7 +170,7 @@ void EmuladorEscECF::instalarReducaoZ()
             p << "0";
         QList<QByteArray> icms, issqn, vIcms, vIssqn;
         for (qsizetype i = 14; i + 2 < z.size(); i += 3) {
-            if (z.at(i) == "T" || z.at(i) == "S")
+            if (tributado(z.at(i)))
                 continue;
             (z.at(i).size() > 2 ? issqn : icms) << z.at(i);
             (z.at(i).size() > 2 ? vIssqn : vIcms) << z.at(i + 2);
