@@ -15,12 +15,13 @@
 
 #include <gtest/gtest.h>
 
+// Named, so the helpers meet no other test's in a unity build.
+namespace tst_emulador_escecf {
+
 using ecfteste::EmuladorEscECF;
 using ecfteste::FalhaEscECF;
 using ecfteste::PedidoEscECF;
 using ecfteste::RespostaEscECF;
-
-namespace {
 
 QByteArray b(std::initializer_list<int> bytes)
 {
@@ -172,4 +173,177 @@ TEST(EmuladorEscECF, DarumaMarcaBloqueioEReducaoPendenteNoByteDoFabricante)
     }
 }
 
-}  // namespace
+TEST(EmuladorEscECF, RecusasDoProtocoloENadaRodaDuasVezes)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("escecf.estado"));
+    EmuladorEscECF emu(9, arquivo);
+    int vendas = 0;
+    emu.tratarComando(9, [&vendas](const PedidoEscECF& c, ecfteste::EstadoFiscalEmulado& e) {
+        ++vendas;
+        ++e.COO;
+        RespostaEscECF r;
+        r.campos = c.params;
+        return r;
+    });
+    Ponta p(emu.caminho());
+    const QByteArray venda = quadro(0x10, 9, "7891|Cafe|");
+    // A wrong CHK: the short NAK, CAT 15, reason 2; nothing ran.
+    QByteArray ruim = venda;
+    ruim[ruim.size() - 1] = char(ruim.back() + 1);
+    EXPECT_BYTES(p.trocar(ruim), b({0x15, 15, 2, 0, 0, 0}));
+    // Bytes that begin no frame: once the line is quiet, NAK, CAT 15, reason 1.
+    EXPECT_BYTES(p.trocar("\x7F\xFFlixo"), b({0x15, 15, 1, 0, 0, 0}));
+    // Garbage right before a frame is skipped: the frame runs, no NAK after it.
+    EXPECT_BYTES(p.trocar("\x7Fzz" + venda), ACK);
+    EXPECT_BYTES(p.consultar(0), resposta(0x10, 9, 0, b({1, 0, 0, 0}), "7891|Cafe|"));
+    EXPECT_BYTES(p.ler(300), "");
+    // The same SEQ again (a sender that missed the reply): acknowledged, answered, not run again.
+    EXPECT_BYTES(p.trocar(venda), ACK);
+    EXPECT_BYTES(p.consultar(0), resposta(0x10, 9, 0, b({1, 0, 0, 0}), "7891|Cafe|"));
+    EXPECT_BYTES(p.trocar(b({0x16})), b({0x16, 0x10}));
+    EXPECT_EQ(vendas, 1);
+    // A command nobody answers: CAT 1, reason 1.
+    EXPECT_BYTES(p.trocar(quadro(0x11, 200)), ACK);
+    EXPECT_BYTES(p.consultar(0), resposta(0x11, 200, 1, b({1, 0, 0, 0}), ""));
+    // The state file holds the one sale and the sequence.
+    ecfteste::EstadoFiscalEmulado e;
+    e.carregar(arquivo);
+    EXPECT_EQ(e.COO, 1);
+    EXPECT_EQ(e.outros.value(QStringLiteral("EscECF.SEQ")), QLatin1String("17"));
+    // An emulator started again on the file goes on from that sequence.
+    EmuladorEscECF outro(10, arquivo);
+    Ponta q(outro.caminho());
+    EXPECT_BYTES(q.trocar(b({0x16})), b({0x16, 0x11}));
+}
+
+TEST(EmuladorEscECF, ParametrosComBytesDeControleERespostaEmBlocos)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorEscECF emu;
+    emu.tamanhoBloco(10);
+    emu.tratarComando(255, [](const PedidoEscECF& c, ecfteste::EstadoFiscalEmulado&) {
+        RespostaEscECF r;
+        r.campos = {"primeiro", "dois", "tres", QByteArray::number(c.ext), "um campo longo demais"};
+        return r;
+    }, 7);
+    Ponta p(emu.caminho());
+    // CR, LF and NUL travel as themselves inside a parameter; a TBC above 255 goes low byte first.
+    const QByteArray longo(300, 'x');
+    const QByteArray brc = QByteArray("a\r\nb\0c|", 7) + longo + '|';
+    const QByteArray q = quadro(3, 255, brc, 7);
+    EXPECT_BYTES(q.mid(4, 2), b({0x34, 0x01}));
+    EXPECT_BYTES(p.trocar(q), ACK);
+    ASSERT_EQ(emu.comandos().size(), 1);
+    EXPECT_EQ(emu.comandos().at(0).params, (QList<QByteArray>{QByteArray("a\r\nb\0c", 6), longo}));
+    // Blocks of whole fields, none over 10 bytes but a longer field alone; bit 0 of the ECF byte on
+    // the last only.
+    EXPECT_BYTES(p.consultar(0), resposta(3, 255, 0, ZERO4, "primeiro|", 7));
+    EXPECT_BYTES(p.consultar(1), resposta(3, 255, 0, ZERO4, "dois|tres|", 7));
+    EXPECT_BYTES(p.consultar(2), resposta(3, 255, 0, ZERO4, "7|", 7));
+    EXPECT_BYTES(p.consultar(3), resposta(3, 255, 0, b({1, 0, 0, 0}), "um campo longo demais|", 7));
+    // Another extension of 255 has no handler.
+    p.trocar(quadro(4, 255, {}, 8));
+    EXPECT_BYTES(p.consultar(0), resposta(4, 255, 1, b({1, 0, 0, 0}), "", 8));
+}
+
+TEST(EmuladorEscECF, FalhasRoteirizadasNoComandoQueNomeiam)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    const QByteArray ok = resposta(0x21, 26, 0, b({1, 0, 0, 0}), "0|");
+    const QByteArray ocupado = b({0x11, 0, 0, 0, 0, 0});
+    const struct {
+        const char* nome;
+        FalhaEscECF falha;
+        QByteArray aoQuadro;               // the answer to the frame
+        QList<QByteArray> aosPolls;        // then to each ENQ 0 ("" silence)
+        int rodou;
+    } casos[] = {
+        {"silence after the ACK", FalhaEscECF::silencioAposACK(2), ACK, {"", "", ok}, 1},
+        {"busy for 3 polls", FalhaEscECF::ocupado(3), ACK, {ocupado, ocupado, ocupado, ok}, 1},
+        {"busy before the ACK", FalhaEscECF::ocupadoAntesACK(), ocupado, {}, 0},
+        {"short NAK", FalhaEscECF::nak(15, 1), b({0x15, 15, 1, 0, 0, 0}), {}, 0},
+        {"another SEQ first", FalhaEscECF::seqErrada(), ACK,
+         {resposta(0x22, 26, 0, b({1, 0, 0, 0}), "0|"), ok}, 1},
+        {"a CAT 16 on the command", FalhaEscECF::erro(16, 140, 3, 0x80), ACK,
+         {resposta(0x21, 26, 16, b({140, 0, 3, 0x80}), "")}, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EmuladorEscECF emu;
+        // The fault is on the second frame of command 26 only; command 27 keeps going.
+        emu.falharComando(26, c.falha, 2);
+        emu.tratarComando(27, [](const PedidoEscECF&, ecfteste::EstadoFiscalEmulado&) { return RespostaEscECF(); });
+        Ponta p(emu.caminho());
+        p.trocar(quadro(0x20, 26, "16|5|"));
+        EXPECT_BYTES(p.consultar(0), resposta(0x20, 26, 0, b({1, 0, 0, 0}), "0|"));
+        p.trocar(quadro(0x40, 27));
+        EXPECT_BYTES(p.consultar(0), resposta(0x40, 27, 0, b({1, 0, 0, 0}), ""));
+        emu.limparQuadros();
+        EXPECT_BYTES(p.trocar(quadro(0x21, 26, "16|5|")), c.aoQuadro);
+        for (const QByteArray& r : c.aosPolls) {
+            p.enviar(b({5, 0}));
+            EXPECT_BYTES(r.isEmpty() ? p.ler(300) : p.lerAte(inteira, 1500), r);
+        }
+        EXPECT_EQ(emu.comandos().size(), c.rodou);
+        // The frame again after a refusal that ran nothing runs now.
+        if (c.rodou == 0 && c.falha.tipo != FalhaEscECF::Tipo::Erro) {
+            EXPECT_BYTES(p.trocar(quadro(0x21, 26, "16|5|")), ACK);
+            EXPECT_BYTES(p.consultar(0), ok);
+        }
+    }
+}
+
+TEST(EmuladorEscECF, FalhasDaRespostaSeguinteValemParaAConsultaNaoParaOACK)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorEscECF emu;
+    Ponta p(emu.caminho());
+    const QByteArray r = resposta(1, 26, 0, b({1, 0, 0, 0}), "0|");
+    // The next reply cut after 5 bytes: the ACK comes whole, the poll's reply cut; the poll again
+    // gets it whole.
+    emu.cortarApos(5);
+    EXPECT_BYTES(p.trocar(quadro(1, 26, "16|5|")), ACK);
+    p.enviar(b({5, 0}));
+    EXPECT_BYTES(p.ler(1500, 200), r.left(5));
+    EXPECT_BYTES(p.consultar(0), r);
+    // Garbage before the reply and bytes after it.
+    emu.lixoAntes("\xAA\x55");
+    emu.extraApos("zz");
+    p.enviar(b({5, 0}));
+    EXPECT_BYTES(p.ler(1500, 200), "\xAA\x55" + r + "zz");
+}
+
+TEST(EmuladorEscECF, ProgramaNoModoEscECFComAMarcaPedida)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("programa.estado"));
+    QProcess programa;
+    programa.start(CaminhoDefinido("KESTRUNOVA_EMULADOR_ECF"),
+                   {QStringLiteral("--modo"), QStringLiteral("escecf"), QStringLiteral("--marca"),
+                    QStringLiteral("DARUMA"), QStringLiteral("--estado"), arquivo});
+    ASSERT_TRUE(programa.waitForReadyRead(5000));
+    const QString caminho = QString::fromLocal8Bit(programa.readLine()).trimmed();
+    {
+        Ponta p(caminho);
+        EXPECT_BYTES(p.trocar(b({0x16})), b({0x16, 0}));
+        EXPECT_BYTES(p.trocar(quadro(1, 26, "15|1|")), ACK);
+        EXPECT_BYTES(p.consultar(0), resposta(1, 26, 0, b({1, 0, 0, 0}), "DARUMA|"));
+    }
+    programa.terminate();
+    ASSERT_TRUE(programa.waitForFinished(5000));
+    EXPECT_EQ(programa.exitCode(), 0);
+    ecfteste::EstadoFiscalEmulado e;
+    e.carregar(arquivo);
+    EXPECT_EQ(e.outros.value(QStringLiteral("EscECF.SEQ")), QLatin1String("1"));
+
+    // --marca belongs to the ESC/ECF mode alone.
+    QProcess errado;
+    errado.start(CaminhoDefinido("KESTRUNOVA_EMULADOR_ECF"),
+                 {QStringLiteral("--modo"), QStringLiteral("epson"), QStringLiteral("--marca"), QStringLiteral("X")});
+    ASSERT_TRUE(errado.waitForFinished(5000));
+    EXPECT_EQ(errado.exitCode(), 2);
+}
+
+}  // namespace tst_emulador_escecf
