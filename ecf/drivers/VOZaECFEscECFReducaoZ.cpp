@@ -114,8 +114,6 @@ void preencherAliquotas(TVOZaECFDadosRZ& Z, const TVOZaECFAliquotas* aliquotas,
 
 } // namespace escecf_z
 
-using namespace escecf_z;
-
 QString TVOZaECFEscECFReducaoZ::GetDadosUltimaReducaoZ(TVOZaECFDadosRZ& Z, const QString& NumCRZ)
 {
     bool ok = false;
@@ -134,7 +132,7 @@ QString TVOZaECFEscECFReducaoZ::GetDadosUltimaReducaoZ(TVOZaECFDadosRZ& Z, const
     if (fsCampos.isEmpty())
         throw EVOZaECFErro(QStringLiteral("Erro ao obter Dados da Redução Z: %1").arg(crz));
 
-    const int lido = inteiro(campo(fsCampos, 0), 0);
+    const int lido = escecf_z::inteiro(escecf_z::campo(fsCampos, 0), 0);
     if (Marca == marBematech && lido != crz) {
         // The Z register holds only the last reduction: an older one is read from the fiscal memory.
         LerDadosZPorLeituraMF(Z, crz);
@@ -142,22 +140,22 @@ QString TVOZaECFEscECFReducaoZ::GetDadosUltimaReducaoZ(TVOZaECFDadosRZ& Z, const
     } else {
         const QStringList P = fsCampos;
         Z.CRZ = lido;
-        Z.SetDataDoMovimento(dataHora(campo(P, 1), false));
-        Z.DataHoraEmissao = dataHora(campo(P, 2), true);
-        Z.CRO = inteiro(campo(P, 3), 0);
-        Z.NumeroCOOInicial = campo(P, 4).toLatin1();
-        Z.COO = inteiro(campo(P, 5), 0);
-        Z.ValorVendaBruta = montante(campo(P, 7));
-        Z.DescontoICMS = montante(campo(P, 8));
-        Z.AcrescimoICMS = montante(campo(P, 9));
-        Z.CancelamentoICMS = montante(campo(P, 10));
-        Z.DescontoISSQN = montante(campo(P, 11));
-        Z.AcrescimoISSQN = montante(campo(P, 12));
-        Z.CancelamentoISSQN = montante(campo(P, 13));
-        preencherAliquotas(Z, Aliquotas, [this](const TVOZaECFAliquota& a) {
+        Z.SetDataDoMovimento(escecf_z::dataHora(escecf_z::campo(P, 1), false));
+        Z.DataHoraEmissao = escecf_z::dataHora(escecf_z::campo(P, 2), true);
+        Z.CRO = escecf_z::inteiro(escecf_z::campo(P, 3), 0);
+        Z.NumeroCOOInicial = escecf_z::campo(P, 4).toLatin1();
+        Z.COO = escecf_z::inteiro(escecf_z::campo(P, 5), 0);
+        Z.ValorVendaBruta = escecf_z::montante(escecf_z::campo(P, 7));
+        Z.DescontoICMS = escecf_z::montante(escecf_z::campo(P, 8));
+        Z.AcrescimoICMS = escecf_z::montante(escecf_z::campo(P, 9));
+        Z.CancelamentoICMS = escecf_z::montante(escecf_z::campo(P, 10));
+        Z.DescontoISSQN = escecf_z::montante(escecf_z::campo(P, 11));
+        Z.AcrescimoISSQN = escecf_z::montante(escecf_z::campo(P, 12));
+        Z.CancelamentoISSQN = escecf_z::montante(escecf_z::campo(P, 13));
+        escecf_z::preencherAliquotas(Z, Aliquotas, [this](const TVOZaECFAliquota& a) {
             return ValorTotalizadorZ(QString(a.Tipo()), a.Aliquota);
         });
-        preencherNaoTributados(Z, [this](const QString& codigo) { return ValorTotalizadorZ(codigo, 0); });
+        escecf_z::preencherNaoTributados(Z, [this](const QString& codigo) { return ValorTotalizadorZ(codigo, 0); });
         if (Marca == marEpson)
             LerRegistroEpson(Z, crz);
         else
@@ -182,26 +180,26 @@ plat::Decimal TVOZaECFEscECFReducaoZ::ValorTotalizadorZ(const QString& Nome, con
             const QString& t = P.at(i + 1);
             // "1800" and "18,00" are both 18 %.
             const plat::Decimal taxa = t.contains(QLatin1Char('.')) || t.contains(QLatin1Char(','))
-                                           ? decimal(t, nullptr)
-                                           : plat::Decimal(inteiro(t, 0)).dividido(100, 2);
+                                           ? escecf_z::decimal(t, nullptr)
+                                           : plat::Decimal(escecf_z::inteiro(t, 0)).dividido(100, 2);
             if (taxa != Aliquota)
                 continue;
             valor = P.at(i + 2);
         }
-        return centavos(valor, -100);
+        return escecf_z::centavos(valor, -100);
     }
     return -1;
 }
 
 void TVOZaECFEscECFReducaoZ::LerGrandeTotal(TVOZaECFDadosRZ& Z)
 {
-    Z.ValorGrandeTotal = montante(campo(LerRegistro(QStringLiteral("8")), 3));
+    Z.ValorGrandeTotal = escecf_z::montante(escecf_z::campo(LerRegistro(QStringLiteral("8")), 3));
 }
 
 void TVOZaECFEscECFReducaoZ::LerRegistroEpson(TVOZaECFDadosRZ& Z, int CRZ)
 {
     const QStringList P = LerRegistro(QStringLiteral("99|30&%1").arg(CRZ));
-    const auto n = [&](qsizetype i) { return qsizetype(inteiro(campo(P, i), 0)); };
+    const auto n = [&](qsizetype i) { return qsizetype(escecf_z::inteiro(escecf_z::campo(P, i), 0)); };
 
     // The register is a chain of counted lists: each count tells how far the next part lies.
     qsizetype p = n(4) * 3 + 5;
@@ -214,33 +212,33 @@ void TVOZaECFEscECFReducaoZ::LerRegistroEpson(TVOZaECFDadosRZ& Z, int CRZ)
     Z.CCDC = int(n(p += 1));
     Z.GRG = int(n(p += 1));
     Z.CFC = int(n(p += 2));
-    Z.ValorGrandeTotal = montante(campo(P, p += 3));
+    Z.ValorGrandeTotal = escecf_z::montante(escecf_z::campo(P, p += 3));
 
     p += 14;
     p = n(p) * 3 + p + 2;
     p = n(p) * 3 + p + 3;
     const qsizetype icms = n(p);
     for (qsizetype k = 1; k <= icms; ++k) {
-        const QString codigo = campo(P, p + k).left(1);
-        const plat::Decimal v = montante(campo(P, p + k + icms));
+        const QString codigo = escecf_z::campo(P, p + k).left(1);
+        const plat::Decimal v = escecf_z::montante(escecf_z::campo(P, p + k + icms));
         if (codigo == QLatin1String("F"))
-            somar(Z.SubstituicaoTributariaICMS, v);
+            escecf_z::somar(Z.SubstituicaoTributariaICMS, v);
         else if (codigo == QLatin1String("N"))
-            somar(Z.NaoTributadoICMS, v);
+            escecf_z::somar(Z.NaoTributadoICMS, v);
         else if (codigo == QLatin1String("I"))
-            somar(Z.IsentoICMS, v);
+            escecf_z::somar(Z.IsentoICMS, v);
     }
     p = n(p) * 2 + p + 1;
     const qsizetype issqn = n(p);
     for (qsizetype k = 1; k <= issqn; ++k) {
-        const QString codigo = campo(P, p + k).left(2);
-        const plat::Decimal v = montante(campo(P, p + k + issqn));
+        const QString codigo = escecf_z::campo(P, p + k).left(2);
+        const plat::Decimal v = escecf_z::montante(escecf_z::campo(P, p + k + issqn));
         if (codigo == QLatin1String("FS"))
-            somar(Z.SubstituicaoTributariaISSQN, v);
+            escecf_z::somar(Z.SubstituicaoTributariaISSQN, v);
         else if (codigo == QLatin1String("NS"))
-            somar(Z.NaoTributadoISSQN, v);
+            escecf_z::somar(Z.NaoTributadoISSQN, v);
         else if (codigo == QLatin1String("IS"))
-            somar(Z.IsentoISSQN, v);
+            escecf_z::somar(Z.IsentoISSQN, v);
     }
 }
 
@@ -257,21 +255,21 @@ void TVOZaECFEscECFReducaoZ::LerDadosZPorLeituraMF(TVOZaECFDadosRZ& Z, int CRZ)
         return;
 
     const QString& linha = L.at(i);
-    Z.CRZ = inteiro(linha.mid(0, 4), -1);
-    Z.CRO = inteiro(linha.mid(11, 3), -1);
-    Z.COO = inteiro(linha.mid(16, 9), -1);
+    Z.CRZ = escecf_z::inteiro(linha.mid(0, 4), -1);
+    Z.CRO = escecf_z::inteiro(linha.mid(11, 3), -1);
+    Z.COO = escecf_z::inteiro(linha.mid(16, 9), -1);
     const QString data = linha.mid(27, 19);
     Z.SetDataDoMovimento(
-        QDateTime(QDate(inteiro(data.mid(6, 4), -1), inteiro(data.mid(3, 2), -1), inteiro(data.left(2), -1)), QTime(0, 0)));
+        QDateTime(QDate(escecf_z::inteiro(data.mid(6, 4), -1), escecf_z::inteiro(data.mid(3, 2), -1), escecf_z::inteiro(data.left(2), -1)), QTime(0, 0)));
 
     // The reading writes amounts as "1.500,00".
     const auto valor = [](QString t) {
         bool ok = false;
-        const plat::Decimal v = decimal(t.remove(QLatin1Char('.')), &ok);
+        const plat::Decimal v = escecf_z::decimal(t.remove(QLatin1Char('.')), &ok);
         return ok ? v : plat::Decimal(-1);
     };
     if (i + 2 < L.size()) {
-        Z.CFC = inteiro(L.at(i + 2).left(6), -1);
+        Z.CFC = escecf_z::inteiro(L.at(i + 2).left(6), -1);
         Z.ValorVendaBruta = valor(L.at(i + 2).mid(7));
     }
 
@@ -302,13 +300,13 @@ void TVOZaECFEscECFReducaoZ::LerDadosZPorLeituraMF(TVOZaECFDadosRZ& Z, int CRZ)
     preencher(Z.AcrescimoISSQN, "AS");
     preencher(Z.CancelamentoICMS, "CT");
     preencher(Z.CancelamentoISSQN, "CS");
-    preencherAliquotas(Z, Aliquotas, [&](const TVOZaECFAliquota& a) {
+    escecf_z::preencherAliquotas(Z, Aliquotas, [&](const TVOZaECFAliquota& a) {
         QString taxa = a.Aliquota.paraTextoBrasil(2, false);
         if (taxa.indexOf(QLatin1Char(',')) < 2)
             taxa.prepend(QLatin1Char('0'));
         return tomar(QString(a.Tipo()) + taxa + QLatin1Char('%'));
     });
-    preencherNaoTributados(Z, tomar);
+    escecf_z::preencherNaoTributados(Z, tomar);
 }
 
 // --- the driver ------------------------------------------------------------------------------------------
