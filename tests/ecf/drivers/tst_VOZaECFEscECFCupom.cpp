@@ -608,7 +608,9 @@ public:
     EscECFNoEmulador(QObject* dono, ecfteste::EmuladorEscECF& emu, const QString& memoria) : TVOZaECFEscECF(dono), m_emu(emu)
     {
         fsMarcaECF = QStringLiteral("BEMATECH");
+        // The file activation would name; the test's activation is the transport's alone.
         SetNomeArqMemoria(memoria);
+        fsArqMemoria = memoria;
         SetTimeOut(2);
         SetIntervaloAposComando(0);
     }
