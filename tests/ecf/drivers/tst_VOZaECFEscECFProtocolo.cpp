@@ -4,9 +4,12 @@
 // scripted printer of this file: SYN and the next sequence, ACK, ENQ polls, DC1 while busy, replies
 // in several blocks, a reply of another sequence, re-synchronisation, the printer's errors, silence
 // and damaged replies. Silence is real time on the line with a TimeOut of 1 second; the other pauses
-// of the driver pass at once on the program's clock.
+// of the driver pass at once on the program's clock. The same link then runs on the emulated printer
+// (EmuladorEscECF): every fault of the line ends in a clear error, the command runs once, and the next
+// command works.
 #include "DonoECFTeste.h"
 #include "EmuladorECF.h"
+#include "EmuladorEscECF.h"
 #include "FalhaECF.h"
 #include "RelogioSemPausas.h"
 
@@ -17,17 +20,20 @@
 
 #include <Relogio.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
 using ecfteste::DonoECFTeste;
 using ecfteste::falhaDe;
 using ecfteste::FalhaECF;
+using ecfteste::FalhaEscECF;
 
 // A namespace of its own: the folder's tests compile together.
 namespace tst_escecf_protocolo {
@@ -612,13 +618,62 @@ TEST_F(TrocaEscECF, SilencioECorteTerminamNoTempo)
     const QByteArray r = resposta(0x42, 10, 0, fim, "abcdef|");
     peer.aoEnq({r.left(9)});
     EXPECT_EQ(enviar(10), semResposta);
-    EXPECT_EQ(peer.chegou().at(0), SYN);
+    {
+        // (the last re-send of the silent command may still be on its way when the list is emptied)
+        const std::vector<QByteArray> v = peer.chegou();
+        const auto syn = std::find(v.begin(), v.end(), SYN);
+        const auto quadro10 = std::find_if(v.begin(), v.end(),
+                                           [](const QByteArray& b) { return b.size() > 2 && b.at(2) == 10; });
+        EXPECT_TRUE(syn < quadro10);
+    }
     EXPECT_TRUE(ecf.RespostaComando().startsWith(r.left(9))) << ecf.RespostaComando().toHex(' ').constData();
     EXPECT_TRUE(log().contains("RespostaComando: [SOH]B")) << log().right(2000).constData();
     // Garbage instead of a reply.
     peer.aoEnq({"\xF0garbage"});
     EXPECT_EQ(enviar(26), semResposta);
     linhaAindaServe();
+}
+
+// The program's clock running twenty times the machine's: the second the printer has to answer a
+// status request passes in 50 ms, so five re-sends and the TimeOut fit in a short test.
+class RelogioAcelerado : public plat::IRelogio {
+public:
+    RelogioAcelerado() { m_decorrido.start(); }
+    QDateTime agora() const override { return m_inicio.addMSecs(m_decorrido.elapsed() * 20 + m_saltado); }
+    void esperar(int ms) override { m_saltado += ms; }
+
+private:
+    QDateTime m_inicio = QDateTime(QDate(2026, 12, 20), QTime(10, 0));
+    QElapsedTimer m_decorrido;
+    std::atomic<qint64> m_saltado{0};
+};
+
+TEST_F(TrocaEscECF, SilencioAposStatusReenviaCincoVezes)
+{
+    RelogioAcelerado acelerado;
+    plat::DefinirRelogio(&acelerado);
+    ecf.SetTimeOut(20);
+    const struct {
+        quint8 cmd;
+        int quadros, status;
+    } casos[] = {
+        // command 26 asks for the status once more first
+        {26, 5, 2},
+        {10, 6, 1},
+    };
+    for (const auto& k : casos) {
+        peer.esquecer();
+        // The frame acknowledged once, the re-sends and every status request met by silence.
+        peer.aoQuadro({QByteArray(1, 0x06), "", "", "", "", "", "", ""});
+        const quint8 seq = ecf.EscECFProtocolo()->Sincronizou() ? ecf.EscECFComando()->SEQ() : quint8(peer.seq + 1);
+        EXPECT_EQ(enviar(k.cmd).classe, QStringLiteral("EVOZaECFTimeOut"));
+        EXPECT_EQ(peer.quantos(quadro(seq, k.cmd)), k.quadros) << int(k.cmd);
+        EXPECT_EQ(peer.quantos(enq(0)), k.status) << int(k.cmd);
+        EXPECT_EQ(ecf.TimeOut(), 20);
+    }
+    EXPECT_TRUE(log().contains("         Falha: 5"));
+    EXPECT_FALSE(log().contains("         Falha: 6"));
+    plat::DefinirRelogio(&relogio);
 }
 
 TEST_F(TrocaEscECF, OcupadaSemFimSoOsDoLacoReenviam)
@@ -644,6 +699,93 @@ TEST_F(TrocaEscECF, OcupadaSemFimSoOsDoLacoReenviam)
         EXPECT_EQ(peer.quantos(quadro(seq, k.cmd)), k.reenvia ? 2 : 1) << k.marca << int(k.cmd);
     }
     EXPECT_TRUE(log().contains("*** ECF em possível loop infinito: 20 respostas de ocupado. Reenviando o último comando"));
+}
+
+// --- on the emulated printer -------------------------------------------------------------------------
+
+class LinkEmulador : public ::testing::Test {
+protected:
+    LinkEmulador() : emu(19, tmp.filePath(QStringLiteral("estado.ini")), "BEMATECH"), dono(emu.porta()), ecf(&dono)
+    {
+        // Command 100 of the test: runs, counted, and answers its run number.
+        emu.tratarComando(100, [this](const ecfteste::PedidoEscECF&, ecfteste::EstadoFiscalEmulado&) {
+            ecfteste::RespostaEscECF r;
+            r.campos = {QByteArray::number(++execucoes)};
+            return r;
+        });
+        dono.driver = &ecf;
+        dono.device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(1);
+        ecf.SetIntervaloAposComando(0);
+        ecf.SetRetentar(false);
+        ecf.SetArqLOG(tmp.filePath(QStringLiteral("ecf.log")));
+        ecf.EscECFProtocolo()->Ativar();
+    }
+    FalhaECF enviar100()
+    {
+        return falhaDe([&] {
+            ecf.EscECFComando()->SetCMD(100);
+            ecf.EscECFComando()->AddParamString("X");
+            ecf.EnviaComando(QByteArray());
+        });
+    }
+
+    QTemporaryDir tmp;
+    testsupport::RelogioSemPausas relogio;
+    Relogio instala{&relogio};
+    std::atomic<int> execucoes{0};
+    ecfteste::EmuladorEscECF emu;
+    DonoECFTeste dono;
+    EscECFTeste ecf;
+};
+
+TEST_F(LinkEmulador, CadaFalhaDaLinhaTerminaClaraEOComandoRodaUmaVez)
+{
+    const FalhaECF semResposta{QStringLiteral("EVOZaECFTimeOut"),
+                               QStringLiteral("Impressora EscECF não está respondendo")};
+    const FalhaECF nenhuma{};
+    const struct {
+        const char* caso;
+        std::function<void()> preparar;
+        bool roda;
+        FalhaECF falha;
+    } casos[] = {
+        {"silence after the ACK", [&] { emu.falharComando(100, FalhaEscECF::silencioAposACK(50)); }, true, semResposta},
+        {"busy for 3 polls", [&] { emu.falharComando(100, FalhaEscECF::ocupado(3)); }, true, nenhuma},
+        {"busy before the ACK", [&] { emu.falharComando(100, FalhaEscECF::ocupadoAntesACK()); }, true, nenhuma},
+        {"a reply of another SEQ first", [&] { emu.falharComando(100, FalhaEscECF::seqErrada()); }, true, nenhuma},
+        {"bad control byte: synchronised again", [&] { emu.falharComando(100, FalhaEscECF::nak(15, 1)); }, true,
+         nenhuma},
+        {"the printer's error", [&] { emu.falharComando(100, FalhaEscECF::erro(5, 1)); }, false,
+         FalhaECF{QStringLiteral("EVOZaECFSemResposta"),
+                  QStringLiteral("Erro retornado pela Impressora: EscECF\r\n\r\nCategoria: 5-Erro em Cupom "
+                                 "Fiscal\r\nMotivo: 1-Comando enviado não pode ser executado, pois existe um Cupom "
+                                 "Fiscal aberto.")}},
+        {"the reply cut short", [&] { emu.cortarApos(8); }, true, semResposta},
+        {"garbage before the reply", [&] { emu.lixoAntes("\xF3\x99zz"); }, true, semResposta},
+        {"bytes after the reply", [&] { emu.extraApos("\x01\x02\x03"); }, true, nenhuma},
+    };
+    for (const auto& k : casos) {
+        const int antes = execucoes;
+        k.preparar();
+        const FalhaECF f = enviar100();
+        EXPECT_EQ(f, k.falha) << k.caso;
+        EXPECT_EQ(execucoes - antes, k.roda ? 1 : 0) << k.caso;
+        if (f == nenhuma) {
+            EXPECT_EQ(ecf.EscECFResposta()->Params(), QList<QByteArray>{QByteArray::number(execucoes)}) << k.caso;
+        }
+        // The next command runs as a new one and brings its own reply.
+        EXPECT_EQ(enviar100(), nenhuma) << k.caso;
+        EXPECT_EQ(ecf.EscECFResposta()->Params(), QList<QByteArray>{QByteArray::number(execucoes)}) << k.caso;
+        EXPECT_FALSE(ecf.AguardandoResposta());
+    }
+    // The wrong sum of a reply.
+    emu.trocarByte(12, 'Z');
+    EXPECT_EQ(enviar100().mensagem.left(19), QStringLiteral("Erro CHK Resposta. ")) << ecf.RespostaComando().toHex(' ').constData();
+    EXPECT_EQ(enviar100(), nenhuma);
+    // Every command that ran, once: the sequence the printer kept is the driver's last.
+    EXPECT_EQ(emu.numerosComandos().count(100), execucoes.load());
+    EXPECT_EQ(quint8(emu.sequencia() + 1), ecf.EscECFComando()->SEQ());
 }
 
 }  // namespace tst_escecf_protocolo
