@@ -373,7 +373,9 @@ void TVOZaECFEscECF::Ativar()
             if (escecf::CompararVersao(fsNumVersao, QStringLiteral("01.00.02")) >= 0)
                 fpNumMaxLinhasRodape = 20;
         } else if (IsEpson()) {
-            fpPaginaDeCodigo = 850;
+            // On a library port the library takes its text in page 852, which its transport set.
+            if (!fpDevice->IsDLLPort())
+                fpPaginaDeCodigo = 850;
             fpColunas = 57;
         } else if (IsDaruma()) {
             SetControlePorta(false);

@@ -192,6 +192,9 @@ TEST(EscECFBiblioteca, ODriverAtivoNaPortaDaBibliotecaEDesativadoFechaAPorta)
     EXPECT_TRUE(b.ecf.Ativo());
     EXPECT_NE(dynamic_cast<TVOZaECFEscECFProtocoloEpsonDLL*>(b.ecf.EscECFProtocolo()), nullptr);
     EXPECT_EQ(b.ecf.MarcaECF(), QStringLiteral("EPSON"));
+    // The brand's settings hold, but the text stays in the library's page 852.
+    EXPECT_EQ(b.ecf.Colunas(), 57);
+    EXPECT_EQ(b.ecf.PaginaDeCodigo(), 852);
     QStringList nomes;
     for (const QStringList& c : b.chamadas())
         nomes << c.value(0);

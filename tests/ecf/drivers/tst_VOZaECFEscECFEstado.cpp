@@ -19,10 +19,13 @@
 #include <PastaPrograma.h>
 #include <Relogio.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 using ecfteste::DonoECFTeste;
@@ -877,6 +880,82 @@ TEST(EmuladorEscECFEstado, DriverNoEmuladorPorMarca)
         e.carregar(arquivo);
         EXPECT_EQ(e.formasPagamento.value(2).descricao, QStringLiteral("Cartao")) << c.marca;
         EXPECT_EQ(e.formasPagamento.size(), 2);
+        plat::DefinirRelogio(nullptr);
+        plat::DefinirPastaPrograma(QString());
+    }
+}
+
+// The program's clock with every pause passing at once, the port's polls for a modem line among them:
+// the off-line waits end without the test waiting them.
+class RelogioSemEsperas : public plat::IRelogio {
+public:
+    RelogioSemEsperas() { m_decorrido.start(); }
+    QDateTime agora() const override { return m_inicio.addMSecs(m_decorrido.elapsed() + m_saltado); }
+    void esperar(int ms) override { m_saltado += qMax(ms, 0); }
+
+private:
+    QDateTime m_inicio = QDateTime::currentDateTime();
+    QElapsedTimer m_decorrido;
+    std::atomic<qint64> m_saltado{0};
+};
+
+// A printer off line under the handshake set may only lack the modem lines its cable does not carry:
+// activation tries DTR/DSR, then none, and the line keeps the last one set. The pseudo-terminal
+// carries no modem lines unless the port is told they are on.
+TEST(EmuladorEscECFEstado, AtivacaoTentaDTRDSREDepoisNenhum)
+{
+    const struct {
+        const char* nome;
+        TVOZaHandShake inicial;
+        bool linhasModem;
+        QStringList tentados;
+        TVOZaHandShake final;
+        bool rtsCts, xonXoff;
+    } casos[] = {
+        {"rts/cts sem linhas", hsRTS_CTS, false, {QStringLiteral("hsDTR_DSR"), QStringLiteral("hsNenhum")}, hsNenhum,
+         false, false},
+        {"dtr/dsr sem linhas", hsDTR_DSR, false, {QStringLiteral("hsNenhum")}, hsNenhum, false, false},
+        {"dtr/dsr com linhas", hsDTR_DSR, true, {}, hsDTR_DSR, false, false},
+        {"rts/cts com linhas", hsRTS_CTS, true, {}, hsRTS_CTS, true, false},
+        {"xon/xoff", hsXON_XOFF, false, {}, hsXON_XOFF, false, true},
+        {"nenhum", hsNenhum, false, {}, hsNenhum, false, false},
+    };
+    for (const auto& c : casos) {
+        ecfteste::PortasCOMIsoladas portas;
+        QTemporaryDir dir;
+        plat::DefinirPastaPrograma(dir.path() + QLatin1Char('/'));
+        RelogioSemEsperas relogio;
+        plat::DefinirRelogio(&relogio);
+        ecfteste::EmuladorEscECF emu(9, QString(), "EPSON");
+        DonoECFTeste dono(QStringLiteral("COM9"));
+        dono.device()->LinhasModemAtivas = c.linhasModem;
+        TVOZaECFEscECF ecf(&dono);
+        dono.driver = &ecf;
+        // The driver starts on DTR/DSR; the user may have set another.
+        dono.device()->SetHandShake(c.inicial);
+        dono.device()->ArqLOG = dir.filePath(QStringLiteral("porta.log"));
+        ecf.SetTimeOut(1);
+        ecf.SetIntervaloAposComando(0);
+        ecf.Ativar();
+        EXPECT_TRUE(ecf.Ativo()) << c.nome;
+        EXPECT_EQ(dono.device()->HandShake(), c.final) << c.nome;
+        const ecfteste::LinhaSerial linha = emu.linha();
+        EXPECT_EQ(linha.rtsCts, c.rtsCts) << c.nome;
+        EXPECT_EQ(linha.xonXoff, c.xonXoff) << c.nome;
+        // The order tried, from the port's own log.
+        QFile log(dono.device()->ArqLOG);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << c.nome;
+        QStringList tentados;
+        const QByteArray marca("SetHandShake(");
+        for (const QByteArray& l : log.readAll().split('\n')) {
+            const int i = l.indexOf(marca);
+            if (i >= 0)
+                tentados << QString::fromLatin1(l.mid(i + marca.size(), l.indexOf(')', i) - i - marca.size()));
+        }
+        EXPECT_EQ(tentados, c.tentados) << c.nome;
+        // The printer answered on the handshake found.
+        EXPECT_EQ(ecf.MarcaECF(), QStringLiteral("EPSON")) << c.nome;
+        ecf.Desativar();
         plat::DefinirRelogio(nullptr);
         plat::DefinirPastaPrograma(QString());
     }
