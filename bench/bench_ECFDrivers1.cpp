@@ -22,5 +22,7 @@ int main(int argc, char** argv)
     falhas += BenchEpson();
     std::printf("\n");
     falhas += BenchDaruma();
+    std::printf("\n");
+    falhas += BenchEscECF();
     return falhas > 0 ? 1 : 0;
 }

@@ -111,7 +111,9 @@
 # - the first family's drivers' receipts of 1, 10 and 50 items on their emulated printers (the
 #   Bematech at 9,600 baud, the Epson at 38,400), their times as ratios to the 1-item one and their
 #   exchanges (fails when a receipt does not go through, or when the Epson's COO read three times
-#   after the closing takes more than one exchange).
+#   after the closing takes more than one exchange); the ESC/ECF driver's 50-item receipt, the time
+#   of saving its answer memory after every document command beside the exchanges, as ratios to
+#   the receipt's document commands (fails when the receipt does not go through).
 # - the product register's writes with 1 000 and 100 000 products: a new product saved (checks, key
 #   draw, insert) and an ingredient's cost change reaching the 50 products made of it (fails when the
 #   large catalogue costs more than twice the small one).

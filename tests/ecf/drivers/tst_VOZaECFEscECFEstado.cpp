@@ -998,3 +998,51 @@ TEST(EmuladorEscECFEstado, EstadoPorMarcaNoEmulador)
 }
 
 }  // namespace tst_escecf_estado_emulador
+
+namespace tst_escecf_estado_emulador {
+
+// The driver's own Z on the emulated printer of a maker, then its read-out of that reduction: the
+// CRZ the printer counts, the day's totals and the rate's total as the text of the last Z gives them, and
+// the grand total with the day's 110,00 added by the reduction.
+TEST(EmuladorEscECFEstado, ReducaoZDoDriverLidaNoTexto)
+{
+    for (const char* marca : {"DARUMA", "EPSON"}) {
+        ecfteste::PortasCOMIsoladas portas;
+        testsupport::RelogioSemPausas relogio;
+        plat::DefinirRelogio(&relogio);
+        QTemporaryDir dir;
+        plat::DefinirPastaPrograma(dir.path() + QLatin1Char('/'));
+        ecfteste::EmuladorEscECF emu(9, dir.filePath(QStringLiteral("estado.txt")), marca);
+        auto& e = emu.estado();
+        e.CRZ = 11;
+        e.aliquotas[1] = {d(u"18"), false};
+        e.relogio = QDateTime(QDate(2026, 12, 19), QTime(23, 10, 5));
+        e.diaMovimento = QDate(2026, 12, 19);
+        e.totais[QStringLiteral("01")] = d(u"100");
+        e.totais[QStringLiteral("F1")] = d(u"10");
+        e.vendaBruta = d(u"111.5");
+        e.descontos = d(u"1.5");
+        e.grandeTotal = d(u"2345.67");
+        DonoECFTeste dono(QStringLiteral("COM9"));
+        dono.device()->LinhasModemAtivas = true;
+        TVOZaECFEscECF ecf(&dono);
+        dono.driver = &ecf;
+        ecf.SetTimeOut(2);
+        ecf.SetIntervaloAposComando(0);
+        ecf.Ativar();
+        ecf.ReducaoZ(QDateTime());
+        EXPECT_EQ(emu.estado().CRZ, 12) << marca;
+        EXPECT_EQ(ecf.GetNumCRZ().toInt(), 12) << marca;
+
+        const QStringList linhas = ecf.GetDadosUltimaReducaoZ().split(QStringLiteral("\r\n"));
+        for (const char* l : {"NumCRZ = 000012", "DataMovimento = 19/12/26", "VendaBruta = 111,50",
+                              "TotalDescontos = 1,50", "GrandeTotal = 2455,67", "01T1800 = 100,00", "TotalSubstituicaoTributaria = 10,00"})
+            EXPECT_TRUE(linhas.contains(QString::fromLatin1(l))) << marca << ": " << l << "\n"
+                                                                  << linhas.join(QLatin1Char('\n')).toStdString();
+        ecf.Desativar();
+        plat::DefinirRelogio(nullptr);
+        plat::DefinirPastaPrograma(QString());
+    }
+}
+
+}  // namespace tst_escecf_estado_emulador

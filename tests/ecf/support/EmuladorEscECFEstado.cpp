@@ -124,12 +124,14 @@ void EmuladorEscECF::instalarEstado()
             c << Dois(it.key()) << QByteArray::number(it->contador) << dinheiro(it->total);
         return c;
     });
-    // The movement's day, the Z flag (2: a Z due, 1: a movement open, 0: none) and the day's first COO.
+    // The movement's day, the Z flag (2: a Z due, 1: a movement open, 0: none), the day's first COO and
+    // the grand total (the Z read-out takes it from here).
     tratarRegistrador(QStringLiteral("8"), [](const QString&, EstadoFiscalEmulado& e) -> Campos {
         const QDate hoje = e.agora().date();
         const QByteArray flag = e.estado == estRequerZ || e.zPendente(hoje) ? "2" : (e.diaMovimento.isValid() ? "1" : "0");
         return QList<QByteArray>{e.diaMovimento.isValid() ? data(e.diaMovimento) : QByteArray("00000000"), flag,
-                                 Seis(e.outros.value(QStringLiteral("EscECF.COOInicial")).toInt())};
+                                 Seis(e.outros.value(QStringLiteral("EscECF.COOInicial")).toInt()),
+                                 dinheiro(e.grandeTotal)};
     });
     tratarRegistrador(QStringLiteral("9"), [](const QString&, EstadoFiscalEmulado& e) -> Campos {
         const QDateTime agora = e.agora();
