@@ -97,16 +97,19 @@ TECF::TECF(const QString& arquivoConfig, QObject* AOwner) : TVOZaECF(AOwner)
     ecftef::ConfigurarECF(*this, arquivo);
     ecftef::ConfigurarLinhaECF(*this, arquivo, ecftef::LinhaAusente::LinhaComum);
     SetBloqueiaMouseTeclado(false);
+    // The rest from one load of the file: each protected read would otherwise take the whole table.
+    TConfigMemoria config(arquivo);
+    config.carregar();
     // The makers' libraries: their folder, and the keys the Bematech library asks for.
-    SetPathDLL(LerConfigTexto(kPastaBibliotecasECF, arquivo));
+    SetPathDLL(config.texto(kPastaBibliotecasECF.toUpper()));
     {
-        QString chave1 = LerConfigSegredo(kChaveBematech1, arquivo);
-        QString chave2 = LerConfigSegredo(kChaveBematech2, arquivo);
+        QString chave1 = config.segredo(kChaveBematech1.toUpper());
+        QString chave2 = config.segredo(kChaveBematech2.toUpper());
         SetChavesBiblioteca(chave1, chave2);
         plat::ApagarSegredo(chave1);
         plat::ApagarSegredo(chave2);
     }
-    forma_pag_duas_casas = LerConfigLogico(QStringLiteral("ckECFindiceFormaPagDuasCasas"), arquivo, false);
+    forma_pag_duas_casas = config.logico(QStringLiteral("CKECFINDICEFORMAPAGDUASCASAS"), false);
 
     // The PAF files it writes are signed with the terminal's key.
     LigarChavePAF(*this, arquivo);
