@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,4 +113,23 @@ void TVOZaECFBibliotecaFabricante::Executa(const std::function<void()>& AOperaca
         throw;
     }
     ADevolve();
+}
+
+void TVOZaECFBibliotecaFabricante::Copia(const QString& AOrigem, const QString& ADestino, const QString& ANomeMostrado)
+{
+    QFile de(AOrigem);
+    QSaveFile para(ADestino);
+    const bool copiou = de.open(QIODevice::ReadOnly) && para.open(QIODevice::WriteOnly) &&
+                        para.write(de.readAll()) >= 0 && para.commit();
+    if (!copiou)
+        throw EVOZaECFErro(QStringLiteral("Erro ao copiar: \r\n") + AOrigem + QStringLiteral("\r\npara\r\n") +
+                           (ANomeMostrado.isEmpty() ? ADestino : ANomeMostrado));
+}
+
+TVOZaECFPastaPrivada::TVOZaECFPastaPrivada(const QString& APrefixo)
+    : m_pasta(QDir::tempPath() + QLatin1Char('/') + APrefixo + QStringLiteral("-XXXXXX"))
+{
+    if (!m_pasta.isValid())
+        throw EVOZaECFErro(QStringLiteral("Erro ao criar a pasta temporária: ") + m_pasta.errorString());
+    QFile::setPermissions(m_pasta.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -13,6 +13,7 @@
 #include <BibliotecaDinamica.h>
 
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -58,6 +59,10 @@ public:
     // the one the caller needs.
     void Executa(const std::function<void()>& AOperacao, const std::function<void()>& ADevolve);
 
+    // AOrigem (a file the library made) copied over ADestino, replaced at once, never left half
+    // written. The error names ANomeMostrado as the destination (ADestino when empty).
+    static void Copia(const QString& AOrigem, const QString& ADestino, const QString& ANomeMostrado = QString());
+
 private:
     void Carregar(const char* ANome);
 
@@ -65,4 +70,16 @@ private:
     QString m_nomeArquivo;
     QString m_inicioErroCarga;
     plat::BibliotecaDinamica m_biblioteca;
+};
+
+// The folder a maker's library works in, made for one operation (only its owner may enter it) and
+// removed with everything in it. APrefixo begins its name in the temporary folder ("VOZaEpson").
+class TVOZaECFPastaPrivada {
+public:
+    explicit TVOZaECFPastaPrivada(const QString& APrefixo);
+    QString caminho() const { return m_pasta.path(); }
+    QString arquivo(const QString& ANome) const { return m_pasta.path() + QLatin1Char('/') + ANome; }
+
+private:
+    QTemporaryDir m_pasta;
 };

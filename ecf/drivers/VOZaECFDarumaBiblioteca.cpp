@@ -19,8 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryDir>
 
 namespace daruma {
 
@@ -41,34 +39,6 @@ QString aspas(const QString& t)
 QByteArray digitos(qint64 n, int largura)
 {
     return QByteArray::number(n).rightJustified(largura, '0');
-}
-
-// The folder the library works in, made for one operation and removed with everything in it.
-class PastaPrivada {
-public:
-    PastaPrivada() : m_pasta(QDir::tempPath() + QStringLiteral("/VOZaDaruma-XXXXXX"))
-    {
-        if (!m_pasta.isValid())
-            throw EVOZaECFErro(QStringLiteral("Erro ao criar a pasta temporária: ") + m_pasta.errorString());
-        QFile::setPermissions(m_pasta.path(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    QString caminho() const { return m_pasta.path(); }
-    QString arquivo(const QString& nome) const { return m_pasta.path() + QLatin1Char('/') + nome; }
-
-private:
-    QTemporaryDir m_pasta;
-};
-
-// The file replaced at once, never left half written.
-void Copia(const QString& origem, const QString& destino)
-{
-    QFile de(origem);
-    QSaveFile para(destino);
-    const bool copiou = de.open(QIODevice::ReadOnly) && para.open(QIODevice::WriteOnly) &&
-                        para.write(de.readAll()) >= 0 && para.commit();
-    if (!copiou)
-        throw EVOZaECFErro(QStringLiteral("Erro ao copiar: \r\n") + origem + QStringLiteral("\r\npara\r\n") + destino);
 }
 
 // The requested file's folder; an empty name is the working folder.
@@ -270,7 +240,7 @@ void TVOZaECFDaruma::ExecutaDLL(const QString& APasta, const char* AFuncao, cons
 void TVOZaECFDaruma::ArquivoTextoDLL(TArquivoDLL& A)
 {
     const QString pastaUsuario = PastaDe(A.destino);
-    const PastaPrivada pasta;
+    const TVOZaECFPastaPrivada pasta(QStringLiteral("VOZaDaruma"));
     const QByteArray local = QFile::encodeName(pasta.caminho()) + '/';
     QByteArray entradas[3];
     for (int i = 0; i < 3; ++i) {
@@ -278,7 +248,7 @@ void TVOZaECFDaruma::ArquivoTextoDLL(TArquivoDLL& A)
         // The printer's binaries the off-line reading works on, from the user's folder.
         const QString origem = pastaUsuario + QLatin1Char('/') + QLatin1String(entradasOffline[i]);
         if (A.relatorio && !A.online && QFile::exists(origem))
-            Copia(origem, QFile::decodeName(entradas[i]));
+            TVOZaECFBibliotecaFabricante::Copia(origem, QFile::decodeName(entradas[i]));
     }
     int resultado = 0;
     const char* funcao = !A.relatorio ? "rGerarEspelhoMFD_ECF_Daruma"
@@ -306,7 +276,7 @@ void TVOZaECFDaruma::ArquivoTextoDLL(TArquivoDLL& A)
                 fora << QLatin1String(e);
             for (const QString& f : QDir(pasta.caminho()).entryList(QDir::Files))
                 if (!fora.contains(f, Qt::CaseInsensitive))
-                    Copia(pasta.arquivo(f), pastaUsuario + QLatin1Char('/') + f);
+                    TVOZaECFBibliotecaFabricante::Copia(pasta.arquivo(f), pastaUsuario + QLatin1Char('/') + f);
             return;
         }
         const QString gerado = pasta.arquivo(A.esperado);
@@ -320,7 +290,7 @@ void TVOZaECFDaruma::ArquivoTextoDLL(TArquivoDLL& A)
                                (A.estavaAtivo ? QStringLiteral("On-Line") : QStringLiteral("Off-Line")) +
                                QStringLiteral("\r\nArquivo: ") + aspas(A.esperado) + QStringLiteral(" não gerado"));
         }
-        Copia(gerado, A.destino);
+        TVOZaECFBibliotecaFabricante::Copia(gerado, A.destino);
     };
     ExecutaDLL(QFile::decodeName(local), funcao, nome, chamada, coloca);
 }
@@ -330,7 +300,7 @@ void TVOZaECFDaruma::ArquivoBinarioDLL(const QByteArray& NomeArquivo, const char
 {
     const QString destino = QFileInfo(QFile::decodeName(NomeArquivo)).absoluteFilePath();
     const QString nome = QFileInfo(destino).fileName();
-    const PastaPrivada pasta;
+    const TVOZaECFPastaPrivada pasta(QStringLiteral("VOZaDaruma"));
     QFile::remove(destino);
     const QByteArray funcao = QByteArray(ANome);
     ExecutaDLL(pasta.caminho(), ANome, ANome, [&] { return AChamada(QFile::encodeName(nome)); }, [&] {
@@ -339,7 +309,7 @@ void TVOZaECFDaruma::ArquivoBinarioDLL(const QByteArray& NomeArquivo, const char
         if (!QFile::exists(gerado))
             throw EVOZaECFErro(QStringLiteral("Erro na execução de ") + QString::fromLatin1(funcao) +
                                QStringLiteral(".\r\nArquivo: ") + aspas(nome) + QStringLiteral(" não gerado"));
-        Copia(gerado, destino);
+        TVOZaECFBibliotecaFabricante::Copia(gerado, destino);
     });
 }
 

@@ -18,8 +18,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <cstring>
 
@@ -270,11 +268,8 @@ void TVOZaECFEpson::ExportaTextoDLL(const QByteArray& Inicio, const QByteArray& 
                                     bool NomeEntreAspas)
 {
     const QString destino = QFileInfo(QFile::decodeName(NomeArquivo)).absoluteFilePath();
-    QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/VOZaEpson-XXXXXX"));
-    if (!pasta.isValid())
-        throw EVOZaECFErro(QStringLiteral("Erro ao criar a pasta temporária: ") + pasta.errorString());
-    QFile::setPermissions(pasta.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QByteArray prefixo = QFile::encodeName(pasta.path()) + "/VOZa";
+    const TVOZaECFPastaPrivada pasta(QStringLiteral("VOZaEpson"));
+    const QByteArray prefixo = QFile::encodeName(pasta.caminho()) + "/VOZa";
     const QByteArray gerado = prefixo + Sufixo;
 
     ExportaDLL([&] {
@@ -290,14 +285,7 @@ void TVOZaECFEpson::ExportaTextoDLL(const QByteArray& Inicio, const QByteArray& 
         throw EVOZaECFErro(QStringLiteral("Erro na execução de EPSON_Obter_Dados_MF_MFD.\r\nArquivo: ") + nome +
                            QStringLiteral(" não gerado"));
     }
-    // The requested file is replaced at once, never left half written.
-    QFile origem(arquivoGerado);
-    QSaveFile copia(destino);
-    const bool copiou = origem.open(QIODevice::ReadOnly) && copia.open(QIODevice::WriteOnly) &&
-                        copia.write(origem.readAll()) >= 0 && copia.commit();
-    if (!copiou)
-        throw EVOZaECFErro(QStringLiteral("Erro ao copiar: \r\n") + arquivoGerado + QStringLiteral("\r\npara\r\n") +
-                           QFile::decodeName(NomeArquivo));
+    TVOZaECFBibliotecaFabricante::Copia(arquivoGerado, destino, QFile::decodeName(NomeArquivo));
 }
 
 void TVOZaECFEpson::EspelhoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal,
