@@ -93,11 +93,7 @@ void GuardarVendaBrutaEscECF(TVOZaInformacoes& Memoria, const plat::Decimal& Ven
 {
     const plat::Decimal centavos =
         (VendaBruta * plat::Decimal(100)).arredondado(0, plat::Decimal::Arredondamento::MeioParaCima);
-    const QString texto = QString::number(centavos.parteInteira());
-    if (TVOZaInformacao* venda = Memoria.FindFieldByName(QStringLiteral("VendaBruta")))
-        venda->SetAsString(texto);
-    else
-        Memoria.AddField(QStringLiteral("VendaBruta"), texto);
+    Memoria.AddField(QStringLiteral("VendaBruta"), QString::number(centavos.parteInteira()));
 }
 
 void GravarArqMemoriaEscECF(const TVOZaInformacoes& Memoria, const QString& Arquivo)

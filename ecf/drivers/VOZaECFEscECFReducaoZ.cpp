@@ -2,8 +2,10 @@
 #include "VOZaECFEscECFReducaoZ.h"
 
 #include "VOZaECFEscECF.h"
+#include "VOZaECFEscECFEstado.h"
 
 #include <TextoAnsi.h>
+#include <VOZaECFDono.h>
 #include <VOZaECFTabelas.h>
 #include <VOZaECFTipos.h>
 
@@ -13,6 +15,8 @@
 
 #include <memory>
 
+using escecf::Inteiro;
+
 namespace escecf_z {
 
 // A field the walk or the register needs that the printer did not send.
@@ -21,13 +25,6 @@ const QString& campo(const QStringList& P, qsizetype i)
     if (i < 0 || i >= P.size())
         throw EVOZaECFErro(QStringLiteral("Índice de lista fora dos limites (%1)").arg(i));
     return P.at(i);
-}
-
-int inteiro(const QString& t, int padrao)
-{
-    bool ok = false;
-    const int n = t.trimmed().toInt(&ok);
-    return ok ? n : padrao;
 }
 
 // A number with a point or a comma as its decimal separator.
@@ -56,10 +53,10 @@ void somar(plat::Decimal& membro, const plat::Decimal& valor)
 
 QDateTime dataHora(const QString& t, bool comHora)
 {
-    const QDate d(inteiro(t.mid(4, 4), -1), inteiro(t.mid(2, 2), -1), inteiro(t.left(2), -1));
+    const QDate d(Inteiro(t.mid(4, 4), -1), Inteiro(t.mid(2, 2), -1), Inteiro(t.left(2), -1));
     QTime h(0, 0);
     if (comHora)
-        h = QTime(inteiro(t.mid(8, 2), -1), inteiro(t.mid(10, 2), -1), inteiro(t.mid(12, 2), -1));
+        h = QTime(Inteiro(t.mid(8, 2), -1), Inteiro(t.mid(10, 2), -1), Inteiro(t.mid(12, 2), -1));
     if (!d.isValid() || !h.isValid())
         throw EVOZaECFErro(QStringLiteral("'%1' não é uma data válida").arg(t));
     return QDateTime(d, h);
@@ -132,7 +129,7 @@ QString TVOZaECFEscECFReducaoZ::GetDadosUltimaReducaoZ(TVOZaECFDadosRZ& Z, const
     if (fsCampos.isEmpty())
         throw EVOZaECFErro(QStringLiteral("Erro ao obter Dados da Redução Z: %1").arg(crz));
 
-    const int lido = escecf_z::inteiro(escecf_z::campo(fsCampos, 0), 0);
+    const int lido = Inteiro(escecf_z::campo(fsCampos, 0), 0);
     if (Marca == marBematech && lido != crz) {
         // The Z register holds only the last reduction: an older one is read from the fiscal memory.
         LerDadosZPorLeituraMF(Z, crz);
@@ -142,9 +139,9 @@ QString TVOZaECFEscECFReducaoZ::GetDadosUltimaReducaoZ(TVOZaECFDadosRZ& Z, const
         Z.CRZ = lido;
         Z.SetDataDoMovimento(escecf_z::dataHora(escecf_z::campo(P, 1), false));
         Z.DataHoraEmissao = escecf_z::dataHora(escecf_z::campo(P, 2), true);
-        Z.CRO = escecf_z::inteiro(escecf_z::campo(P, 3), 0);
+        Z.CRO = Inteiro(escecf_z::campo(P, 3), 0);
         Z.NumeroCOOInicial = escecf_z::campo(P, 4).toLatin1();
-        Z.COO = escecf_z::inteiro(escecf_z::campo(P, 5), 0);
+        Z.COO = Inteiro(escecf_z::campo(P, 5), 0);
         Z.ValorVendaBruta = escecf_z::montante(escecf_z::campo(P, 7));
         Z.DescontoICMS = escecf_z::montante(escecf_z::campo(P, 8));
         Z.AcrescimoICMS = escecf_z::montante(escecf_z::campo(P, 9));
@@ -181,7 +178,7 @@ plat::Decimal TVOZaECFEscECFReducaoZ::ValorTotalizadorZ(const QString& Nome, con
             // "1800" and "18,00" are both 18 %.
             const plat::Decimal taxa = t.contains(QLatin1Char('.')) || t.contains(QLatin1Char(','))
                                            ? escecf_z::decimal(t, nullptr)
-                                           : plat::Decimal(escecf_z::inteiro(t, 0)).dividido(100, 2);
+                                           : plat::Decimal(Inteiro(t, 0)).dividido(100, 2);
             if (taxa != Aliquota)
                 continue;
             valor = P.at(i + 2);
@@ -199,7 +196,7 @@ void TVOZaECFEscECFReducaoZ::LerGrandeTotal(TVOZaECFDadosRZ& Z)
 void TVOZaECFEscECFReducaoZ::LerRegistroEpson(TVOZaECFDadosRZ& Z, int CRZ)
 {
     const QStringList P = LerRegistro(QStringLiteral("99|30&%1").arg(CRZ));
-    const auto n = [&](qsizetype i) { return qsizetype(escecf_z::inteiro(escecf_z::campo(P, i), 0)); };
+    const auto n = [&](qsizetype i) { return qsizetype(Inteiro(escecf_z::campo(P, i), 0)); };
 
     // The register is a chain of counted lists: each count tells how far the next part lies.
     qsizetype p = n(4) * 3 + 5;
@@ -255,12 +252,12 @@ void TVOZaECFEscECFReducaoZ::LerDadosZPorLeituraMF(TVOZaECFDadosRZ& Z, int CRZ)
         return;
 
     const QString& linha = L.at(i);
-    Z.CRZ = escecf_z::inteiro(linha.mid(0, 4), -1);
-    Z.CRO = escecf_z::inteiro(linha.mid(11, 3), -1);
-    Z.COO = escecf_z::inteiro(linha.mid(16, 9), -1);
+    Z.CRZ = Inteiro(linha.mid(0, 4), -1);
+    Z.CRO = Inteiro(linha.mid(11, 3), -1);
+    Z.COO = Inteiro(linha.mid(16, 9), -1);
     const QString data = linha.mid(27, 19);
     Z.SetDataDoMovimento(
-        QDateTime(QDate(escecf_z::inteiro(data.mid(6, 4), -1), escecf_z::inteiro(data.mid(3, 2), -1), escecf_z::inteiro(data.left(2), -1)), QTime(0, 0)));
+        QDateTime(QDate(Inteiro(data.mid(6, 4), -1), Inteiro(data.mid(3, 2), -1), Inteiro(data.left(2), -1)), QTime(0, 0)));
 
     // The reading writes amounts as "1.500,00".
     const auto valor = [](QString t) {
@@ -269,7 +266,7 @@ void TVOZaECFEscECFReducaoZ::LerDadosZPorLeituraMF(TVOZaECFDadosRZ& Z, int CRZ)
         return ok ? v : plat::Decimal(-1);
     };
     if (i + 2 < L.size()) {
-        Z.CFC = escecf_z::inteiro(L.at(i + 2).left(6), -1);
+        Z.CFC = Inteiro(L.at(i + 2).left(6), -1);
         Z.ValorVendaBruta = valor(L.at(i + 2).mid(7));
     }
 
