@@ -69,6 +69,43 @@ TEST(EmuladorSweda, Status28ByteAByte)
     }
 }
 
+// The fields of "28" around its "!" as a receipt goes through its payment phase, and the day's flags.
+TEST(EmuladorSweda, Status28NoPagamentoEFlags)
+{
+    EmuladorSweda emu(5);
+    emu.estado().relogio = momento;
+    PontaECF p(emu.caminho());
+    const int x = emu.posicaoExclamacao();
+    // letter and document (10-20), subtotal (p-24), still due (p+52), non-fiscal (p+64), flags (p+76)
+    const auto campos = [&](const QByteArray& r) {
+        return r.mid(9, 11) + "|" + r.mid(x - 25, 12) + "|" + r.mid(x + 51, 12) + "|" + r.mid(x + 63, 12) + "|" +
+               r.mid(x + 75, 2);
+    };
+    const struct {
+        QByteArray comando, campos;
+    } passos[] = {
+        {"17", "VVENDAS  00|000000000000|000000000000|000000000000|NN"},
+        {item("000000000449"), "VVENDAS  00|000000000449|000000000449|000000000000|NN"},
+        {"10", "PVENDAS  00|000000000449|000000000449|000000000000|NN"},
+        {"1001000000000100", "PVENDAS  00|000000000449|000000000349|000000000000|NN"},
+        {"1002000000000349", "PVENDAS  08|000000000449|000000000000|000000000000|NN"},
+        {"12NN", "C        00|000000000000|000000000000|000000000000|NN"},
+        {"1900" "    " "02", "NN.FISCAL00|000000000000|000000000000|000000000349|NN"},
+        {"12NN", "C        00|000000000000|000000000000|000000000000|NN"},
+        {"05", "E        00|000000000000|000000000000|000000000000|NN"},
+    };
+    for (const auto& s : passos) {
+        SCOPED_TRACE(s.comando.constData());
+        ASSERT_EQ(troca(p, s.comando).left(2), ".+");
+        EXPECT_BYTES(campos(troca(p, "28")), s.campos);
+    }
+    emu.estado().diaMovimento = momento.date().addDays(-1);
+    EXPECT_BYTES(troca(p, "28").mid(x + 75, 2), "NF");
+    EXPECT_BYTES(troca(p, "17"), ".-0020^REDUCAO Z PENDENTE}");
+    emu.estado().estado = estBloqueada;
+    EXPECT_BYTES(troca(p, "28").mid(x + 75, 2), "NS");
+}
+
 // A sale with a rate, a substituted item, an item discount, a subtotal discount and two payments;
 // the printer started again on its file holds the day.
 TEST(EmuladorSweda, VendaEArquivoDeEstado)

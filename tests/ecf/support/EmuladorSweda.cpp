@@ -1,23 +1,11 @@
 #include "EmuladorSweda.h"
 
-#include <QElapsedTimer>
-
 namespace ecfteste {
 
 // The names carry the printer's, so they meet no other emulator's in a unity build.
 namespace {
 
 using plat::Decimal;
-
-qint64 msSweda()
-{
-    static QElapsedTimer t = [] {
-        QElapsedTimer e;
-        e.start();
-        return e;
-    }();
-    return t.elapsed();
-}
 
 // Digits as an amount of `casas` decimals ("000000000449", 2: 4.49).
 Decimal swedaDeDigitos(const QByteArray& d, int casas)
@@ -179,7 +167,7 @@ void EmuladorSweda::aoReceber(const QByteArray& bytes)
 {
     std::lock_guard trava(m_mutex);
     if (m_entrada.isEmpty())
-        m_inicioQuadro = msSweda();
+        m_inicioQuadro = agoraMs();
     m_entrada += bytes;
     for (;;) {
         const qsizetype inicio = m_entrada.indexOf("\x1B.");
@@ -194,7 +182,7 @@ void EmuladorSweda::aoReceber(const QByteArray& bytes)
             return;
         const QByteArray comando = m_entrada.mid(2, fim - 2);
         m_entrada.remove(0, fim + 1);
-        m_inicioQuadro = msSweda();
+        m_inicioQuadro = agoraMs();
         atender(comando);
     }
 }
@@ -202,7 +190,7 @@ void EmuladorSweda::aoReceber(const QByteArray& bytes)
 void EmuladorSweda::aoOcioso()
 {
     std::lock_guard trava(m_mutex);
-    if (!m_entrada.isEmpty() && msSweda() - m_inicioQuadro > 300)
+    if (!m_entrada.isEmpty() && agoraMs() - m_inicioQuadro > 300)
         m_entrada.clear();
 }
 
