@@ -166,6 +166,9 @@ QDate EmuladorSweda::hoje()
 void EmuladorSweda::aoReceber(const QByteArray& bytes)
 {
     std::lock_guard trava(m_mutex);
+    // A frame left half-sent is forgotten even when no quiet moment was seen to drop it.
+    if (!m_entrada.isEmpty() && agoraMs() - m_inicioQuadro > 300)
+        m_entrada.clear();
     if (m_entrada.isEmpty())
         m_inicioQuadro = agoraMs();
     m_entrada += bytes;
