@@ -105,8 +105,10 @@ QByteArray TVOZaECFSwedaSTX::LimpaRetornoInfo(const QByteArray& Dados)
 {
     QByteArray r = Dados;
     r.replace('\0', ' ');
+    // A register of one block holds no ETX at all (its own was cut off with the sum): the whole
+    // text is the data then.
     const qsizetype etx = r.indexOf(ETX);
-    return etx < 0 ? QByteArray() : r.left(etx);
+    return etx < 0 ? r : r.left(etx);
 }
 
 QByteArray TVOZaECFSwedaSTX::FormataValor(int Decimais, const plat::Decimal& Valor)

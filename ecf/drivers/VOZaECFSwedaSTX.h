@@ -46,7 +46,7 @@ public:
     // A character, ESC and a count n stand for n - 30 of that character.
     static QByteArray DescompactaRetorno(const QByteArray& Retorno);
     static QString DescricaoErro(int CodigoErro);
-    // NUL bytes made blanks, the text cut before its first ETX (empty without one).
+    // NUL bytes made blanks, the text cut before its first ETX (the framing of a later block).
     static QByteArray LimpaRetornoInfo(const QByteArray& Dados);
     // The value with exactly that many decimals and a comma, whatever the machine's locale.
     static QByteArray FormataValor(int Decimais, const plat::Decimal& Valor);
