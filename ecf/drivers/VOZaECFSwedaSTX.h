@@ -53,6 +53,11 @@ public:
     // The text of the reading blocks (type ">") of a reply, joined.
     static QByteArray ExtraiRetornoLeitura(const QByteArray& Retorno);
 
+    // --- the counters and identity the issuing route reads --------------------------------------
+    QString GetNumCupom() override;
+    QString GetNumSerie() override;
+    plat::Decimal GetSubtotal() override;
+
     // --- fiscal receipt and state ----------------------------------------------------------------
     TVOZaECFEstado GetEstado() override;
     bool GetGavetaAberta() override;

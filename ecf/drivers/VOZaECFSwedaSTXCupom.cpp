@@ -151,6 +151,23 @@ void TVOZaECFSwedaSTX::IdentificaPAF(const QString& NomeVersao, const QString& M
     EnviaComando("39|D|" + ajustado(MD5) + ajustado(NomeVersao));
 }
 
+// --- counters and identity ------------------------------------------------------------------------------
+
+QString TVOZaECFSwedaSTX::GetNumCupom()
+{
+    return QString::fromLatin1(RetornaInfoECF(QStringLiteral("A4")).mid(32, 6).trimmed());
+}
+
+QString TVOZaECFSwedaSTX::GetNumSerie()
+{
+    return QString::fromLatin1(RetornaInfoECF(QStringLiteral("I1")).mid(50, 22).trimmed());
+}
+
+plat::Decimal TVOZaECFSwedaSTX::GetSubtotal()
+{
+    return Centesimos(RetornaInfoECF(QStringLiteral("L1")).mid(25, 13));
+}
+
 // --- state ---------------------------------------------------------------------------------------------
 
 TVOZaECFEstado TVOZaECFSwedaSTX::GetEstado()

@@ -67,7 +67,9 @@ TEST(EmuladorSwedaSTX, RegistroCompactadoEVendaNoArquivo)
     {
         EmuladorSwedaSTX emu(9, arquivo);
         ecfteste::PontaECF p(emu.caminho(), B9600);
-        // I1: the name, 67 blanks as blank ESC 0x61, the protocol letter, 4 blanks as blank ESC 0x22.
+        // I1 as given: the name, 67 blanks as blank ESC 0x61, the protocol letter, 4 blanks as blank
+        // ESC 0x22.
+        emu.registrador("I1", QByteArray("SWEDA IF ST200").leftJustified(81, ' ') + "F    ");
         p.enviar(hex("02 2C") + "34|I1" + hex("03 8E"));
         EXPECT_BYTES(ateBloco(p), ACK + hex("02 2C") + "34+0000SWEDA IF ST200 " + hex("1B 61") + "F " + hex("1B 22 03 3E"));
         p.enviar(ACK);

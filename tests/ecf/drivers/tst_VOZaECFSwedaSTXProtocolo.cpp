@@ -149,7 +149,8 @@ TEST(SwedaSTXAtivacao, LeProtocoloDecimaisEColunas)
     const QByteArray log = b.log();
     EXPECT_TRUE(log.contains(" RX <- ACK = 6 Falha: 0")) << log.constData();
     EXPECT_TRUE(log.contains("                TimeOut estendido"));
-    EXPECT_TRUE(log.contains("   Registrador: I1 Retorno: SWEDA IF ST200"));
+    EXPECT_TRUE(log.contains("   Registrador: I1 Retorno: SWEDA"));
+    EXPECT_EQ(b.ecf.GetNumSerie(), QStringLiteral("SW031300000000012345"));
 }
 
 TEST(SwedaSTXAtivacao, SemLetraDeProtocoloFicaInativa)
@@ -363,7 +364,7 @@ TEST_F(SwedaSTXLink, CacheDeRegistradores)
     EXPECT_EQ(vezes("34|A4"), 1);
     b.ecf.EnviaComando("11");
     EXPECT_EQ(b.ecf.Cache34().Count(), 0);
-    EXPECT_EQ(b.ecf.RetornaInfoECF(QStringLiteral("A4")).left(6), QByteArray("000000"));
+    EXPECT_EQ(b.ecf.GetNumCupom(), QStringLiteral("000000"));
     EXPECT_EQ(vezes("34|A4"), 2);
     // A reply of another task gives empty data, and that is kept too.
     b.emu.tarefa("35");

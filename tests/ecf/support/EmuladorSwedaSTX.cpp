@@ -458,7 +458,10 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::registro(const QByteArray& nome)
         return d;
     };
     if (nome == "I1") {
-        r.dados = QByteArray("SWEDA IF ST200").leftJustified(81, ' ') + m_protocolo + "    ";
+        // The maker, the sub-model at 22-42, the serial number at 51-72, the firmware at 73-81, the
+        // protocol letter at 82.
+        r.dados = QByteArray("SWEDA").leftJustified(21, ' ') + QByteArray("IF ST200").leftJustified(29, ' ') +
+                  QByteArray("SW031300000000012345").leftJustified(22, ' ') + "01.00.05 " + m_protocolo + "    ";
     } else if (nome == "H2") {
         r.dados = QByteArray(9, '0') + (m_casasPreco >= 2 ? 'S' : 'N') + (m_casasPreco % 2 == 1 ? 'S' : 'N');
     } else if (nome == "U2") {
@@ -468,7 +471,12 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::registro(const QByteArray& nome)
     } else if (nome == "L8") {
         r.dados = "00" + digitos(m_ccd, 2);
     } else if (nome == "A4") {
-        r.dados = digitos(e.COO, 6) + digitos(e.CCF, 6) + digitos(e.GNF, 6) + digitos(e.CRZ, 4) + digitos(e.CRO, 4);
+        // CRO, CRZ, GNF, GRG, CCF, CFD, COO, CDC, NCN, GNFC, CFC.
+        r.dados = digitos(e.CRO, 4) + digitos(e.CRZ, 4) + digitos(e.GNF, 6) + digitos(0, 6) + digitos(e.CCF, 6) +
+                  digitos(0, 6) + digitos(e.COO, 6) + digitos(0, 4) + digitos(0, 4) + digitos(0, 4) + digitos(0, 4);
+    } else if (nome == "L1") {
+        // The receipt's subtotal at 26-38.
+        r.dados = QByteArray(25, '0') + centavos(totalCupom());
     } else if (nome == "I8") {
         r.dados = e.agora().toString(QStringLiteral("ddMMyyHHmmss")).toLatin1();
     } else if (nome == "D4") {
