@@ -171,6 +171,12 @@ void EmuladorSwedaSTX::statusDados(const QByteArray& dados)
     m_statusDados = dados;
 }
 
+void EmuladorSwedaSTX::quandoChegar(const QByteArray& prefixo, std::function<void()> armar)
+{
+    std::lock_guard trava(m_mutex);
+    m_gatilhos.emplace_back(prefixo, std::move(armar));
+}
+
 void EmuladorSwedaSTX::imprimindo(int polls)
 {
     std::lock_guard trava(m_mutex);
@@ -285,6 +291,14 @@ void EmuladorSwedaSTX::quadro(const QByteArray& f)
     const QByteArray texto = f.mid(2, f.size() - 4);
     m_comandos.push_back(texto);
     m_sequencias.push_back(seq);
+    for (auto it = m_gatilhos.begin(); it != m_gatilhos.end(); ++it) {
+        if (texto.startsWith(it->first)) {
+            const auto armar = std::move(it->second);
+            m_gatilhos.erase(it);
+            armar();
+            break;
+        }
+    }
     if (m_f.semAck > 0) {
         --m_f.semAck;
         return;

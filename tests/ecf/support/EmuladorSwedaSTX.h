@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace ecfteste {
@@ -58,6 +59,9 @@ public:
     // The status replies' data (state letters and flag bytes) as given, until cleared with an empty
     // text.
     void statusDados(const QByteArray& dados);
+    // Runs `armar` (which sets faults) once, when the first frame whose text begins with `prefixo`
+    // arrives, before it is acknowledged: a fault for one command of a sale.
+    void quandoChegar(const QByteArray& prefixo, std::function<void()> armar);
     // The next n status replies show the printer still printing.
     void imprimindo(int polls);
     // Paper low / out of paper / drawer open in the status flags.
@@ -127,6 +131,7 @@ private:
     bool m_poucoPapel = false, m_semPapel = false, m_gaveta = false;
     QMap<QByteArray, QByteArray> m_registros;
     QByteArray m_statusDados;
+    std::vector<std::pair<QByteArray, std::function<void()>>> m_gatilhos;
     std::vector<QByteArray> m_comandos, m_executados;
     std::vector<int> m_sequencias;
     int m_naks = 0;
