@@ -87,15 +87,19 @@ QByteArray TVOZaECFSwedaSTX::RemoveBlocosEstado(const QByteArray& Retorno)
 
 QByteArray TVOZaECFSwedaSTX::DescompactaRetorno(const QByteArray& Retorno)
 {
-    QByteArray r = Retorno;
-    qsizetype p = r.indexOf(ESC);
-    while (p >= 0) {
-        if (p > 0 && r.at(p - 1) != ETX && p + 1 < r.size()) {
-            const int copias = (quint8(r.at(p + 1)) - 31) & 0xFF;
-            r.replace(p, 2, QByteArray(copias, r.at(p - 1)));
-            p = r.indexOf(ESC, p + copias);
+    // Built in one pass, so a long reading expands in time proportional to its length. A mark
+    // repeats the character written last, which is what stood before the ESC once the marks
+    // before it were expanded.
+    QByteArray r;
+    r.reserve(Retorno.size());
+    for (qsizetype i = 0; i < Retorno.size(); ++i) {
+        const char c = Retorno.at(i);
+        if (c == ESC && !r.isEmpty() && r.back() != ETX && i + 1 < Retorno.size()) {
+            const int copias = (quint8(Retorno.at(i + 1)) - 31) & 0xFF;
+            r.append(copias, r.back());
+            ++i;
         } else {
-            p = r.indexOf(ESC, p + 1);
+            r += c;
         }
     }
     return r;
