@@ -188,6 +188,30 @@ TEST_F(SwedaSTXCupom, EstadoPelasLetrasEBits)
     EXPECT_EQ(b.ecf.GetEstado(), estNaoInicializada);
 }
 
+TEST_F(SwedaSTXCupom, PapelPoucoEAcabado)
+{
+    int avisos = 0;
+    b.ecf.OnMsgPoucoPapel = [&](TVOZaECFClass*) { ++avisos; };
+    b.emu.definirPapel(ecfteste::EmuladorECF::Papel::Pouco);
+    EXPECT_TRUE(b.ecf.GetPoucoPapel());
+    EXPECT_EQ(b.ecf.GetEstado(), estLivre);
+    EXPECT_EQ(avisos, 1);
+
+    // Out of paper the opening is refused with code 0125, which is the paper error, not another.
+    b.emu.definirPapel(ecfteste::EmuladorECF::Papel::Acabou);
+    const FalhaECF semPapel{QStringLiteral("EVOZaECFSemPapel"), QStringLiteral("FIM DE PAPEL")};
+    EXPECT_EQ(falhaDe([&] { b.ecf.AbreCupom(); }), semPapel);
+    EXPECT_EQ(falhaDe([&] { b.ecf.GetEstado(); }), semPapel);
+    EXPECT_EQ(b.emu.estado().COO, 0);
+    // Paper errors ignored: the refusal passes as nothing.
+    b.ecf.SetIgnorarErroSemPapel(true);
+    EXPECT_EQ(falhaDe([&] { b.ecf.AbreCupom(); }), nenhuma);
+
+    b.emu.definirPapel(ecfteste::EmuladorECF::Papel::Normal);
+    EXPECT_EQ(falhaDe([&] { b.ecf.AbreCupom(); }), nenhuma);
+    EXPECT_EQ(b.emu.estado().COO, 1);
+}
+
 TEST_F(SwedaSTXCupom, OperadorEAplicativo)
 {
     b.ecf.IdentificaOperador(QStringLiteral("MARIA|DA SILVA SANTOS OLIVEIRA"));

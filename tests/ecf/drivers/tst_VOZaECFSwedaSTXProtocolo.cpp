@@ -321,14 +321,23 @@ TEST_F(SwedaSTXLink, SilencioERespostaCortadaTerminamNoTempo)
     // The reply cut after five bytes: the part that came is logged.
     b.emu.cortarApos(5);
     EXPECT_EQ(enviar("11"), semResposta);
-    EXPECT_TRUE(b.log().contains("RespostaComando: ")) << b.log().constData();
+    EXPECT_TRUE(b.log().contains("RespostaComando: " + QByteArray("\x02")) || b.log().contains("RespostaComando: [STX]"))
+        << b.log().constData();
+    linhaAindaServe("11", 1);
+    // Random bytes with no block in them.
+    b.emu.roteirizar("11", ecfteste::EmuladorECF::RespostaRoteiro::com(QByteArray("\x15\x7F#8\xFEq", 6)));
+    EXPECT_EQ(enviar("11"), semResposta);
+    linhaAindaServe("11", 0);
+    // Bytes after a whole reply are left on the line and purged before the next frame.
+    b.emu.extraApos("\x02zz");
+    EXPECT_EQ(enviar("11"), nenhuma);
     linhaAindaServe("11", 1);
 }
 
 TEST_F(SwedaSTXLink, EsperaDaImpressao)
 {
     // Printing for three polls: the command ends at the fourth.
-    b.emu.imprimindo(3);
+    b.emu.ocupar(3);
     b.ecf.SetAguardaImpressao(true);
     EXPECT_EQ(enviar("11"), nenhuma);
     const auto q = b.quadros();
@@ -337,11 +346,11 @@ TEST_F(SwedaSTXLink, EsperaDaImpressao)
 
     // A printer that never ends printing no longer holds the till: past ten time-outs the deadline
     // stays, and the time-out ends the command.
-    b.emu.imprimindo(1000000);
+    b.emu.ocupar(1000000);
     b.ecf.SetAguardaImpressao(true);
     EXPECT_EQ(enviar("11"),
               (FalhaECF{QStringLiteral("EVOZaECFTimeOut"), QStringLiteral("Impressora SWEDA não está respondendo")}));
-    b.emu.imprimindo(0);
+    b.emu.ocupar(0);
     b.emu.limparComandos();
     linhaAindaServe("11", 0);
 }

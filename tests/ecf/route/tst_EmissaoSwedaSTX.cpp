@@ -118,7 +118,8 @@ TEST_F(EmissaoSwedaSTX, FechamentoRuimOuMudoNaoFicaImpresso)
     } casos[] = {
         {[](auto& s) { s.codigoFinal("0X00"); }, "a final block whose code is no number",
          "Erro (0X00) Erro na Interpretação da Resposta do ECF"},
-        {[](auto& s) { s.silenciar(1); }, "silent after the acknowledgement", "Impressora SWEDA não está respondendo"},
+        {[](auto& s) { s.roteirizar("07|", ecfteste::EmuladorECF::RespostaRoteiro::mudo()); },
+         "silent after the acknowledgement", "Impressora SWEDA não está respondendo"},
     };
     int venda = 0;
     for (const auto& f : casos) {

@@ -177,24 +177,6 @@ void EmuladorSwedaSTX::quandoChegar(const QByteArray& prefixo, std::function<voi
     m_gatilhos.emplace_back(prefixo, std::move(armar));
 }
 
-void EmuladorSwedaSTX::imprimindo(int polls)
-{
-    std::lock_guard trava(m_mutex);
-    m_f.imprimindo = polls;
-}
-
-void EmuladorSwedaSTX::poucoPapel(bool sim)
-{
-    std::lock_guard trava(m_mutex);
-    m_poucoPapel = sim;
-}
-
-void EmuladorSwedaSTX::semPapel(bool sim)
-{
-    std::lock_guard trava(m_mutex);
-    m_semPapel = sim;
-}
-
 void EmuladorSwedaSTX::gavetaAberta(bool sim)
 {
     std::lock_guard trava(m_mutex);
@@ -255,6 +237,8 @@ plat::Decimal EmuladorSwedaSTX::totalCupom() const
 void EmuladorSwedaSTX::aoReceber(const QByteArray& bytes)
 {
     std::lock_guard trava(m_mutex);
+    if (foraDeLinha())
+        return;
     m_pendente += bytes;
     while (!m_pendente.isEmpty()) {
         const char c = m_pendente.at(0);
@@ -313,8 +297,17 @@ void EmuladorSwedaSTX::quadro(const QByteArray& f)
         enviar(QByteArray(1, m_f.byteOutro));
         return;
     }
+    // The print wait's status polls are not commands a test scripts.
+    const auto roteiro = texto == "34" ? std::nullopt : roteiroPara(texto);
     enviar(QByteArray(1, ACK));
-    executar(seq, texto);
+    if (roteiro && roteiro->substitui()) {
+        m_fila.clear();
+        m_aguardaAck = false;
+        if (roteiro->resposta)
+            responder(*roteiro->resposta);
+        return;
+    }
+    executar(seq, texto, roteiro ? roteiro->lixo : QByteArray());
 }
 
 void EmuladorSwedaSTX::enviarBloco()
@@ -345,7 +338,7 @@ QByteArray EmuladorSwedaSTX::bloco(quint8 seq, const QByteArray& tarefa, char ti
     return b;
 }
 
-void EmuladorSwedaSTX::executar(quint8 seq, const QByteArray& texto)
+void EmuladorSwedaSTX::executar(quint8 seq, const QByteArray& texto, const QByteArray& lixo)
 {
     m_fila.clear();
     m_aguardaAck = false;
@@ -387,6 +380,8 @@ void EmuladorSwedaSTX::executar(quint8 seq, const QByteArray& texto)
     m_ultimaSeq = seq;
     m_ultimoTexto = texto;
     m_ultimaResposta = m_fila;
+    if (!lixo.isEmpty())
+        lixoAntes(lixo);
     enviarBloco();
 }
 
@@ -416,16 +411,15 @@ QByteArray EmuladorSwedaSTX::status()
     } else if (e.estado == estNaoFiscal) {
         sub = 'D';
     }
-    if (m_f.imprimindo > 0) {
-        --m_f.imprimindo;
+    // Still printing: a sub-state that is none of the resting ones.
+    if (ocupado())
         sub = 'H';
-    }
     if (!m_statusDados.isEmpty())
         return m_statusDados;
     quint8 f1 = 0;
-    if (m_semPapel)
+    if (papel() == Papel::Acabou)
         f1 |= 0x40;
-    if (m_poucoPapel)
+    if (papel() == Papel::Pouco)
         f1 |= 0x20;
     if (m_gaveta)
         f1 |= 0x04;
@@ -554,6 +548,8 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
 
     if (n == "34")
         return registro(c.value(1));
+    if (papel() == Papel::Acabou && QByteArrayView("01 02 06 07 08 52").contains(n))
+        return falha("0125");
     if (n == "01") {
         if (aberto)
             return falha("0041");

@@ -10,6 +10,13 @@
 //
 // A frame sent again with the sequence of the last one carried out is not carried out again: its
 // reply is sent once more.
+//
+// The harness's shared conditions hold as this protocol says: a busy poll (ocupar) is a status
+// reply whose sub-state shows the printer still printing; the paper (definirPapel) is in the status
+// flags, and out of paper a receipt's commands are refused with code 0125; off line nothing is
+// answered. A command scripted with roteirizar is acknowledged and then meets its script: the
+// test's reply sent as given, or silence, in place of its blocks (the command is not carried out),
+// or the script's garbage before its first block.
 #include "EmuladorECF.h"
 
 #include <Decimal.h>
@@ -62,11 +69,7 @@ public:
     // Runs `armar` (which sets faults) once, when the first frame whose text begins with `prefixo`
     // arrives, before it is acknowledged: a fault for one command of a sale.
     void quandoChegar(const QByteArray& prefixo, std::function<void()> armar);
-    // The next n status replies show the printer still printing.
-    void imprimindo(int polls);
-    // Paper low / out of paper / drawer open in the status flags.
-    void poucoPapel(bool sim);
-    void semPapel(bool sim);
+    // The drawer open in the status flags.
     void gavetaAberta(bool sim);
     // The credit or debit receipts of the last sale not yet reversed (register L8).
     void ccds(int n);
@@ -94,7 +97,7 @@ private:
         bool cancelado = false;
     };
     struct Falhas {
-        int semAck = 0, nak = 0, outro = 0, somaErrada = 0, imprimindo = 0;
+        int semAck = 0, nak = 0, outro = 0, somaErrada = 0;
         char byteOutro = 0;
         bool outraSequencia = false;
         int notificacao = -1;
@@ -106,7 +109,7 @@ private:
     void enviarBloco();
     QByteArray bloco(quint8 seq, const QByteArray& tarefa, char tipo, const QByteArray& codigo,
                      const QByteArray& dados, bool compactar) const;
-    void executar(quint8 seq, const QByteArray& texto);
+    void executar(quint8 seq, const QByteArray& texto, const QByteArray& lixo);
     // The reply's final block: type, code, data.
     struct Final {
         char tipo = '+';
@@ -128,7 +131,7 @@ private:
     Falhas m_f;
     char m_protocolo = 'F';
     int m_casasQtd = 3, m_casasPreco = 2;
-    bool m_poucoPapel = false, m_semPapel = false, m_gaveta = false;
+    bool m_gaveta = false;
     QMap<QByteArray, QByteArray> m_registros;
     QByteArray m_statusDados;
     std::vector<std::pair<QByteArray, std::function<void()>>> m_gatilhos;
