@@ -8,15 +8,6 @@
 
 using namespace swedastx;
 
-namespace {
-
-QByteArray Cortado(const QString& Texto, int Largura)
-{
-    return Campo(Texto, Largura).trimmed();
-}
-
-}  // namespace
-
 void TVOZaECFSwedaSTX::EnviaConsumidor(char Momento)
 {
     EnviaComando("12|" + Campo(fpConsumidor->Documento(), 20) + '|' + Campo(fpConsumidor->Nome(), 30) + '|' +
@@ -61,9 +52,9 @@ void TVOZaECFSwedaSTX::VendeItem(const QString& Codigo, const QString& Descricao
         aliquota = QByteArray(1, char(a->Tipo().toLatin1())) + taxa + '%';
     }
 
-    EnviaComando("02|" + FormataValor(fpDecimaisQtd, Qtd) + '|' + Cortado(Codigo, 14) + '|' +
-                 FormataValor(fpDecimaisPreco, ValorUnitario) + '|' + Cortado(Unidade, 2) + '|' + aliquota + '|' +
-                 Cortado(Descricao, DescricaoGrande() ? 233 : 33) + arredonda);
+    EnviaComando("02|" + FormataValor(fpDecimaisQtd, Qtd) + '|' + CampoAparado(Codigo, 14) + '|' +
+                 FormataValor(fpDecimaisPreco, ValorUnitario) + '|' + CampoAparado(Unidade, 2) + '|' + aliquota + '|' +
+                 CampoAparado(Descricao, DescricaoGrande() ? 233 : 33) + arredonda);
     if (ValorDescontoAcrescimo > plat::Decimal())
         DescontoAcrescimoItemAnterior(ValorDescontoAcrescimo, DescontoAcrescimo, TipoDescontoAcrescimo, 0);
 }
@@ -209,21 +200,12 @@ TVOZaECFEstado TVOZaECFSwedaSTX::GetEstado()
     return fpEstado;
 }
 
-namespace {
-
-bool BitStatus(const QByteArray& r, quint8 mascara)
-{
-    return r.mid(2, 2) == "34" && r.size() >= 12 && (quint8(r.at(11)) & mascara) != 0;
-}
-
-}  // namespace
-
 bool TVOZaECFSwedaSTX::GetGavetaAberta()
 {
-    return BitStatus(EnviaComando("34"), 0x04);
+    return BitDoStatus(EnviaComando("34"), 0x04);
 }
 
 bool TVOZaECFSwedaSTX::GetPoucoPapel()
 {
-    return BitStatus(EnviaComando("34"), 0x20);
+    return BitDoStatus(EnviaComando("34"), 0x20);
 }

@@ -9,21 +9,6 @@
 
 using namespace swedastx;
 
-namespace {
-
-QString Dois(int n)
-{
-    return QString::number(n).rightJustified(2, QLatin1Char('0'));
-}
-
-// The k-th slot (from 0) of a register cut in slots of that width.
-QByteArray Fatia(const QByteArray& r, int k, int largura)
-{
-    return r.mid(qsizetype(k) * largura, largura);
-}
-
-}  // namespace
-
 void TVOZaECFSwedaSTX::CarregaAliquotas()
 {
     const QByteArray icms = LimpaRetornoInfo(RetornaInfoECF(QStringLiteral("D4")));
@@ -32,8 +17,8 @@ void TVOZaECFSwedaSTX::CarregaAliquotas()
     const auto adiciona = [this](const QByteArray& r, QChar tipo) {
         for (int k = 0; k < r.size() / 4; ++k) {
             auto a = std::make_unique<TVOZaECFAliquota>();
-            a->Indice = tipo + Dois(k + 1);
-            a->Aliquota = Centesimos(Fatia(r, k, 4));
+            a->Indice = tipo + DoisDigitos(k + 1);
+            a->Aliquota = Centesimos(FatiaRegistro(r, k, 4));
             a->SetTipo(tipo);
             TVOZaECFAliquota* nova = a.get();
             fpAliquotas->Add(std::move(a));
@@ -52,7 +37,7 @@ void TVOZaECFSwedaSTX::LerTotaisAliquota()
                          LimpaRetornoInfo(RetornaInfoECF(QStringLiteral("E2")));
     int k = 0;
     for (const auto& a : *fpAliquotas)
-        a->Total = Centesimos(Fatia(r, k++, 13));
+        a->Total = Centesimos(FatiaRegistro(r, k++, 13));
 }
 
 void TVOZaECFSwedaSTX::ProgramaAliquota(const plat::Decimal& Aliquota, QChar Tipo, const QString&)
@@ -114,8 +99,8 @@ void TVOZaECFSwedaSTX::CarregaFormasPagamento()
     const QByteArray vinculados = RetornaInfoECF(QStringLiteral("B2"));
     for (int k = 0; k < nomes.size() / 21; ++k) {
         auto f = std::make_unique<TVOZaECFFormaPagamento>();
-        f->Indice = Dois(k + 1);
-        f->Descricao = plat::AnsiParaTexto(Fatia(nomes, k, 21));
+        f->Indice = DoisDigitos(k + 1);
+        f->Descricao = plat::AnsiParaTexto(FatiaRegistro(nomes, k, 21));
         f->PermiteVinculado = vinculados.mid(k, 1) == "2";
         fpFormasPagamentos->Add(std::move(f));
     }
@@ -128,7 +113,7 @@ void TVOZaECFSwedaSTX::LerTotaisFormaPagamento()
     const QByteArray r = LimpaRetornoInfo(RetornaInfoECF(QStringLiteral("B8")));
     int k = 0;
     for (const auto& f : *fpFormasPagamentos)
-        f->Total = Centesimos(Fatia(r, k++, 13));
+        f->Total = Centesimos(FatiaRegistro(r, k++, 13));
 }
 
 void TVOZaECFSwedaSTX::ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado, const QString&)
@@ -143,9 +128,9 @@ void TVOZaECFSwedaSTX::CarregaRelatoriosGerenciais()
     const QByteArray contadores = LimpaRetornoInfo(RetornaInfoECF(QStringLiteral("F2")));
     for (int k = 0; k < nomes.size() / 26; ++k) {
         auto r = std::make_unique<TVOZaECFRelatorioGerencial>();
-        r->Indice = Dois(k + 1);
-        r->Descricao = plat::AnsiParaTexto(Fatia(nomes, k, 26).left(25));
-        r->Contador = int(Numero(Fatia(contadores, k, 4)));
+        r->Indice = DoisDigitos(k + 1);
+        r->Descricao = plat::AnsiParaTexto(FatiaRegistro(nomes, k, 26).left(25));
+        r->Contador = int(Numero(FatiaRegistro(contadores, k, 4)));
         fpRelatoriosGerenciais->Add(std::move(r));
     }
 }
@@ -166,8 +151,8 @@ void TVOZaECFSwedaSTX::CarregaComprovantesNaoFiscais()
     TVOZaECFClass::CarregaComprovantesNaoFiscais();
     for (int k = 0; k < nomes.size() / 20; ++k) {
         auto c = std::make_unique<TVOZaECFComprovanteNaoFiscal>();
-        c->Indice = Dois(k + 1);
-        c->Descricao = plat::AnsiParaTexto(Fatia(nomes, k, 20).mid(1));
+        c->Indice = DoisDigitos(k + 1);
+        c->Descricao = plat::AnsiParaTexto(FatiaRegistro(nomes, k, 20).mid(1));
         fpComprovantesNaoFiscais->Add(std::move(c));
     }
 }
@@ -180,8 +165,8 @@ void TVOZaECFSwedaSTX::LerTotaisComprovanteNaoFiscal()
     const QByteArray contadores = RetornaInfoECF(QStringLiteral("C8"));
     int k = 0;
     for (const auto& c : *fpComprovantesNaoFiscais) {
-        c->Total = Centesimos(Fatia(totais, k, 13));
-        c->Contador = int(Numero(Fatia(contadores, k, 4)));
+        c->Total = Centesimos(FatiaRegistro(totais, k, 13));
+        c->Contador = int(Numero(FatiaRegistro(contadores, k, 4)));
         ++k;
     }
 }

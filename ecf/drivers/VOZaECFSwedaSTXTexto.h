@@ -75,6 +75,30 @@ inline bool CodigoDeProgresso(int codigo)
 QByteArray Campo(const QString& Texto, int Largura, bool Observacao = false);
 QByteArray Campo(const QByteArray& Texto, int Largura, bool Observacao = false);
 
+// A field's text cut to its width, then trimmed.
+inline QByteArray CampoAparado(const QString& Texto, int Largura)
+{
+    return Campo(Texto, Largura).trimmed();
+}
+
+// A table's index: two digits from 01.
+inline QString DoisDigitos(int n)
+{
+    return QString::number(n).rightJustified(2, QLatin1Char('0'));
+}
+
+// The k-th slot (from 0) of a register cut in slots of that width.
+inline QByteArray FatiaRegistro(const QByteArray& r, int k, int largura)
+{
+    return r.mid(qsizetype(k) * largura, largura);
+}
+
+// A bit of the first flag byte of a status reply; false for a reply of another task or too short.
+inline bool BitDoStatus(const QByteArray& r, quint8 mascara)
+{
+    return r.mid(2, 2) == "34" && r.size() >= 12 && (quint8(r.at(11)) & mascara) != 0;
+}
+
 // The message of a return code that has one of its own (empty for the others), and whether a code
 // without one is among those the printer's manual explains.
 QString MensagemPropria(int Codigo);

@@ -4,7 +4,8 @@
 
 namespace ecfteste {
 
-namespace {
+// The emulator's own frame pieces, apart from every other emulator's.
+namespace stxemu {
 
 constexpr char STX = 0x02, ETX = 0x03, ACK = 0x06, NAK = 0x15, ESC = 0x1B;
 
@@ -56,7 +57,7 @@ plat::Decimal valorBrasil(const QByteArray& t, bool* ok)
     return plat::Decimal::deTextoBrasil(QString::fromLatin1(t), ok);
 }
 
-}  // namespace
+}  // namespace stxemu
 
 EmuladorSwedaSTX::EmuladorSwedaSTX(int numeroCOM, const QString& arquivoEstado) : EmuladorECF(numeroCOM, arquivoEstado)
 {
@@ -242,21 +243,21 @@ void EmuladorSwedaSTX::aoReceber(const QByteArray& bytes)
     m_pendente += bytes;
     while (!m_pendente.isEmpty()) {
         const char c = m_pendente.at(0);
-        if ((c == ACK || c == NAK) && m_aguardaAck) {
+        if ((c == stxemu::ACK || c == stxemu::NAK) && m_aguardaAck) {
             m_pendente.remove(0, 1);
             m_aguardaAck = false;
-            if (c == ACK)
+            if (c == stxemu::ACK)
                 m_fila.pop_front();
             else
                 ++m_naks;
             enviarBloco();
             continue;
         }
-        if (c != STX) {
+        if (c != stxemu::STX) {
             m_pendente.remove(0, 1);
             continue;
         }
-        const qsizetype etx = m_pendente.indexOf(ETX, 1);
+        const qsizetype etx = m_pendente.indexOf(stxemu::ETX, 1);
         if (etx < 0 || etx == m_pendente.size() - 1)
             break;
         const QByteArray f = m_pendente.left(etx + 2);
@@ -267,8 +268,8 @@ void EmuladorSwedaSTX::aoReceber(const QByteArray& bytes)
 
 void EmuladorSwedaSTX::quadro(const QByteArray& f)
 {
-    if (f.size() < 4 || f.back() != soma(f.chopped(1))) {
-        enviar(QByteArray(1, NAK));
+    if (f.size() < 4 || f.back() != stxemu::soma(f.chopped(1))) {
+        enviar(QByteArray(1, stxemu::NAK));
         return;
     }
     const quint8 seq = quint8(f.at(1));
@@ -289,7 +290,7 @@ void EmuladorSwedaSTX::quadro(const QByteArray& f)
     }
     if (m_f.nak > 0) {
         --m_f.nak;
-        enviar(QByteArray(1, NAK));
+        enviar(QByteArray(1, stxemu::NAK));
         return;
     }
     if (m_f.outro > 0) {
@@ -299,7 +300,7 @@ void EmuladorSwedaSTX::quadro(const QByteArray& f)
     }
     // The print wait's status polls are not commands a test scripts.
     const auto roteiro = texto == "34" ? std::nullopt : roteiroPara(texto);
-    enviar(QByteArray(1, ACK));
+    enviar(QByteArray(1, stxemu::ACK));
     if (roteiro && roteiro->substitui()) {
         m_fila.clear();
         m_aguardaAck = false;
@@ -327,14 +328,14 @@ QByteArray EmuladorSwedaSTX::bloco(quint8 seq, const QByteArray& tarefa, char ti
                                    const QByteArray& dados, bool compacto) const
 {
     QByteArray b;
-    b += STX;
+    b += stxemu::STX;
     b += char(seq);
     b += tarefa.left(2).leftJustified(2, ' ');
     b += tipo;
     b += codigo.left(4).leftJustified(4, ' ');
-    b += compacto ? compactar(dados) : dados;
-    b += ETX;
-    b += soma(b);
+    b += compacto ? stxemu::compactar(dados) : dados;
+    b += stxemu::ETX;
+    b += stxemu::soma(b);
     return b;
 }
 
@@ -362,7 +363,7 @@ void EmuladorSwedaSTX::executar(quint8 seq, const QByteArray& texto, const QByte
             fim.codigo = std::exchange(m_f.erro, QByteArray());
         } else if (m_f.notificacao >= 0) {
             fim.tipo = '!';
-            fim.codigo = codigo4(std::exchange(m_f.notificacao, -1));
+            fim.codigo = stxemu::codigo4(std::exchange(m_f.notificacao, -1));
         } else {
             fim = comando(texto);
             m_executados.push_back(texto);
@@ -375,7 +376,7 @@ void EmuladorSwedaSTX::executar(quint8 seq, const QByteArray& texto, const QByte
     if (outra)
         m_fila.push_back(bloco(quint8(seq == 254 ? 43 : seq + 1), tarefa, fim.tipo, fim.codigo, fim.dados, fim.compactar));
     for (const int c : progresso)
-        m_fila.push_back(bloco(seq, tarefa, '!', codigo4(c), QByteArray(), false));
+        m_fila.push_back(bloco(seq, tarefa, '!', stxemu::codigo4(c), QByteArray(), false));
     m_fila.push_back(bloco(seq, tarefa, fim.tipo, fim.codigo, fim.dados, fim.compactar));
     m_ultimaSeq = seq;
     m_ultimoTexto = texto;
@@ -445,7 +446,7 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::registro(const QByteArray& nome)
         QByteArray d;
         for (const auto& a : e.aliquotas)
             if (a.iss == iss)
-                d += centavos(a.valor, 4);
+                d += stxemu::centavos(a.valor, 4);
         return d;
     };
     const auto totaisTaxas = [&](bool iss) {
@@ -453,7 +454,7 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::registro(const QByteArray& nome)
         int k = 0;
         for (const auto& a : e.aliquotas)
             if (a.iss == iss)
-                d += centavos(e.totais.value(QString(iss ? QLatin1Char('S') : QLatin1Char('T')) +
+                d += stxemu::centavos(e.totais.value(QString(iss ? QLatin1Char('S') : QLatin1Char('T')) +
                                                  QString::number(++k).rightJustified(2, QLatin1Char('0'))));
         return d;
     };
@@ -461,7 +462,7 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::registro(const QByteArray& nome)
         QByteArray d(39, '0');
         for (const char* n : {"F1", "F2", "F3", "N1", "N2", "N3", "I1", "I2", "I3"}) {
             const QString chave = QString(QLatin1Char(n[0])) + s + QLatin1Char(n[1]);
-            d += centavos(e.totais.value(chave));
+            d += stxemu::centavos(e.totais.value(chave));
         }
         return d;
     };
@@ -477,14 +478,15 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::registro(const QByteArray& nome)
     } else if (nome == "R2") {
         r.dados = QByteArray(35, '0') + "A12" + QByteArray(6, '0') + "0672";
     } else if (nome == "L8") {
-        r.dados = "00" + digitos(m_ccd, 2);
+        r.dados = "00" + stxemu::digitos(m_ccd, 2);
     } else if (nome == "A4") {
         // CRO, CRZ, GNF, GRG, CCF, CFD, COO, CDC, NCN, GNFC, CFC.
-        r.dados = digitos(e.CRO, 4) + digitos(e.CRZ, 4) + digitos(e.GNF, 6) + digitos(0, 6) + digitos(e.CCF, 6) +
-                  digitos(0, 6) + digitos(e.COO, 6) + digitos(0, 4) + digitos(0, 4) + digitos(0, 4) + digitos(0, 4);
+        const auto d = [](int n, int largura) { return stxemu::digitos(n, largura); };
+        r.dados = d(e.CRO, 4) + d(e.CRZ, 4) + d(e.GNF, 6) + d(0, 6) + d(e.CCF, 6) + d(0, 6) + d(e.COO, 6) + d(0, 4) +
+                  d(0, 4) + d(0, 4) + d(0, 4);
     } else if (nome == "L1") {
         // The receipt's subtotal at 26-38.
-        r.dados = QByteArray(25, '0') + centavos(totalCupom());
+        r.dados = QByteArray(25, '0') + stxemu::centavos(totalCupom());
     } else if (nome == "I8") {
         r.dados = e.agora().toString(QStringLiteral("ddMMyyHHmmss")).toLatin1();
     } else if (nome == "D4") {
@@ -508,19 +510,19 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::registro(const QByteArray& nome)
             else if (nome == "B2")
                 r.dados += f.vinculado ? '2' : '0';
             else
-                r.dados += centavos(f.total);
+                r.dados += stxemu::centavos(f.total);
         }
     } else if (nome == "F1" || nome == "F2") {
         for (const auto& g : e.relatorios)
-            r.dados += nome == "F1" ? g.descricao.toLatin1().leftJustified(26, ' ', true) : digitos(g.contador, 4);
+            r.dados += nome == "F1" ? g.descricao.toLatin1().leftJustified(26, ' ', true) : stxemu::digitos(g.contador, 4);
     } else if (nome == "C4" || nome == "C2" || nome == "C8") {
         for (const auto& n : e.naoFiscais) {
             if (nome == "C4")
                 r.dados += ' ' + n.descricao.toLatin1().leftJustified(19, ' ', true);
             else if (nome == "C2")
-                r.dados += centavos(n.total);
+                r.dados += stxemu::centavos(n.total);
             else
-                r.dados += digitos(n.contador, 4);
+                r.dados += stxemu::digitos(n.contador, 4);
         }
     } else {
         r.tipo = '-';
@@ -575,14 +577,14 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
         if (c.size() < 7)
             return falha("0023");
         bool okQ = false, okP = false;
-        const plat::Decimal qtd = valorBrasil(c.at(1), &okQ), preco = valorBrasil(c.at(3), &okP);
+        const plat::Decimal qtd = stxemu::valorBrasil(c.at(1), &okQ), preco = stxemu::valorBrasil(c.at(3), &okP);
         if (!okQ || !okP || qtd <= plat::Decimal())
             return falha("0008");
         const QByteArray aliq = c.at(5);
         QString chave;
         if (aliq.endsWith('%') && (aliq.startsWith('T') || aliq.startsWith('S'))) {
             bool ok = false;
-            const plat::Decimal taxa = valorBrasil(aliq.mid(1, aliq.size() - 2), &ok);
+            const plat::Decimal taxa = stxemu::valorBrasil(aliq.mid(1, aliq.size() - 2), &ok);
             const bool iss = aliq.startsWith('S');
             int k = 0;
             for (const auto& a : e.aliquotas) {
@@ -612,7 +614,7 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
         const QByteArray v = c.value(1);
         const bool pct = v.endsWith('%');
         bool ok = false;
-        const plat::Decimal valor = valorBrasil(pct ? v.chopped(1) : v, &ok);
+        const plat::Decimal valor = stxemu::valorBrasil(pct ? v.chopped(1) : v, &ok);
         const int num = c.size() > 2 ? c.at(2).toInt() : int(m_itens.size());
         if (!ok || num < 1 || num > int(m_itens.size()))
             return falha("0006");
@@ -640,7 +642,7 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
     }
     if (n == "54" || n == "55") {
         bool ok = false;
-        const plat::Decimal v = valorBrasil(c.value(1), &ok);
+        const plat::Decimal v = stxemu::valorBrasil(c.value(1), &ok);
         if (e.estado != estVenda || !ok)
             return falha("0023");
         m_ajusteSubtotal += n == "54" ? v : -v;
@@ -651,7 +653,7 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
         return aberto ? Final{} : falha("0058");
     if (n == "06") {
         bool ok = false;
-        const plat::Decimal v = valorBrasil(c.value(2), &ok);
+        const plat::Decimal v = stxemu::valorBrasil(c.value(2), &ok);
         const int forma = c.value(1).toInt();
         if (!aberto)
             return falha("0042");
@@ -726,7 +728,7 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
     }
     if (n == "32" && c.size() > 1 && c.at(1).size() > 1) {
         bool ok = false;
-        const plat::Decimal v = valorBrasil(c.at(1).mid(1), &ok);
+        const plat::Decimal v = stxemu::valorBrasil(c.at(1).mid(1), &ok);
         if (!ok)
             return falha("0023");
         e.aliquotas[e.aliquotas.isEmpty() ? 1 : e.aliquotas.lastKey() + 1] = {v, c.at(1).at(0) == 'S'};
