@@ -1,9 +1,124 @@
 #pragma once
-// The driver of the Sweda printers of the STX protocol: so far its constructor's settings (the line, the model text, the
-// printer's widths and flags); its protocol and operations replace the base's as they are built.
+// The driver of the Sweda printers of the STX protocol. Every request is one frame (STX, sequence,
+// command text, ETX, sum of the bytes); the printer acknowledges it with one byte and answers in
+// reply blocks of the same shape (task, type, four-digit return code, data), each acknowledged in
+// turn. Information registers ("34|" + name) are kept in a cache until the next command that may
+// change them.
 #include <VOZaECFClass.h>
+#include <VOZaECFTabelas.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// One information register as last read: its name as asked ("A4") and its data.
+class TVOZaECFSwedaInfo34 {
+public:
+    QString FSecao;
+    QByteArray FDados;
+};
+
+// The registers read since the last command that may have changed them.
+class TVOZaECFSwedaCache : public TVOZaECFLista<TVOZaECFSwedaInfo34> {
+public:
+    // The first entry of exactly this name (case counts), else -1.
+    int AchaSecao(const QString& Secao) const;
+};
 
 class TVOZaECFSwedaSTX : public TVOZaECFClass {
 public:
     explicit TVOZaECFSwedaSTX(QObject* AOwner);
+    ~TVOZaECFSwedaSTX() override;
+
+    void Ativar() override;
+    QByteArray EnviaComando_ECF(const QByteArray& cmd) override;
+    bool VerificaFimLeitura(QByteArray& Retorno, QDateTime& TempoLimite) override;
+    bool VerificaFimImpressao(QDateTime& TempoLimite) override;
+    QByteArray RetornaInfoECF(const QString& Registrador) override;
+
+    // The frame of a command, advancing the sequence (43 to 254, then 43 again); empty for an
+    // empty command.
+    QByteArray PreparaCmd(const QByteArray& cmd);
+    static quint8 CalcCheckSum(const QByteArray& Dados);
+    // The reply from its first STX on, without the state notifications ("!" blocks) but the
+    // cheque reader's (code 110).
+    static QByteArray RemoveBlocosEstado(const QByteArray& Retorno);
+    // A character, ESC and a count n stand for n - 30 of that character.
+    static QByteArray DescompactaRetorno(const QByteArray& Retorno);
+    static QString DescricaoErro(int CodigoErro);
+    // NUL bytes made blanks, the text cut before its first ETX (the framing of a later block).
+    static QByteArray LimpaRetornoInfo(const QByteArray& Dados);
+    // The value with exactly that many decimals and a comma, whatever the machine's locale.
+    static QByteArray FormataValor(int Decimais, const plat::Decimal& Valor);
+    // The text of the reading blocks (type ">") of a reply, joined.
+    static QByteArray ExtraiRetornoLeitura(const QByteArray& Retorno);
+
+    // --- the counters and identity the issuing route reads --------------------------------------
+    QString GetNumCupom() override;
+    QString GetNumSerie() override;
+    plat::Decimal GetSubtotal() override;
+
+    // --- fiscal receipt and state ----------------------------------------------------------------
+    TVOZaECFEstado GetEstado() override;
+    bool GetGavetaAberta() override;
+    bool GetPoucoPapel() override;
+    void AbreCupom() override;
+    void VendeItem(const QString& Codigo, const QString& Descricao, const QString& AliquotaECF,
+                   const plat::Decimal& Qtd, const plat::Decimal& ValorUnitario,
+                   const plat::Decimal& ValorDescontoAcrescimo, const QString& Unidade,
+                   const QString& TipoDescontoAcrescimo, const QString& DescontoAcrescimo,
+                   int CodDepartamento) override;
+    void DescontoAcrescimoItemAnterior(const plat::Decimal& ValorDescontoAcrescimo, const QString& DescontoAcrescimo,
+                                       const QString& TipoDescontoAcrescimo, int NumItem) override;
+    void CancelaDescontoAcrescimoItem(int NumItem, const QString& TipoAcrescimoDesconto) override;
+    void CancelaItemVendido(int NumItem) override;
+    void SubtotalizaCupom(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape) override;
+    void EfetuaPagamento(const QString& CodFormaPagto, const plat::Decimal& Valor, const QByteArray& Observacao,
+                         bool ImprimeVinculado, int CodMeioPagamento) override;
+    void FechaCupom(const QByteArray& Observacao, int IndiceBMP) override;
+    void CancelaCupom(int NumCOOCancelar) override;
+    void IdentificaOperador(const QString& Nome) override;
+    void IdentificaPAF(const QString& NomeVersao, const QString& MD5) override;
+
+    // --- tables ------------------------------------------------------------------------------------
+    void CarregaAliquotas() override;
+    void LerTotaisAliquota() override;
+    void ProgramaAliquota(const plat::Decimal& Aliquota, QChar Tipo, const QString& Posicao) override;
+    TVOZaECFAliquota* AchaICMSAliquota(QString& AliquotaICMS) override;
+    using TVOZaECFClass::AchaICMSAliquota;
+    void CarregaTotalizadoresNaoTributados() override;
+    void LerTotaisTotalizadoresNaoTributados() override;
+    void CarregaFormasPagamento() override;
+    void LerTotaisFormaPagamento() override;
+    void ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado, const QString& Posicao) override;
+    void CarregaRelatoriosGerenciais() override;
+    void LerTotaisRelatoriosGerenciais() override;
+    void ProgramaRelatorioGerencial(QString& Descricao, const QString& Posicao) override;
+    void CarregaComprovantesNaoFiscais() override;
+    void LerTotaisComprovanteNaoFiscal() override;
+    void ProgramaComprovanteNaoFiscal(QString& Descricao, const QString& Tipo, const QString& Posicao) override;
+
+    // What the link keeps, for the tests and the readings built on it.
+    quint8 SEQ() const { return fsSEQ; }
+    QString VerProtocolo() const { return fsVerProtocolo; }
+    const TVOZaECFSwedaCache& Cache34() const { return fsCache34; }
+    QByteArray RespostasComando() const { return fsRespostasComando; }
+
+private:
+    // A register through the component, which logs the reading.
+    QByteArray Registro(const QString& Nome);
+    // The consumer identification, its last field "0" at opening and "1" at closing.
+    void EnviaConsumidor(char Momento);
+
+    quint8 fsSEQ = 42;
+    QString fsVerProtocolo;
+    TVOZaECFSwedaCache fsCache34;
+    QByteArray fsRespostasComando;
+    quint8 fsFalhasRX = 0;
+    bool fsPoucoPapel = false;
+    QString fsSubModelo;
+    QString fsApplicationPath;
+    // The deadline of the reply stops moving here, so a printer that never ends a reply or a print
+    // cannot hold the till past the time-out question.
+    QDateTime fsLimiteEspera;
 };

@@ -1,0 +1,146 @@
+// The Sweda STX driver on the tests' emulated printer over a pseudo-terminal, as ratios of one run:
+// a receipt of 30 and of 200 items with no pause after a command and with the usual 100 ms, each
+// against one exchange (a status query), with the exchanges a receipt takes, so a change that adds
+// readings or pauses shows; the run-length expansion of a 1 MB reply against a 100 KB one (linear:
+// about 10); and the register cache: the getters read again between two documents cost no
+// exchange. Prints the figures; fails only when a receipt does not go through or a cached getter
+// reaches the printer.
+#include <DonoECFTeste.h>
+#include <EmuladorSwedaSTX.h>
+#include <VOZaDevice.h>
+#include <VOZaECFSwedaSTX.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+struct Bancada {
+    explicit Bancada(const QString& estado) : emu(15, estado), dono(emu.porta()), ecf(&dono)
+    {
+        dono.driver = &ecf;
+        dono.device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(5);
+        ecf.SetIntervaloAposComando(0);
+        ecf.SetRetentar(false);
+    }
+    ecfteste::EmuladorSwedaSTX emu;
+    ecfteste::DonoECFTeste dono;
+    TVOZaECFSwedaSTX ecf;
+};
+
+double segundos(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// One receipt of n items paid in cash: its time, and the frames it sent (status polls included).
+bool cupom(Bancada& b, int itens, double& tempo, int& trocas)
+{
+    const int cooAntes = b.emu.estado().COO;
+    b.emu.limparComandos();
+    const plat::Decimal preco = plat::Decimal::deMantissa(250, 2);
+    QElapsedTimer t;
+    t.start();
+    b.ecf.AbreCupom();
+    for (int i = 1; i <= itens; ++i)
+        b.ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("T01"), plat::Decimal(1),
+                        preco, plat::Decimal(), QStringLiteral("UN"), QStringLiteral("$"), QStringLiteral("D"), 0);
+    b.ecf.SubtotalizaCupom(plat::Decimal(), QByteArray());
+    b.ecf.EfetuaPagamento(QStringLiteral("01"), preco * plat::Decimal(itens), QByteArray(), false, 0);
+    b.ecf.FechaCupom(QByteArray(), 0);
+    tempo = segundos(t);
+    trocas = int(b.emu.comandos().size());
+    return b.emu.estado().COO == cooAntes + 1 && b.emu.estado().estado == estLivre;
+}
+
+// A reply of `bytes` bytes of data made of runs of 40 characters, each written as character, ESC
+// and the count, after a block's head.
+QByteArray compactada(int bytes)
+{
+    QByteArray r = QByteArray("\x02\x2B") + "60>0";
+    for (int i = 0; i * 40 < bytes; ++i) {
+        r += char('A' + i % 26);
+        r += '\x1B';
+        r += char(40 + 30);
+    }
+    return r + "\x03\x00";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    Bancada b(dir.filePath(QStringLiteral("sweda.estado")));
+    int falhas = 0;
+    try {
+        b.ecf.Ativar();
+        b.ecf.CarregaAliquotas();
+
+        // One exchange: the status query, the mean of 50.
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 50; ++i)
+            b.ecf.EnviaComando("34");
+        const double troca = segundos(t) / 50;
+        std::printf("Sweda STX: one exchange (status) %.2f ms\n", troca * 1000);
+
+        for (const int pausa : {0, 100}) {
+            b.ecf.SetIntervaloAposComando(pausa);
+            for (const int itens : {30, 200}) {
+                double tempo = 0;
+                int trocas = 0;
+                if (!cupom(b, itens, tempo, trocas)) {
+                    std::printf("FAIL: the receipt of %d items did not close\n", itens);
+                    ++falhas;
+                    continue;
+                }
+                std::printf("  receipt of %3d items, pause %3d ms: %.3f s = %.1f exchanges' time; %d exchanges\n",
+                            itens, pausa, tempo, tempo / troca, trocas);
+            }
+        }
+        b.ecf.SetIntervaloAposComando(0);
+
+        // The register cache: the getters again and again between two documents.
+        b.ecf.EnviaComando("11");
+        b.emu.limparComandos();
+        for (int i = 0; i < 20; ++i) {
+            b.ecf.GetNumCupom();
+            b.ecf.GetNumSerie();
+        }
+        const int leituras = int(b.emu.comandos().size());
+        std::printf("  40 getters between two documents: %d exchanges (A4 and I1 once)\n", leituras);
+        if (leituras != 2) {
+            std::printf("FAIL: the cached registers reached the printer\n");
+            ++falhas;
+        }
+    } catch (const std::exception& e) {
+        std::printf("FAIL: %s\n", e.what());
+        ++falhas;
+    }
+
+    // Run-length expansion: 1 MB against 100 KB.
+    const QByteArray pequena = compactada(100 * 1024), grande = compactada(1024 * 1024);
+    double tp = 0, tg = 0;
+    for (int rodada = 0; rodada < 5; ++rodada) {
+        QElapsedTimer t;
+        t.start();
+        const QByteArray a = TVOZaECFSwedaSTX::DescompactaRetorno(pequena);
+        tp += segundos(t);
+        t.restart();
+        const QByteArray c = TVOZaECFSwedaSTX::DescompactaRetorno(grande);
+        tg += segundos(t);
+        if (c.size() < 1024 * 1024 || a.size() < 100 * 1024) {
+            std::printf("FAIL: the expansion is short\n");
+            ++falhas;
+            break;
+        }
+    }
+    std::printf("  run-length expansion: 1 MB / 100 KB = %.1f (linear: about 10)\n", tg / tp);
+    return falhas > 0 ? 1 : 0;
+}

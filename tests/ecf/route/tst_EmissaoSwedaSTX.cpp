@@ -1,0 +1,139 @@
+// The ECF route on the emulated Sweda STX printer and the test database: a closed sale with taxed
+// items at two indexed rates and exempt, not taxed and substituted ones, a discount and two
+// payments, issued and then cancelled; the printer's state file afterwards; and a garbled final
+// block or a printer silent after its acknowledgement leaving the sale not recorded as printed.
+#include "FixtureECF.h"
+
+#include <EmuladorSwedaSTX.h>
+#include <RespondedorTeste.h>
+
+namespace {
+
+using D = plat::Decimal;
+
+D d(const char* t)
+{
+    return D::deTexto(QString::fromLatin1(t));
+}
+
+class EmissaoSwedaSTX : public testsupport::EmissaoECF {
+public:
+    void SetUp() override
+    {
+        EmissaoECF::SetUp();
+        // The Bematech printer of the common set-up gives way to a Sweda STX one on the same port.
+        emu.reset();
+        inteiro("CBECFMODELO", int(ecfSwedaSTX));
+        inteiro("CBECFHANDSHAKING", int(hsNenhum));
+        ecfteste::EstadoFiscalEmulado e;
+        e.aliquotas[1] = {d("18.00"), false};
+        e.aliquotas[2] = {d("12.00"), false};
+        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), D(), false};
+        e.formasPagamento[2] = {QStringLiteral("Cartao"), D(), true};
+        e.formasPagamento[3] = {QStringLiteral("Ticket"), D(), false};
+        e.gravar(arquivo());
+        sweda = std::make_unique<ecfteste::EmuladorSwedaSTX>(kCOM, arquivo());
+    }
+    void TearDown() override
+    {
+        sweda.reset();
+        EmissaoECF::TearDown();
+    }
+    QString arquivo() const { return pasta.filePath(QStringLiteral("sweda.estado")); }
+    ecfteste::EstadoFiscalEmulado sweda_estado() const
+    {
+        ecfteste::EstadoFiscalEmulado e;
+        e.carregar(arquivo());
+        return e;
+    }
+    // The receipt's commands as the printer carried them out: registers and status left out.
+    std::vector<QByteArray> cupom() const
+    {
+        std::vector<QByteArray> r;
+        for (const QByteArray& c : sweda->executados())
+            if (!c.startsWith("34"))
+                r.push_back(c);
+        return r;
+    }
+
+    std::unique_ptr<ecfteste::EmuladorSwedaSTX> sweda;
+};
+
+TEST_F(EmissaoSwedaSTX, VendaEmitidaECancelada)
+{
+    criarVenda(1, {{1, "2", "10.00"}, {7, "1", "6.00"}, {2, "1", "3.00"}, {3, "1", "5.00"}, {4, "1", "8.00"}},
+               {{3, "20.00"}, {1, "10.00"}}, "2.00");
+    ASSERT_EQ(emitir(1), "true");
+
+    // The operator is identified at activation, then the receipt.
+    auto c = cupom();
+    ASSERT_GE(c.size(), 11u);
+    EXPECT_EQ(c[0], "56|");
+    c.erase(c.begin());
+    EXPECT_EQ(c[0], "01");
+    EXPECT_TRUE(c[1].startsWith("02|2,000|1|5,00|UN|T18,00%|REFRIGERANTE LATA")) << c[1].constData();
+    EXPECT_TRUE(c[2].contains("|T12,00%|SUCO NATURAL")) << c[2].constData();
+    EXPECT_TRUE(c[3].contains("|I1|AGUA MINERAL")) << c[3].constData();
+    EXPECT_TRUE(c[4].contains("|N1|CAFE EXPRESSO")) << c[4].constData();
+    EXPECT_TRUE(c[5].contains("|F1|CERVEJA LONG NECK")) << c[5].constData();
+    EXPECT_EQ(c[6], "55|2,00");
+    EXPECT_EQ(c[7], "64");
+    EXPECT_EQ(c[8], "06|03|20,00|");
+    EXPECT_EQ(c[9], "06|01|10,00|");
+    EXPECT_TRUE(c.back().startsWith("07|")) << c.back().constData();
+
+    // The printer's memory: COO + 1, the day's totals by rate and by payment method.
+    const auto e = sweda_estado();
+    EXPECT_EQ(e.COO, 1);
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_EQ(e.totais.value(QStringLiteral("T01")), d("10.00"));
+    EXPECT_EQ(e.totais.value(QStringLiteral("T02")), d("6.00"));
+    EXPECT_EQ(e.totais.value(QStringLiteral("I1")), d("3.00"));
+    EXPECT_EQ(e.totais.value(QStringLiteral("N1")), d("5.00"));
+    EXPECT_EQ(e.totais.value(QStringLiteral("F1")), d("8.00"));
+    EXPECT_EQ(e.descontos, d("2.00"));
+    EXPECT_EQ(e.formasPagamento.value(3).total, d("20.00"));
+    EXPECT_EQ(e.formasPagamento.value(1).total, d("10.00"));
+    EXPECT_EQ(coluna(1, "numero_cupom"), "1");
+    EXPECT_EQ(coluna(1, "ecf_numero_serie"), "SW031300000000012345");
+
+    // The receipt is this printer's last document: it is cancelled.
+    sweda->limparComandos();
+    GerarECF g;
+    ASSERT_TRUE(g.Cancelar(1, 1)) << g.mensagem.toStdString();
+    EXPECT_EQ(cupom().back(), "08");
+    EXPECT_EQ(sweda_estado().COO, 2);
+    EXPECT_EQ(sweda_estado().cancelamentos, d("30.00"));
+}
+
+TEST_F(EmissaoSwedaSTX, FechamentoRuimOuMudoNaoFicaImpresso)
+{
+    // The shortest time-out that shows the silence.
+    inteiro("edECFTimeOut", 1);
+    testsupport::RespondedorTeste resp;
+    const struct {
+        std::function<void(ecfteste::EmuladorSwedaSTX&)> falha;
+        const char* nome;
+        const char* motivo;
+    } casos[] = {
+        {[](auto& s) { s.codigoFinal("0X00"); }, "a final block whose code is no number",
+         "Erro (0X00) Erro na Interpretação da Resposta do ECF"},
+        {[](auto& s) { s.roteirizar("07|", ecfteste::EmuladorECF::RespostaRoteiro::mudo()); },
+         "silent after the acknowledgement", "Impressora SWEDA não está respondendo"},
+    };
+    int venda = 0;
+    for (const auto& f : casos) {
+        SCOPED_TRACE(f.nome);
+        ++venda;
+        criarVenda(venda, {{1, "1", "10.00"}}, {{1, "10.00"}});
+        sweda->quandoChegar("07|", [&] { f.falha(*sweda); });
+        resp.esperar(10);
+        const std::string r = emitir(venda);
+        EXPECT_EQ(r.rfind("false Erro : ", 0), 0u) << r;
+        EXPECT_NE(r.find(f.motivo), std::string::npos) << r;
+        EXPECT_EQ(coluna(venda, "numero_cupom"), "-");
+        resp.limpar();
+    }
+}
+
+}  // namespace
