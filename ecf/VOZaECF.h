@@ -26,6 +26,9 @@
 class TVOZaTagProcessor;
 class TVOZaEAD;
 class TVOZaECF;
+class TVOZaECFDAVs;
+class TVOZaECFIdentificacaoPAF;
+class TVOZaECFInfoPaf;
 
 using TVOZaECFOnChangeEstado = std::function<void(TVOZaECFEstado EstadoAnterior, TVOZaECFEstado EstadoAtual)>;
 // An error-event: Tratado starts false; set, the operation goes on as if the driver had succeeded.
@@ -815,6 +818,18 @@ public:
                     const plat::Decimal& AVlrAcrescimo = plat::Decimal());
     int DAVItemCount() const { return FDAVItemCount; }
     plat::Decimal DAVTotal() const { return FDAVTotal; }
+
+    // The PAF-ECF menu's reports composed here, each printed as one managerial report of index
+    // Indice, one copy. The payment methods and the DAVs sort the caller's list in place; those two
+    // and the identification print their title block only for an index of 0 or less. A missing
+    // identification ("IdentificacaoPaf não informado") or program record ("Parâmetros de
+    // configuração do Paf-ECF não informados") stops its report before anything is sent.
+    void PafMF_RelMeiosPagamento(TVOZaECFFormasPagamento* AFormasPagamento, const QString& ATituloRelatorio,
+                                 int AIndiceRelatorio = 0);
+    void PafMF_RelDAVEmitidos(TVOZaECFDAVs* DAVsEmitidos, const QString& TituloRelatorio, int IndiceRelatorio = 0);
+    void PafMF_RelIdentificacaoPafECF(TVOZaECFIdentificacaoPAF* IdentificacaoPaf, int IndiceRelatorio = 0);
+    void PafMF_RelParametrosConfiguracao(const QString& APerfilRequisitos, int AIndiceRelatorio = 0);
+    void PafMF_RelParametrosConfiguracao(TVOZaECFInfoPaf* AInfoPafECF, int AIndiceRelatorio = 0);
 
 private:
     // The signing component in use: EAD, or the component's own, made on first need.

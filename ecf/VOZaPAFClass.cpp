@@ -109,3 +109,35 @@ plat::Decimal TVOZaECFDAVs::ValorTotalAcumulado() const
         total += d->Valor;
     return total;
 }
+
+std::unique_ptr<TVOZaECFIdentificacaoPAF> IdentificacaoPAFDemonstracao()
+{
+    auto id = std::make_unique<TVOZaECFIdentificacaoPAF>();
+    const QString md5 = QString(32, QLatin1Char('0'));
+    id->NumeroLaudo = QStringLiteral("ABC1234567890");
+    id->DataLaudo = QDateTime(QDate(2010, 1, 1), QTime(0, 0));
+    id->VersaoER = QStringLiteral("01.06");
+    TVOZaECFEmpresa& e = *id->Empresa();
+    e.SetCNPJ(QStringLiteral("01.234.567/0001-22"));
+    e.RazaoSocial = QStringLiteral("Empresa Desenvolvedora Ltda");
+    e.Endereco = QStringLiteral("Rua do Programa, 100");
+    e.Cidade = QStringLiteral("Cidade");
+    e.Uf = QStringLiteral("UF");
+    e.Cep = QStringLiteral("99999-999");
+    e.Telefone = QStringLiteral("(99) 9999-9999");
+    e.Contato = QStringLiteral("Contato");
+    TVOZaECFInfoPaf& p = *id->Paf();
+    p.Nome = QStringLiteral("Kestrunova");
+    p.SetVersao(QStringLiteral("1.0"));
+    p.PrincipalExe()->SetNome(QStringLiteral("KESTRUNOVA"));
+    p.PrincipalExe()->SetMD5(md5);
+    id->ArquivoListaAutenticados()->SetNome(QStringLiteral("ListaArquivos.txt"));
+    id->ArquivoListaAutenticados()->SetMD5(md5);
+    for (int i = 1; i <= 5; ++i) {
+        TVOZaECFArquivo* a = id->OutrosArquivos()->GetObject(id->OutrosArquivos()->Add(QStringLiteral("Arquivo%1.so").arg(i)));
+        a->SetMD5(md5);
+    }
+    for (int i = 1; i <= 3; ++i)
+        id->ECFsAutorizados()->New()->NumeroSerie = QStringLiteral("SERIE%1").arg(i).leftJustified(20, QLatin1Char('0'));
+    return id;
+}

@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 // The developer firm. CNPJ and IM keep only their digits (the first 14); IE too, unless it is
 // exactly "ISENTO".
 class TVOZaECFEmpresa {
@@ -188,3 +190,8 @@ public:
     void Ordenar();
     plat::Decimal ValorTotalAcumulado() const;
 };
+
+// The identification the settings form's button prints to show the report: fixed sample values, a
+// placeholder MD5 and placeholder serial numbers. It goes to a managerial report only, never into a
+// file.
+std::unique_ptr<TVOZaECFIdentificacaoPAF> IdentificacaoPAFDemonstracao();
