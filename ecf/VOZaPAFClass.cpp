@@ -2,15 +2,13 @@
 
 #include "VOZaECFRotinas.h"
 
+#include <vovAuxiliar.h>
+
 namespace {
 
 QString digitos(const QString& t)
 {
-    QString r;
-    for (const QChar c : t)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r += c;
-    return r.left(14).trimmed();
+    return SoDigitos(t).left(14);
 }
 
 int inteiro(const QString& t)
