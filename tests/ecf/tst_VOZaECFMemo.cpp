@@ -209,7 +209,25 @@ public:
         coo += 2;
         return 2;
     }
-    void FechaRelatorio() override { envios << QStringLiteral("FechaRelatorio"); }
+    void FechaRelatorio() override
+    {
+        envios << QStringLiteral("FechaRelatorio");
+        if (estado == estRelatorio)
+            estado = estLivre;
+    }
+    void Ativar() override { envios << QStringLiteral("Ativar"); }
+    void AbreBilhetePassagem(const QString&, const QString&, const QString&, const QString&, const QDateTime&,
+                             const QString&, const QString&, TVOZaECFTipoBilhete, const QString&, const QString&,
+                             const QString&, const QString&) override
+    {
+        envios << QStringLiteral("AbreBilhetePassagem");
+        estado = estVenda;
+    }
+    void DescontoAcrescimoItemAnterior(const D&, const QString&, const QString&, int) override {}
+    void CancelaItemVendidoParcial(int, const D&) override {}
+    void AbreRelatorioGerencial(int) override { estado = estRelatorio; }
+    void LinhaRelatorioGerencial(const QByteArray&, int) override {}
+    void consumidorNoRodape() { fpIdentificaConsumidorRodape = true; }
     void PulaLinhas(int) override { envios << QStringLiteral("PulaLinhas"); }
 };
 
@@ -692,6 +710,71 @@ TEST_F(VOZaECFMemo, LeituraQueFalhaChegaAoChamadorDepoisDaImpressora)
     EXPECT_EQ(d().envios, (QStringList{"AbreCupom", "lê NumCupom"}));
     EXPECT_EQ(d().estado, estVenda);
     EXPECT_FALSE(depois);
+}
+
+TEST_F(VOZaECFMemo, OperacoesDaTabelaComSeusNomes)
+{
+    gravarBlocos();
+    d().consumidorNoRodape();
+    ecf.SetMemoParams({"[Cabecalho]", "LIN000=CAB", "[Rodape]", "LIN000=ROD", "[Formato]", "HTML=0"});
+    const auto passo = [&](const std::function<void()>& f) {
+        blocos.clear();
+        f();
+        return blocos;
+    };
+    // no item header in this layout: nothing for it
+    EXPECT_TEXTOS(passo([&] {
+                      ecf.AbreBilhetePassagem(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("1"),
+                                              QStringLiteral("2"), QDateTime(QDate(2026, 12, 20), QTime(8, 0)),
+                                              QStringLiteral("3"), QStringLiteral("4"), tbRodIntermun,
+                                              QStringLiteral("PR"), QStringLiteral("5"), QStringLiteral("Ana"),
+                                              QString());
+                  }),
+                  (QStringList{"abrebilhetepassagem: CAB", "abrebilhetepassagem:                   CUPOM FISCAL"}));
+    ecf.VendeItem(QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("18"), D(2), D(5));
+    EXPECT_TEXTOS(passo([&] {
+                      ecf.DescontoAcrescimoItemAnterior(dec(u"0.5"), QStringLiteral("D"), QStringLiteral("$"));
+                      ecf.DescontoAcrescimoItemAnterior(dec(u"1234.5"), QStringLiteral("A"), QStringLiteral("$"));
+                      ecf.CancelaItemVendido(1);
+                      ecf.CancelaItemVendidoParcial(12, D(1));
+                  }),
+                  (QStringList{"descontoacrescimoitemanterior: DESCONTO 0,50",
+                               "descontoacrescimoitemanterior: ACRESCIMO 1.234,50",
+                               "cancelaitemvendido: CANCELADO ITEM: 001",
+                               "cancelaitemvendidoparcial: CANC PARCIAL DE ITEM: 012"}));
+    ecf.CancelaCupom();
+
+    // a printer that prints the consumer in its own footer: the journal shows it before the closing,
+    // under the step before
+    ecf.AbreCupom(QStringLiteral("12345678909"), QStringLiteral("Ana <Maria>"));
+    ecf.VendeItem(QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("18"), D(1), D(1));
+    ecf.SubtotalizaCupom();
+    ecf.EfetuaPagamento(QStringLiteral("01"), D(1));
+    EXPECT_TEXTOS(passo([&] { ecf.FechaCupom(QStringLiteral("fim")); }),
+                  (QStringList{"efetuapagamento: " + linhas({"CPF/CNPJ consumidor: 12345678909", "Nome: Ana <Maria>"}),
+                               "fechacupom: " + linhas({"fim", "", "ROD"})}));
+
+    // a managerial report: its own start and title, its lines wrapped to the width
+    EXPECT_TEXTOS(passo([&] {
+                      ecf.AbreRelatorioGerencial(0);
+                      ecf.LinhaRelatorioGerencial(QByteArray(60, 'x'), 0);
+                      ecf.FechaRelatorio();
+                  }),
+                  (QStringList{"abrerelatoriogerencial: CAB",
+                               "abrerelatoriogerencial:               RELATORIO GERENCIAL",
+                               "linharelatoriogerencial: " + linhas({QString(48, QLatin1Char('x')),
+                                                                     QString(12, QLatin1Char('x'))}),
+                               "fecharelatorio: ROD"}));
+
+    // the activation reads the layout while the journal is in use, and only then
+    ecf.SetMemoParams({"[Formato]", "Colunas=30"});
+    ecf.Ativar();
+    EXPECT_EQ(ecf.Memo()->Colunas(), 30);
+    ecf.Desativar();
+    ecf.OnBobinaAdicionaLinhas = nullptr;
+    ecf.SetMemoParams({"[Formato]", "Colunas=20"});
+    ecf.Ativar();
+    EXPECT_EQ(ecf.Memo()->Colunas(), 30);
 }
 
 }  // namespace
