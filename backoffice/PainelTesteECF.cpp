@@ -63,6 +63,10 @@ public:
     void PafMF_LMFS_Impressao(const QDate&, const QDate&) override { recusar(); }
     void PafMF_LMFS_Espelho(const QString&, const QDate&, const QDate&) override { recusar(); }
     void PafMF_ArqMF_Binario(const QString&, bool) override { recusar(); }
+    void PafMF_RelDAVEmitidos(const QString&, int) override { recusar(); }
+    void PafMF_RelMeiosPagamento(const QString&, int) override { recusar(); }
+    void PafMF_RelIdentificacaoPafECF(int) override { recusar(); }
+    void PafMF_RelParametrosConfiguracao(const QString&, int) override { recusar(); }
 };
 
 void mostrarInformacao(const QString& texto)
@@ -137,6 +141,14 @@ TPainelTesteECF::TPainelTesteECF(std::unique_ptr<IVOZaECFServicos> ecf, std::fun
     btLMFS = botao(pgMenu, bm, QStringLiteral("btLMFS"), QStringLiteral("LMFS"));
     btArqMF = botao(pgMenu, bm, QStringLiteral("btArqMF"), QStringLiteral("Arq.MF (novo)"));
     lm->addLayout(bm);
+    auto* br = new QHBoxLayout;
+    btDAVEmitidos = botao(pgMenu, br, QStringLiteral("btDAVEmitidos"), QStringLiteral("DAV Emitidos"));
+    btMeiosPagto = botao(pgMenu, br, QStringLiteral("btMeiosPagto"), QStringLiteral("Meios Pagto."));
+    btIdentificacaoPAF =
+        botao(pgMenu, br, QStringLiteral("btIdentificacaoPAF"), QStringLiteral("Identificação PAF-ECF"));
+    btConfiguracoesPAF =
+        botao(pgMenu, br, QStringLiteral("btConfiguracoesPAF"), QStringLiteral("Configurações do PAF-ECF"));
+    lm->addLayout(br);
     lm->addStretch();
     abas->addTab(pgMenu, QStringLiteral("Menu Fiscal"));
     l->addWidget(abas);
@@ -163,6 +175,11 @@ TPainelTesteECF::TPainelTesteECF(std::unique_ptr<IVOZaECFServicos> ecf, std::fun
     ligar(btLMFC, &TPainelTesteECF::LMFC);
     ligar(btLMFS, &TPainelTesteECF::LMFS);
     ligar(btArqMF, &TPainelTesteECF::ArqMF);
+    ligar(btDAVEmitidos, &TPainelTesteECF::DAVEmitidos);
+    ligar(btMeiosPagto, &TPainelTesteECF::MeiosPagamento);
+    ligar(btIdentificacaoPAF, &TPainelTesteECF::IdentificacaoPAF);
+    ligar(btConfiguracoesPAF, &TPainelTesteECF::ConfiguracoesPAF);
+    HabilitarRelatoriosPAF();
 }
 
 TPainelTesteECF::~TPainelTesteECF() = default;
@@ -187,8 +204,16 @@ QString TPainelTesteECF::Legivel(const QString& s)
     return r;
 }
 
+void TPainelTesteECF::HabilitarRelatoriosPAF()
+{
+    const bool ativo = m_ecf->Ativo();
+    for (QPushButton* b : {btDAVEmitidos, btMeiosPagto, btIdentificacaoPAF, btConfiguracoesPAF})
+        b->setEnabled(ativo);
+}
+
 void TPainelTesteECF::AtualizarLog()
 {
+    HabilitarRelatoriosPAF();
     lbUltimoComando->setText(QStringLiteral("Último comando: ") + Legivel(m_ecf->ComandoEnviado()));
     mmResposta->appendPlainText(Legivel(m_ecf->RespostaComando()));
     mmResposta->appendPlainText(kSeparador);
@@ -376,6 +401,26 @@ void TPainelTesteECF::ArqMF()
         m_ecf->PafMF_ArqMF_Binario(arq, true);
         mostrarInformacao(QStringLiteral("Arquivo MF gerado com sucesso em:\r\n \"%1\"").arg(arq));
     });
+}
+
+void TPainelTesteECF::DAVEmitidos()
+{
+    Procedimento([this] { m_ecf->PafMF_RelDAVEmitidos(QStringLiteral("REFERENCIA: 00/00/0000 A 00/00/0000"), 0); });
+}
+
+void TPainelTesteECF::MeiosPagamento()
+{
+    Procedimento([this] { m_ecf->PafMF_RelMeiosPagamento(QStringLiteral("PERIODO DE 01/01/2000 A 31/12/2000"), 0); });
+}
+
+void TPainelTesteECF::IdentificacaoPAF()
+{
+    Procedimento([this] { m_ecf->PafMF_RelIdentificacaoPafECF(0); });
+}
+
+void TPainelTesteECF::ConfiguracoesPAF()
+{
+    Procedimento([this] { m_ecf->PafMF_RelParametrosConfiguracao(QStringLiteral("X"), 1); });
 }
 
 TPainelTesteECF* LigarTesteECF(TfrmConfiguracao& form, std::unique_ptr<IVOZaECFServicos> ecf)

@@ -1,7 +1,8 @@
 #pragma once
 // The ECF test panel of the settings form: activate the fiscal printer with the values on screen,
-// read and issue the daily reduction ("Redução Z"), and the PAF-ECF fiscal-menu readings ("Menu
-// Fiscal"). Every command and answer goes into the log memo, made readable.
+// read and issue the daily reduction ("Redução Z"), and the PAF-ECF fiscal-menu readings and the four
+// reports the component composes ("Menu Fiscal"; the reports' buttons only while the printer is
+// active). Every command and answer goes into the log memo, made readable.
 #include "VOZaECFServicos.h"
 
 #include <QObject>
@@ -42,6 +43,13 @@ public:
     void LMFC();
     void LMFS();
     void ArqMF();
+    // The reports with the settings form's own arguments: an empty DAV list for "REFERENCIA:
+    // 00/00/0000 A 00/00/0000", an empty payment list for "PERIODO DE 01/01/2000 A 31/12/2000", the
+    // demonstration identification, all on index 0; the configuration of profile "X" on index 1.
+    void DAVEmitidos();
+    void MeiosPagamento();
+    void IdentificacaoPAF();
+    void ConfiguracoesPAF();
     void AtualizarLog();
 
     std::function<void(int modelo)> modeloEscolhido;
@@ -60,6 +68,10 @@ public:
     QPushButton* btLMFC = nullptr;
     QPushButton* btLMFS = nullptr;
     QPushButton* btArqMF = nullptr;
+    QPushButton* btDAVEmitidos = nullptr;
+    QPushButton* btMeiosPagto = nullptr;
+    QPushButton* btIdentificacaoPAF = nullptr;
+    QPushButton* btConfiguracoesPAF = nullptr;
     QCheckBox* ckGerarArquivo = nullptr;
     QCheckBox* ckCotepe = nullptr;
     QDateEdit* edInicio = nullptr;
@@ -70,6 +82,8 @@ private:
     bool VerificarAtivo();
     // A reduction or fiscal-menu step: its error shown and logged, then the log updated.
     void Procedimento(const std::function<void()>& passo);
+    // The reports' buttons follow the component: enabled only while it is active.
+    void HabilitarRelatoriosPAF();
 
     std::unique_ptr<IVOZaECFServicos> m_ecf;
     std::function<TVOZaECFConfiguracao()> m_tela;

@@ -77,4 +77,11 @@ public:
     virtual void PafMF_LMFS_Impressao(const QDate& AInicio, const QDate& AFim) = 0;
     virtual void PafMF_LMFS_Espelho(const QString& AArquivo, const QDate& AInicio, const QDate& AFim) = 0;
     virtual void PafMF_ArqMF_Binario(const QString& AArquivo, bool AAssinar) = 0;
+    // The PAF-ECF reports the component composes, each one managerial report: the DAVs issued and the
+    // payment methods of an empty list under the title given, the identification of the demonstration
+    // record (never written to a file), and the configuration of a requirement profile.
+    virtual void PafMF_RelDAVEmitidos(const QString& ATitulo, int AIndice) = 0;
+    virtual void PafMF_RelMeiosPagamento(const QString& ATitulo, int AIndice) = 0;
+    virtual void PafMF_RelIdentificacaoPafECF(int AIndice) = 0;
+    virtual void PafMF_RelParametrosConfiguracao(const QString& APerfilRequisitos, int AIndice) = 0;
 };

@@ -10,6 +10,8 @@ int BenchBematech();
 int BenchEpson();
 int BenchDaruma();
 int BenchEscECF();
+// The journal copy on the Bematech receipt through the component (bench_Bobina.cpp).
+int BenchBobina();
 
 // One receipt: from its opening to its COO read back, the exchanges it took, and whether it went
 // through.

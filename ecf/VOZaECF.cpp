@@ -31,6 +31,8 @@ TVOZaECF* ComponenteDonoECF(const TVOZaECFClass* AECF)
 
 TVOZaECF::TVOZaECF(QObject* AOwner) : TVOZaComponent(AOwner)
 {
+    fsMemo = std::make_unique<TVOZaECFMemo>(*this);
+    fsBobina = fsMemo.get();
     fsDevice = new TVOZaDevice(this);
     fsDevice->SetName(QStringLiteral("VOZaDevice"));
     fsDevice->SetPorta(QStringLiteral("COM1"));
@@ -383,6 +385,8 @@ void TVOZaECF::Ativar()
 
     fsECF->Ativar();
     fsAtivo = true;
+    if (BobinaEmUso())
+        fsMemo->LeParams();
 
     const TVOZaECFEstado estado = Estado();
     if (estado == estVenda || estado == estPagamento) {

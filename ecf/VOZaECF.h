@@ -10,6 +10,7 @@
 // the rest starts from its defaults. The model changes only while inactive.
 #include "VOZaECFBobina.h"
 #include "VOZaECFClass.h"
+#include "VOZaECFMemo.h"
 #include "VOZaECFDono.h"
 #include "VOZaECFModelo.h"
 #include "VOZaECFRotinas.h"
@@ -25,6 +26,9 @@
 class TVOZaTagProcessor;
 class TVOZaEAD;
 class TVOZaECF;
+class TVOZaECFDAVs;
+class TVOZaECFIdentificacaoPAF;
+class TVOZaECFInfoPaf;
 
 using TVOZaECFOnChangeEstado = std::function<void(TVOZaECFEstado EstadoAnterior, TVOZaECFEstado EstadoAtual)>;
 // An error-event: Tratado starts false; set, the operation goes on as if the driver had succeeded.
@@ -508,10 +512,23 @@ public:
 
     // --- the journal copy ---------------------------------------------------------------------------
 
-    // The journal the document operations report their steps to (not owned; nullptr for none).
+    // The journal the document operations report their steps to: the component's own (the memo
+    // and the event below) unless another is set (not owned; nullptr puts the own one back).
     IVOZaECFBobina* Bobina() const { return fsBobina; }
-    void SetBobina(IVOZaECFBobina* ABobina) { fsBobina = ABobina; }
+    void SetBobina(IVOZaECFBobina* ABobina) { fsBobina = ABobina ? ABobina : fsMemo.get(); }
     bool BobinaEmUso() const { return fsBobina && fsBobina->EmUso(); }
+
+    // The own journal is in use while a memo is attached or the event is assigned. The memo is not
+    // owned: freed, the component forgets it.
+    TVOZaECFMemoBobina* MemoBobina() const { return fsMemo->Memo(); }
+    void SetMemoBobina(TVOZaECFMemoBobina* AMemo) { fsMemo->SetMemo(AMemo); }
+    TVOZaECFOnBobinaAdicionaLinhas OnBobinaAdicionaLinhas;
+    // The journal's layout in INI form (MemoParamsPadrao() at the start); setting it copies the lines.
+    QStringList MemoParams() const { return fsMemo->Params(); }
+    void SetMemoParams(const QStringList& AParams) { fsMemo->SetParams(AParams); }
+    // Reads the layout from MemoParams; also done by Ativar and at every start of a receipt.
+    void MemoLeParams() { fsMemo->LeParams(); }
+    TVOZaECFMemo* Memo() const { return fsMemo.get(); }
 
     // --- events ------------------------------------------------------------------------------------
 
@@ -548,7 +565,8 @@ public:
     // payments go to the cent, ties to even.
     //
     // The journal's own readings (subtotal, paid total, state, receipt number) are made only while
-    // a journal is in use; the journal counts its items and payments itself (MemoItens).
+    // a journal is in use; while it is, the component counts the items and payments the journal
+    // numbers (MemoItens), from 0 again after the subtotal.
 
     using TVOZaECFItemEx = TVOZaECFClass::TVOZaECFItemEx;
     using TVOZaECFOnVendeItem = std::function<void(
@@ -691,7 +709,9 @@ private:
         fsTotalPago = plat::Decimal();
     }
 
+    friend class TVOZaECFMemo;
     TVOZaDevice* fsDevice = nullptr;
+    std::unique_ptr<TVOZaECFMemo> fsMemo;
     IVOZaECFBobina* fsBobina = nullptr;
     std::unique_ptr<TVOZaECFConfigBarras> fsConfigBarras;
     std::unique_ptr<TVOZaTagProcessor> fsTagProcessor;
@@ -798,6 +818,18 @@ public:
                     const plat::Decimal& AVlrAcrescimo = plat::Decimal());
     int DAVItemCount() const { return FDAVItemCount; }
     plat::Decimal DAVTotal() const { return FDAVTotal; }
+
+    // The PAF-ECF menu's reports composed here, each printed as one managerial report of index
+    // Indice, one copy. The payment methods and the DAVs sort the caller's list in place; those two
+    // and the identification print their title block only for an index of 0 or less. A missing
+    // identification ("IdentificacaoPaf não informado") or program record ("Parâmetros de
+    // configuração do Paf-ECF não informados") stops its report before anything is sent.
+    void PafMF_RelMeiosPagamento(TVOZaECFFormasPagamento* AFormasPagamento, const QString& ATituloRelatorio,
+                                 int AIndiceRelatorio = 0);
+    void PafMF_RelDAVEmitidos(TVOZaECFDAVs* DAVsEmitidos, const QString& TituloRelatorio, int IndiceRelatorio = 0);
+    void PafMF_RelIdentificacaoPafECF(TVOZaECFIdentificacaoPAF* IdentificacaoPaf, int IndiceRelatorio = 0);
+    void PafMF_RelParametrosConfiguracao(const QString& APerfilRequisitos, int AIndiceRelatorio = 0);
+    void PafMF_RelParametrosConfiguracao(TVOZaECFInfoPaf* AInfoPafECF, int AIndiceRelatorio = 0);
 
 private:
     // The signing component in use: EAD, or the component's own, made on first need.

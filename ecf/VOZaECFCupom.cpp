@@ -235,10 +235,12 @@ void TVOZaECF::VenderItem(TVOZaECFItemEx Item, bool Ex)
         },
         OnErrorVendeItem);
 
-    if (BobinaEmUso())
+    if (BobinaEmUso()) {
+        ++fsMemoItens;
         fsBobina->VendeItem({Item.Codigo, Item.Descricao, aliquotaDoChamador, Item.Qtd, Item.ValorUnitario,
                              Item.ValorDescontoAcrescimo, Item.Unidade, Item.TipoDescontoAcrescimo,
                              Item.DescontoAcrescimo});
+    }
     if (OnDepoisVendeItem)
         OnDepoisVendeItem(Item.Codigo, Item.Descricao, aliquotaDoChamador, Item.Qtd, Item.ValorUnitario,
                           Item.ValorDescontoAcrescimo, Item.Unidade, Item.TipoDescontoAcrescimo,
@@ -310,6 +312,8 @@ void TVOZaECF::SubtotalizaCupom(const plat::Decimal& DescontoAcrescimo, const QS
     if (bobina && BobinaEmUso()) {
         fsSubTotalPagto = esperado;
         fsBobina->Subtotaliza(valor);
+        // the journal counts the payments from here on
+        fsMemoItens = 0;
     }
     if (OnDepoisSubtotalizaCupom)
         OnDepoisSubtotalizaCupom(valor, fsMensagemRodape);
@@ -347,6 +351,7 @@ void TVOZaECF::EfetuaPagamento(const QString& CodFormaPagto, const plat::Decimal
                  OnErrorEfetuaPagamento);
     if (bobina && BobinaEmUso()) {
         fsTotalPago = esperado;
+        ++fsMemoItens;
         fsBobina->EfetuaPagamento(descricaoForma, valor, obs);
     }
     if (OnDepoisEfetuaPagamento)

@@ -6,6 +6,8 @@
 #include <VOZaDevice.h>
 #include <VOZaECF.h>
 #include <VOZaECFDadosRZ.h>
+#include <VOZaECFTabelas.h>
+#include <VOZaPAFClass.h>
 
 namespace programa {
 
@@ -155,6 +157,25 @@ public:
     void PafMF_ArqMF_Binario(const QString& AArquivo, bool AAssinar) override
     {
         m_ecf.PafMF_ArqMF_Binario(AArquivo, AAssinar);
+    }
+    void PafMF_RelDAVEmitidos(const QString& ATitulo, int AIndice) override
+    {
+        TVOZaECFDAVs nenhum;
+        m_ecf.PafMF_RelDAVEmitidos(&nenhum, ATitulo, AIndice);
+    }
+    void PafMF_RelMeiosPagamento(const QString& ATitulo, int AIndice) override
+    {
+        TVOZaECFFormasPagamento nenhuma;
+        m_ecf.PafMF_RelMeiosPagamento(&nenhuma, ATitulo, AIndice);
+    }
+    void PafMF_RelIdentificacaoPafECF(int AIndice) override
+    {
+        const auto demonstracao = IdentificacaoPAFDemonstracao();
+        m_ecf.PafMF_RelIdentificacaoPafECF(demonstracao.get(), AIndice);
+    }
+    void PafMF_RelParametrosConfiguracao(const QString& APerfilRequisitos, int AIndice) override
+    {
+        m_ecf.PafMF_RelParametrosConfiguracao(APerfilRequisitos, AIndice);
     }
 
 private:

@@ -53,6 +53,10 @@ public:
     void PafMF_LMFS_Impressao(const QDate& i, const QDate& f) override { chamar("LMFS " + periodo(i, f)); }
     void PafMF_LMFS_Espelho(const QString& a, const QDate& i, const QDate& f) override { chamar("LMFS espelho " + a.toStdString() + " " + periodo(i, f)); }
     void PafMF_ArqMF_Binario(const QString& a, bool assinar) override { chamar("ArqMF " + a.toStdString() + (assinar ? " assinado" : "")); }
+    void PafMF_RelDAVEmitidos(const QString& t, int i) override { chamar("DAVEmitidos " + t.toStdString() + " " + std::to_string(i)); }
+    void PafMF_RelMeiosPagamento(const QString& t, int i) override { chamar("MeiosPagamento " + t.toStdString() + " " + std::to_string(i)); }
+    void PafMF_RelIdentificacaoPafECF(int i) override { chamar("IdentificacaoPafECF " + std::to_string(i)); }
+    void PafMF_RelParametrosConfiguracao(const QString& p, int i) override { chamar("ParametrosConfiguracao " + p.toStdString() + " " + std::to_string(i)); }
 
     static std::string periodo(const QDate& i, const QDate& f)
     {
@@ -246,6 +250,47 @@ TEST(PainelTesteECFIndisponivel, ModuloAindaNaoDisponivel)
     EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("Módulo ainda não disponível nesta versão."));
     EXPECT_EQ(painel->btAtivar->text(), QStringLiteral("Ativar (teste)"));
     EXPECT_EQ(modelos.currentIndex(), 2);
+}
+
+
+// The four PAF-ECF reports' buttons: usable only while the component is active, each with the
+// settings form's own arguments.
+TEST_F(PainelTesteECF, RelatoriosPAFSoComOECFAtivo)
+{
+    const QList<QPushButton*> botoes{painel->btDAVEmitidos, painel->btMeiosPagto, painel->btIdentificacaoPAF,
+                                     painel->btConfiguracoesPAF};
+    QStringList textos;
+    for (QPushButton* b : botoes) {
+        textos << b->text();
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    }
+    EXPECT_EQ(textos, QStringList({QStringLiteral("DAV Emitidos"), QStringLiteral("Meios Pagto."),
+                                   QStringLiteral("Identificação PAF-ECF"), QStringLiteral("Configurações do PAF-ECF")}));
+
+    tela.Modelo = 1;
+    painel->btAtivar->click();
+    ecf->chamadas.clear();
+    for (QPushButton* b : botoes) {
+        EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+        b->click();
+    }
+    EXPECT_EQ(ecf->chamadas, QStringList({QStringLiteral("DAVEmitidos REFERENCIA: 00/00/0000 A 00/00/0000 0"),
+                                          QStringLiteral("MeiosPagamento PERIODO DE 01/01/2000 A 31/12/2000 0"),
+                                          QStringLiteral("IdentificacaoPafECF 0"),
+                                          QStringLiteral("ParametrosConfiguracao X 1")}));
+    // a report that fails is shown and logged as any other procedure
+    ecf->erro = QStringLiteral("Papel acabou");
+    RespondedorTeste r;
+    r.esperar();
+    painel->btMeiosPagto->click();
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("Erro ao completar o procedimento!"));
+    EXPECT_TRUE(painel->mmResposta->toPlainText().contains(QStringLiteral("Erro: Papel acabou")));
+
+    ecf->erro.clear();
+    painel->btAtivar->click();
+    for (QPushButton* b : botoes)
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
 }
 
 }  // namespace

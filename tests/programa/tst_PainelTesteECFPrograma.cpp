@@ -176,4 +176,58 @@ TEST_F(PainelTesteECFPrograma, ChaveImportadaAssinaALeituraDoMenuFiscal)
             EXPECT_FALSE(v.contains(QString::fromLatin1(p))) << v.toStdString();
 }
 
+// The four PAF-ECF reports' buttons through the program's adapter: off until the printer is active,
+// then each prints its report on the emulated Bematech, the settings form's arguments in it.
+TEST_F(PainelTesteECFPrograma, RelatoriosPAFNoBematechEmulado)
+{
+    const QString arquivo = QDir(pasta()).filePath(QStringLiteral("bematech.estado"));
+    ecfteste::EstadoFiscalEmulado e;
+    e.relogio = QDateTime(QDate(2026, 12, 19), QTime(14, 0));
+    e.relatorios[1] = {QStringLiteral("PAF"), 0};
+    e.gravar(arquivo);
+    ecfteste::EmuladorBematech emu(11, ecfteste::EmuladorBematech::Protocolo::MFD, arquivo);
+    const QList<QPushButton*> botoes{painel->btDAVEmitidos, painel->btMeiosPagto, painel->btIdentificacaoPAF,
+                                     painel->btConfiguracoesPAF};
+    for (QPushButton* b : botoes)
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    porta(emu.caminho());
+    painel->btAtivar->click();
+    ASSERT_EQ(painel->lbStatus->text(), QStringLiteral("Status: Livre"));
+
+    // per button: the report's opening and the lines it printed
+    const struct {
+        const char* abertura;
+        QList<QByteArray> linhas;
+    } esperados[] = {
+        {"\x1C\x14", {"REFERENCIA: 00/00/0000 A 00/00/0000", "NUMERO  TITULO  EMISSAO COO_DAV COO_CUP VL.TOTAL",
+                      "0 DAV listado(s)"}},
+        {"\x1C\x14", {"PERIODO DE 01/01/2000 A 31/12/2000", "TOTAL GERAL", "Sub-Total                                   0,00"}},
+        {"\x1C\x14", {"Princ. Exec.: KESTRUNOVA", "Arquivo5.so", "SERIE300000000000000"}},
+        {"\x1CS01", {"Perfil de Requisitos Configurado: X"}},
+    };
+    testsupport::RespondedorTeste r;
+    for (int i = 0; i < botoes.size(); ++i) {
+        SCOPED_TRACE(botoes[i]->text().toStdString());
+        ASSERT_TRUE(botoes[i]->isEnabled());
+        emu.limparQuadros();
+        botoes[i]->click();
+        EXPECT_TRUE(r.textos().isEmpty());
+        QByteArray abertura, texto;
+        for (const QByteArray& c : emu.comandos()) {
+            if (c == "\x1C\x14" || c.startsWith("\x1CS"))
+                abertura = c;
+            else if (c.startsWith("\x1C\x14"))
+                texto += c.mid(2);
+        }
+        EXPECT_EQ(abertura, QByteArray(esperados[i].abertura));
+        // the rules drawn with the printer's own characters
+        EXPECT_TRUE(texto.split('\n').contains(QByteArray(48, '='))) << texto.toStdString();
+        for (const QByteArray& l : esperados[i].linhas)
+            EXPECT_TRUE(texto.contains(l)) << l.toStdString();
+    }
+    painel->btAtivar->click();
+    for (QPushButton* b : botoes)
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+}
+
 }  // namespace
