@@ -2,7 +2,7 @@
 // pseudo-terminal, prints the path of its far end, and answers as the chosen printer until it is
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
-//   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf
+//   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|ncr
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
@@ -13,6 +13,7 @@
 #include "EmuladorDaruma.h"
 #include "EmuladorEpson.h"
 #include "EmuladorEscECF.h"
+#include "EmuladorNCR.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -69,6 +70,8 @@ const std::map<QString, Fabrica>& modos()
              return std::make_unique<ecfteste::EmuladorEscECF>(NumeroCOM, e, marca.isEmpty() ? QByteArray("EPSON")
                                                                                              : marca.toLatin1());
          }},
+        {QStringLiteral("ncr"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorNCR>(NumeroCOM, e); }},
     };
     return m;
 }
