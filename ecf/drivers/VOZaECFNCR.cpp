@@ -523,7 +523,9 @@ void TVOZaECFNCRResposta::SetResposta(const QByteArray& AValue)
     fsChkSum = AValue.right(1);
     const QByteArray meio = AValue.mid(1, AValue.size() - 2);
     if (AValue.size() < 2 || ncr::Soma(meio, 0, meio.size()) != quint8(fsChkSum.at(0)))
-        throw EVOZaECFErro(QString::fromLatin1(meio + " | " + AValue) +
+        // The bytes made readable: a raw reply would cut the message at its first NUL.
+        throw EVOZaECFErro(QString::fromLatin1(TVOZaDevice::TraduzirBytes(meio) + " | " +
+                                               TVOZaDevice::TraduzirBytes(AValue)) +
                            QStringLiteral("Resposta inválida. CheckSum da Resposta não está correto."));
     fsSeq = ncr::ByteEm(AValue, 1);
     fsCmd = ncr::ByteEm(AValue, 2);

@@ -177,6 +177,21 @@ void EmuladorNCR::respostaBruta(const QByteArray& bytes)
     m_bruta = bytes;
 }
 
+void EmuladorNCR::respostaSYN(const QByteArray& bytes)
+{
+    std::lock_guard t(m_mutex);
+    m_brutaSYN = bytes;
+}
+
+void EmuladorNCR::limparFalhas()
+{
+    std::lock_guard t(m_mutex);
+    m_roteiro.clear();
+    m_ocupado = 0;
+    m_bruta.clear();
+    m_brutaSYN.clear();
+}
+
 std::optional<FalhaNCR> EmuladorNCR::falhaPara(quint8 comando, bool consulta)
 {
     return ProximaFalhaRoteiro(m_roteiro, [&](const Roteiro& r) {
@@ -239,6 +254,11 @@ void EmuladorNCR::aoOcioso()
 void EmuladorNCR::tratarSYN()
 {
     ++m_syns;
+    if (!m_brutaSYN.isEmpty()) {
+        enviar(m_brutaSYN);
+        m_brutaSYN.clear();
+        return;
+    }
     if (consumirOcupado())
         return;
     enviar(QByteArray(1, SYN) + char(m_seq));

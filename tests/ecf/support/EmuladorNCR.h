@@ -99,8 +99,11 @@ public:
     void falharPacote(quint8 comando, const FalhaNCR& falha, int ocorrencia = 1, int vezes = 1);
     // The same on the ENQs that ask for that command's reply.
     void falharConsulta(quint8 comando, const FalhaNCR& falha, int ocorrencia = 1, int vezes = 1);
-    // The next reply to ENQ is these bytes, as they are.
+    // The next reply to ENQ, or to SYN, is these bytes, as they are.
     void respostaBruta(const QByteArray& bytes);
+    void respostaSYN(const QByteArray& bytes);
+    // Forgets the scripted faults not yet used.
+    void limparFalhas();
     // The reply's data to a command in place of the built-in one (an empty optional falls back on it);
     // a pair (grupo, codigo) in `recusa` refuses instead.
     struct Resposta {
@@ -171,7 +174,7 @@ private:
     QByteArray m_ultimoPacote;
     quint8 m_seq = 0, m_cmd = 0;
     QByteArray m_resposta;
-    QByteArray m_bruta;
+    QByteArray m_bruta, m_brutaSYN;
     int m_ocupado = 0;
     int m_iteradorPagamento = 0;
     int m_enqs = 0, m_syns = 0;
