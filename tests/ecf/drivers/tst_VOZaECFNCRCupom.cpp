@@ -246,7 +246,7 @@ TEST_F(CupomNCR, LeitoresDaImpressora)
     EXPECT_EQ(b->ecf.GetNumCRZ(), QStringLiteral("000000"));
     EXPECT_EQ(b->ecf.GetNumCRO(), QStringLiteral("000001"));
     EXPECT_EQ(b->ecf.GetNumECF(), QStringLiteral("001"));
-    EXPECT_EQ(b->ecf.GetNumSerie(), QStringLiteral("NC0107000000001234  "));
+    EXPECT_EQ(b->ecf.GetNumSerie(), QStringLiteral("NC010700000000001234"));
     EXPECT_EQ(b->ecf.GetNumVersao(), QStringLiteral("01.02.03"));
     EXPECT_EQ(b->ecf.GetNumLoja(), QStringLiteral("001"));
     EXPECT_EQ(b->ecf.GetCNPJ(), QStringLiteral("12.345.678/0001-95  "));

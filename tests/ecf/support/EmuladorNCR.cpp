@@ -294,7 +294,8 @@ void EmuladorNCR::tratarPacote(const QByteArray& pacote)
             m_resposta = recusa(f->grupo, f->codigo);
             controle(ACK);
             return;
-        case FalhaNCR::Tipo::ACKPerdido: break;
+        case FalhaNCR::Tipo::ACKPerdido:
+        case FalhaNCR::Tipo::Corrompida: break;
         }
     }
     m_ultimoPacote = pacote;
@@ -339,6 +340,14 @@ void EmuladorNCR::tratarENQ()
         case FalhaNCR::Tipo::DC1: controle(DC1); return;
         case FalhaNCR::Tipo::NAK: controle(NAK); return;
         case FalhaNCR::Tipo::Byte: controle(char(f->byte)); return;
+        case FalhaNCR::Tipo::Corrompida:
+            if (!m_resposta.isEmpty()) {
+                QByteArray r = m_resposta;
+                r[r.size() - 1] = char(r.at(r.size() - 1) ^ 0x5A);
+                responder(r);
+                return;
+            }
+            break;
         default: break;
         }
     }

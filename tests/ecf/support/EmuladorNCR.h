@@ -17,7 +17,7 @@
 // bytes (ACK, NAK, DC1, the SYN answer) go out apart. This printer's own faults: busy (DC1 in place
 // of the next n answers of any kind, or a storm until freed), and scripted faults on a chosen
 // command's packet (silence, NAK, DC1, another byte, an ACK lost after the command ran, a refusal)
-// or on its ENQ (silence, DC1, another byte).
+// or on its ENQ (silence, DC1, NAK, another byte, the reply with a wrong check byte).
 //
 // The fiscal state is EstadoFiscalEmulado, saved after every command that changes it: counters, the
 // day's totals by rate, gross sales, grand total, the days of the movement and of the last Z, the
@@ -47,6 +47,7 @@ struct FalhaNCR {
         Byte,        // this byte in place of the answer
         ACKPerdido,  // to the packet: the command runs, its ACK never leaves
         Recusa,      // to the packet: ACK, the command does not run, the reply is CAN grupo/codigo
+        Corrompida,  // to ENQ: the reply with its check byte wrong
     };
     Tipo tipo = Tipo::Silencio;
     quint8 byte = 0;
@@ -58,6 +59,7 @@ struct FalhaNCR {
     static FalhaNCR outroByte(quint8 b) { return {Tipo::Byte, b}; }
     static FalhaNCR ackPerdido() { return {Tipo::ACKPerdido}; }
     static FalhaNCR recusa(quint8 grupo, quint8 codigo) { return {Tipo::Recusa, 0, grupo, codigo}; }
+    static FalhaNCR corrompida() { return {Tipo::Corrompida}; }
 };
 
 class EmuladorNCR : public EmuladorECF {
@@ -67,7 +69,7 @@ public:
 
     // What the printer says of itself; set before the driver's first command.
     struct Identidade {
-        QByteArray numSerie = "NC0107000000001234";
+        QByteArray numSerie = "NC010700000000001234";
         QByteArray cnpj = "12.345.678/0001-95", ie = "123.456.789.110";
         int numLoja = 1, numECF = 1;
         QByteArray versao[3] = {"01", "02", "03"};
