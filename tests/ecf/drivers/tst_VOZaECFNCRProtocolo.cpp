@@ -435,6 +435,8 @@ TEST_F(ProtocoloNCR, RespostasRuinsTerminamEmErroClaro)
          [](const QString& m) { return m.endsWith(QStringLiteral("inválida\r\n (SOH = 90)")); }},
         {"bytes depois", [&] { b.emu.extraApos("\x01\x02"); },
          [](const QString& m) { return m.contains(QStringLiteral("CheckSum")); }},
+        {"zeros", [&] { b.emu.respostaBruta(QByteArray(5, '\0')); },
+         [](const QString& m) { return m.endsWith(QStringLiteral("\n\nImpressora NCR 7167/7197 não responde (SOH = 0)")); }},
         {"NAK", [&] { b.emu.falharConsulta(7, FalhaNCR::nak()); },
          [](const QString& m) { return m.endsWith(QStringLiteral("não reconheceu o Comando\r\n (NAK)")); }},
     };
