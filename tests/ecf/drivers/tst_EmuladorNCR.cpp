@@ -115,7 +115,7 @@ TEST_F(EmuladorNCRTeste, OcupadoEFalhasRoteirizadas)
     EmuladorNCR emu(9, arquivo());
     Ponta p(emu.caminho());
 
-    emu.ocupar(2);
+    emu.tempestadeDC1(2);
     EXPECT_EQ(p.um(hex("16")), hex("11"));
     EXPECT_EQ(p.um(pacote(1, 7)), hex("11"));
     EXPECT_TRUE(emu.executados().isEmpty());
@@ -129,6 +129,40 @@ TEST_F(EmuladorNCRTeste, OcupadoEFalhasRoteirizadas)
     emu.falharPacote(0, FalhaNCR::recusa(21, 64));
     EXPECT_EQ(p.um(pacote(3, 7)), hex("06"));
     EXPECT_EQ(p.enq(), hex("18 03 07 15 40"));
+}
+
+// The harness's printer conditions on this wire: a script by command byte and parameters, busy polls
+// as DC1 to ENQ, the paper, off line.
+TEST_F(EmuladorNCRTeste, CondicoesDoHarness)
+{
+    EmuladorNCR emu(9, arquivo());
+    Ponta p(emu.caminho());
+
+    emu.roteirizar(QByteArray("\x46") + "98\\", EmuladorNCR::RespostaRoteiro::com(hex("18 01 46 0C 0F")));
+    EXPECT_EQ(p.um(pacote(1, 70, {"98"})), hex("06"));
+    EXPECT_EQ(p.enq(), hex("18 01 46 0C 0F"));
+    // Garbage before the printer's own reply, then two busy polls.
+    emu.roteirizar(QByteArray(1, '\x07'), EmuladorNCR::RespostaRoteiro::comLixo("ZZ"));
+    EXPECT_EQ(p.um(pacote(2, 7)), hex("06"));
+    EXPECT_EQ(p.enq(), "ZZ" + hex("01 02 07 03 00 30 30 31 9D"));
+    EXPECT_EQ(p.um(pacote(3, 7)), hex("06"));
+    emu.ocupar(2);
+    EXPECT_EQ(p.um(hex("05")), hex("11"));
+    EXPECT_EQ(p.um(hex("05")), hex("11"));
+    EXPECT_EQ(p.enq(), hex("01 03 07 03 00 30 30 31 9E"));
+
+    // Paper low shows in command 66; out of paper refuses what prints.
+    emu.definirPapel(EmuladorNCR::Papel::Pouco);
+    EXPECT_EQ(p.um(pacote(4, 66)), hex("06"));
+    EXPECT_EQ(p.enq().mid(5, 1), QByteArray("1"));
+    emu.definirPapel(EmuladorNCR::Papel::Acabou);
+    EXPECT_EQ(p.um(pacote(5, 21, {"4"})), hex("06"));
+    EXPECT_EQ(p.enq(), hex("18 05 15 15 40"));
+    EXPECT_EQ(emu.estado().COO, 0);
+
+    emu.definirForaDeLinha(true);
+    p.enviar(hex("16"));
+    EXPECT_TRUE(p.ler(300).isEmpty());
 }
 
 // The sale and its counters live in the file: a printer started again on it knows the open receipt.

@@ -232,7 +232,7 @@ TEST(AtivacaoNCR, SincronizaESondaAImpressora)
     b.ecf.Desativar();
     b.emu.identidade.colunas = 48;
     b.emu.limparPacotes();
-    b.emu.ocupar(1);
+    b.emu.tempestadeDC1(1);
     b.ecf.Ativar();
     EXPECT_EQ(b.emu.syns(), 2);
     EXPECT_EQ(b.relogio.quantas(1000), 1);
@@ -258,7 +258,7 @@ TEST(AtivacaoNCR, FalhasDoSincronismoEDaSonda)
     } casos[] = {
         {"outro byte", [](ecfteste::EmuladorNCR& e) { e.respostaSYN("A"); }},
         // Busy for ever: bounded by the time-out.
-        {"ocupado", [](ecfteste::EmuladorNCR& e) { e.ocupar(-1); }},
+        {"ocupado", [](ecfteste::EmuladorNCR& e) { e.tempestadeDC1(-1); }},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -347,7 +347,7 @@ TEST_F(ProtocoloNCR, OcupadoReenviaOMesmoPacoteDepoisDeUmSegundo)
 
     // Busy for ever: once the time-out has passed the phase fails as silence does.
     b.emu.limparPacotes();
-    b.emu.ocupar(-1);
+    b.emu.tempestadeDC1(-1);
     EXPECT_EQ(falhaDe([&] { b.ecf.GetNumECF(); }), semResposta(QStringLiteral("Impressora NCR 7167/7197 não responde (ACK = 0)")));
     EXPECT_LE(b.emu.pacotes().size(), 5);
     ASSERT_EQ(b.perguntas.size(), 1u);

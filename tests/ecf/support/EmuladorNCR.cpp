@@ -71,6 +71,18 @@ bool soLeitura(quint8 c)
     }
 }
 
+// Commands that print: refused without paper.
+bool imprime(quint8 c)
+{
+    switch (c) {
+    case 17: case 18: case 19: case 21: case 22: case 28: case 30: case 31: case 33: case 35: case 36: case 37:
+    case 38: case 40: case 42: case 204: case 205: case 207: case 210: case 211: case 233:
+        return true;
+    default:
+        return false;
+    }
+}
+
 quint8 soma(const QByteArray& b, qsizetype de, qsizetype ate)
 {
     unsigned s = 0;
@@ -153,10 +165,10 @@ void EmuladorNCR::limparPacotes()
     m_enqs = m_syns = 0;
 }
 
-void EmuladorNCR::ocupar(int vezes)
+void EmuladorNCR::tempestadeDC1(int respostas)
 {
     std::lock_guard t(m_mutex);
-    m_ocupado = vezes;
+    m_tempestade = respostas;
 }
 
 void EmuladorNCR::falharPacote(quint8 comando, const FalhaNCR& falha, int ocorrencia, int vezes)
@@ -187,7 +199,8 @@ void EmuladorNCR::limparFalhas()
 {
     std::lock_guard t(m_mutex);
     m_roteiro.clear();
-    m_ocupado = 0;
+    m_tempestade = 0;
+    m_roteiroPendente.reset();
     m_bruta.clear();
     m_brutaSYN.clear();
 }
@@ -201,10 +214,10 @@ std::optional<FalhaNCR> EmuladorNCR::falhaPara(quint8 comando, bool consulta)
 
 bool EmuladorNCR::consumirOcupado()
 {
-    if (m_ocupado == 0)
+    if (m_tempestade == 0)
         return false;
-    if (m_ocupado > 0)
-        --m_ocupado;
+    if (m_tempestade > 0)
+        --m_tempestade;
     controle(DC1);
     return true;
 }
@@ -314,6 +327,11 @@ void EmuladorNCR::tratarPacote(const QByteArray& pacote)
     }
     if (!(f && f->tipo == FalhaNCR::Tipo::ACKPerdido))
         controle(ACK);
+    m_roteiroPendente = roteiroPara(QByteArray(1, char(cmd)) + pacote.mid(4, n));
+    if (m_roteiroPendente && m_roteiroPendente->substitui()) {
+        m_resposta = m_roteiroPendente->resposta.value_or(QByteArray());
+        return;
+    }
     m_executados << cmd;
     m_resposta = executar(cmd, params);
     estado().outros.insert(QStringLiteral("NCR.Sequencia"), QString::number(m_seq));
@@ -334,6 +352,10 @@ void EmuladorNCR::tratarENQ()
     }
     if (consumirOcupado())
         return;
+    if (ocupado()) {
+        controle(DC1);
+        return;
+    }
     if (const std::optional<FalhaNCR> f = falhaPara(m_cmd, true)) {
         switch (f->tipo) {
         case FalhaNCR::Tipo::Silencio: return;
@@ -350,6 +372,12 @@ void EmuladorNCR::tratarENQ()
             break;
         default: break;
         }
+    }
+    if (m_roteiroPendente) {
+        const std::optional<RespostaRoteiro> r = m_roteiroPendente;
+        m_roteiroPendente.reset();
+        responderComando(r, m_resposta);
+        return;
     }
     if (m_resposta.isEmpty()) {
         controle(NAK);
@@ -439,6 +467,9 @@ QByteArray EmuladorNCR::executar(quint8 c, const QList<QByteArray>& p)
     if (aoComando)
         if (const std::optional<Resposta> r = aoComando(c, p))
             return r->recusa ? recusa(r->recusa->first, r->recusa->second) : ok(r->campos);
+
+    if (papel() == Papel::Acabou && imprime(c))
+        return recusa(21, 64);
 
     EstadoFiscalEmulado& e = estado();
     const QDateTime agora = e.agora();
@@ -714,7 +745,7 @@ QByteArray EmuladorNCR::executar(quint8 c, const QList<QByteArray>& p)
     case 64:
         return ok({numero(d.tipo).rightJustified(2, '0'), numero(d.fase).rightJustified(2, '0'), "0", "0", "0"});
     case 65: return ok({zDevida() ? "9" : diaAberto() ? "0" : "1", dia(e.diaMovimento)});
-    case 66: return ok({identidade.poucoPapel ? "1" : "0", "0", "0"});
+    case 66: return ok({identidade.poucoPapel || papel() != Papel::Normal ? "1" : "0", "0", "0"});
     case 67: return ok({identidade.gavetaAberta ? "1" : "0"});
     case 68: return ok({d.tipo == 4 || (d.tipo == 15 && d.ultimoCancelavel) ? "1" : "0"});
     case 69: {

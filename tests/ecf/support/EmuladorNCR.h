@@ -14,10 +14,15 @@
 // 300 ms is forgotten.
 //
 // The harness's faults of "the next reply" (EmuladorECF) fall on the replies to ENQ; the control
-// bytes (ACK, NAK, DC1, the SYN answer) go out apart. This printer's own faults: busy (DC1 in place
-// of the next n answers of any kind, or a storm until freed), and scripted faults on a chosen
-// command's packet (silence, NAK, DC1, another byte, an ACK lost after the command ran, a refusal)
-// or on its ENQ (silence, DC1, NAK, another byte, the reply with a wrong check byte).
+// bytes (ACK, NAK, DC1, the SYN answer) go out apart. Of the harness's printer conditions: a script
+// (roteirizar) is matched on the command byte followed by its parameter block as it came (each
+// parameter ended by "\"), takes effect when the packet is taken and answers at the ENQ; the busy
+// polls (ocupar) are ENQs answered DC1; the paper low is field 0 of command 66, out of paper refuses
+// every command that prints with 21/64; off line answers nothing. This printer's own faults: a DC1
+// storm (DC1 in place of the next n answers of any kind, to SYN and packets too, or every answer
+// until freed), and scripted faults on a chosen command's packet (silence, NAK, DC1, another byte,
+// an ACK lost after the command ran, a refusal) or on its ENQ (silence, DC1, NAK, another byte, the
+// reply with a wrong check byte).
 //
 // The fiscal state is EstadoFiscalEmulado, saved after every command that changes it: counters, the
 // day's totals by rate, gross sales, grand total, the days of the movement and of the last Z, the
@@ -92,10 +97,10 @@ public:
 
     // --- faults ----------------------------------------------------------------------------------
 
-    // DC1 in place of the next n answers (to SYN, to a packet, to ENQ); -1: every answer until
-    // liberar().
-    void ocupar(int vezes);
-    void liberar() { ocupar(0); }
+    // A DC1 storm: DC1 in place of the next n answers (to SYN, to a packet, to ENQ); -1: every answer
+    // until liberar().
+    void tempestadeDC1(int respostas);
+    void liberar() { tempestadeDC1(0); }
     // The `ocorrencia`-th packet of this command from now (1: the next) and the `vezes` - 1 after it;
     // command 0 is any command.
     void falharPacote(quint8 comando, const FalhaNCR& falha, int ocorrencia = 1, int vezes = 1);
@@ -177,7 +182,9 @@ private:
     quint8 m_seq = 0, m_cmd = 0;
     QByteArray m_resposta;
     QByteArray m_bruta, m_brutaSYN;
-    int m_ocupado = 0;
+    int m_tempestade = 0;
+    // The script met by the command whose reply is pending, applied at the ENQ that sends it.
+    std::optional<RespostaRoteiro> m_roteiroPendente;
     int m_iteradorPagamento = 0;
     int m_enqs = 0, m_syns = 0;
     std::vector<Roteiro> m_roteiro;
