@@ -1,9 +1,171 @@
 #pragma once
-// The driver of the NCR 7167/7197 printers: so far its constructor's settings (the line, the model text, the
-// printer's widths and flags); its protocol and operations replace the base's as they are built.
+// The driver of the NCR 7167/7197 printers, reached over a serial line only.
+//
+// One command: the driver's command object gets a command number (which moves the sequence on) and
+// its parameters; the base EnviaComando runs EnviaComando_ECF, which sends the object's packet until
+// the printer acknowledges it, asks for the reply with ENQ until it comes, and keeps it in the reply
+// object, whose fields the operation reads by index. The printer's refusals come back as
+// EVOZaECFSemResposta "Erro retornado pela Impressora: NCR 7167/7197" with the error's group, code
+// and text.
+//
+// Two units: the link, the error texts and activation (VOZaECFNCR.cpp); the receipt, the state, the
+// counters and the rate and payment tables (VOZaECFNCRCupom.cpp). The reports, readings and the rest
+// of the tables keep the base's behaviour for now.
 #include <VOZaECFClass.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// The command of the moment: its number, its parameters and its sequence.
+class TVOZaECFNCRComando {
+public:
+    // Moves the sequence on (1 after 255, never 0), clears the parameters and the time-out, and
+    // keeps the number ("12", "220"), sent as one byte.
+    void SetComando(const QByteArray& AValue);
+    QByteArray Comando() const { return fsComando; }
+    const QList<QByteArray>& Params() const { return fsParams; }
+    quint8 Seq() const { return fsSeq; }
+    void SetSeq(quint8 AValue) { fsSeq = AValue; }
+    // Seconds the command may take at least; 0 = the driver's.
+    int TimeOut() const { return fsTimeOut; }
+    void SetTimeOut(int AValue) { fsTimeOut = AValue; }
+    // One parameter (empty is one too). "\" ends a parameter on the wire, so one inside a text
+    // becomes "/", and control bytes become blanks: a description never shifts the fields after it.
+    void AddParam(const QByteArray& AString);
+    // SOH, sequence, command, length, the parameters each ended by "\", the check byte. A block of
+    // 256 bytes or more does not fit its length byte: EVOZaECFCMDInvalido, nothing sent.
+    QByteArray PacoteEnvio() const;
+
+private:
+    QByteArray fsComando;
+    QList<QByteArray> fsParams;
+    quint8 fsSeq = 1;
+    int fsTimeOut = 0;
+};
+
+// The printer's last reply, in its fields.
+class TVOZaECFNCRResposta {
+public:
+    // Clears the object and reads the reply: SOH, sequence, command, length (low byte first), the
+    // data cut to the widths of its command's fields, the check byte; or CAN with the error's group
+    // and code. A reply that starts otherwise, or whose check byte is wrong, raises EVOZaECFErro.
+    void SetResposta(const QByteArray& AValue);
+    QByteArray Resposta() const { return fsResposta; }
+    quint8 Seq() const { return fsSeq; }
+    quint8 Cmd() const { return fsCmd; }
+    // Group and code of a refusal (two bytes), empty otherwise.
+    QByteArray Retorno() const { return fsRetorno; }
+    // The text of Retorno; empty for a pair the printer does not document.
+    QString DescRetorno() const;
+    const QList<QByteArray>& Params() const { return fsParams; }
+    // Field i; past the reply's fields an empty text, never an error.
+    QByteArray Campo(int i) const { return i >= 0 && i < fsParams.size() ? fsParams[i] : QByteArray(); }
+    QByteArray ChkSum() const { return fsChkSum; }
+
+private:
+    QByteArray fsResposta;
+    quint8 fsSeq = 0;
+    quint8 fsCmd = 0;
+    QByteArray fsRetorno;
+    QList<QByteArray> fsParams;
+    QByteArray fsChkSum;
+};
 
 class TVOZaECFNCR : public TVOZaECFClass {
 public:
     explicit TVOZaECFNCR(QObject* AOwner);
+    ~TVOZaECFNCR() override;
+
+    TVOZaECFNCRComando& NCRComando() { return *fsNCRComando; }
+    const TVOZaECFNCRResposta& NCRResposta() const { return *fsNCRResposta; }
+    bool ImprimeCheque() const { return fsImprimeCheque; }
+    bool LeituraCMC7Disponivel() const { return fsLeituraCMC7; }
+
+    // --- the link ----------------------------------------------------------------------------------
+
+    QByteArray EnviaComando_ECF(const QByteArray& cmd) override;
+    bool VerificaFimLeitura(QByteArray& Retorno, QDateTime& TempoLimite) override;
+    void Ativar() override;
+
+    // --- state, counters and totals ----------------------------------------------------------------
+
+    QDateTime GetDataHora() override;
+    QString GetNumCupom() override;
+    QString GetNumECF() override;
+    QString GetNumLoja() override;
+    QString GetNumSerie() override;
+    QString GetNumVersao() override;
+    plat::Decimal GetSubtotal() override;
+    plat::Decimal GetTotalPago() override;
+    QString GetCNPJ() override;
+    QString GetIE() override;
+    QDateTime GetDataMovimento() override;
+    plat::Decimal GetGrandeTotal() override;
+    QString GetNumCRO() override;
+    QString GetNumCCF() override;
+    QString GetNumCRZ() override;
+    plat::Decimal GetVendaBruta() override;
+    plat::Decimal GetTotalAcrescimos() override;
+    plat::Decimal GetTotalCancelamentos() override;
+    plat::Decimal GetTotalDescontos() override;
+    plat::Decimal GetTotalSubstituicaoTributaria() override;
+    plat::Decimal GetTotalNaoTributado() override;
+    plat::Decimal GetTotalIsencao() override;
+    QString GetNumCOOInicial() override;
+    TVOZaECFEstado GetEstado() override;
+    bool GetGavetaAberta() override;
+    bool GetPoucoPapel() override;
+    bool GetHorarioVerao() override;
+    bool GetChequePronto() override;
+
+    // --- tables ------------------------------------------------------------------------------------
+
+    void CarregaAliquotas() override;
+    void LerTotaisAliquota() override;
+    void CarregaFormasPagamento() override;
+
+    // --- the receipt -------------------------------------------------------------------------------
+
+    void AbreCupom() override;
+    void VendeItem(const QString& Codigo, const QString& Descricao, const QString& AliquotaECF,
+                   const plat::Decimal& Qtd, const plat::Decimal& ValorUnitario,
+                   const plat::Decimal& ValorDescontoAcrescimo, const QString& Unidade,
+                   const QString& TipoDescontoAcrescimo, const QString& DescontoAcrescimo,
+                   int CodDepartamento) override;
+    void SubtotalizaCupom(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape) override;
+    void EfetuaPagamento(const QString& CodFormaPagto, const plat::Decimal& Valor, const QByteArray& Observacao,
+                         bool ImprimeVinculado, int CodMeioPagamento) override;
+    void FechaCupom(const QByteArray& Observacao, int IndiceBMP) override;
+    void CancelaCupom(int NumCOOCancelar) override;
+    void CancelaItemVendido(int NumItem) override;
+
+protected:
+    // One command: its number, its parameters, the seconds it may take at least; the reply in
+    // fsNCRResposta.
+    void Comando(int Numero, const QList<QByteArray>& Parametros = {}, int TimeOutMinimo = 0);
+    // The printer's sequence number of a payment of the current or last document: the first one of
+    // that method, or without a method the first one whose linked receipt was issued; empty when none.
+    QByteArray AchaSeqPagamento(const QString& CodFormaPagto);
+
+    QString fsNumLoja, fsCNPJ, fsIE;
+    QString fsHorarioVerao;
+    std::unique_ptr<TVOZaECFNCRComando> fsNCRComando;
+    std::unique_ptr<TVOZaECFNCRResposta> fsNCRResposta;
+    bool fsImprimeCheque = false;
+    bool fsLeituraCMC7 = false;
+
+private:
+    void Sincronizar();
+    // A refusal whose message says nothing is open ("012/015").
+    static bool NadaAberto(const std::exception& e);
 };
+
+namespace ncr {
+// A number as the printer's parameters take it: its shortest form, "," before the decimals.
+QByteArray Numero(const plat::Decimal& v);
+// A money field in cents (0 when it is not a number) as a value.
+plat::Decimal Centavos(const QByteArray& campo);
+}  // namespace ncr
