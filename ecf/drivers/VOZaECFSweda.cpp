@@ -94,6 +94,16 @@ QByteArray TVOZaECFSweda::TextoSeguro(const QByteArray& Texto)
     return r;
 }
 
+QByteArray TVOZaECFSweda::SemFecho(const QByteArray& Resposta)
+{
+    QByteArray r = Resposta;
+    if (r.endsWith("\r\n"))
+        r.chop(2);
+    if (r.endsWith('}'))
+        r.chop(1);
+    return r;
+}
+
 QByteArray TVOZaECFSweda::Trecho(const QByteArray& Resposta, int Posicao, int Tamanho)
 {
     QByteArray c(qMax(0, Tamanho), ' ');
@@ -149,7 +159,7 @@ QString TVOZaECFSweda::GetNumVersao()
 {
     if (fsModeloSweda == ' ') {
         fpComandoLOG = "GetNumVersao: modelo";
-        const QByteArray r = EnviaComando("271");
+        const QByteArray r = SemFecho(EnviaComando("271"));
         if (r.startsWith(".+C") && em(r, 7) == '1')
             fsModeloSweda = em(r, 125);
     }
@@ -159,7 +169,7 @@ QString TVOZaECFSweda::GetNumVersao()
         QByteArray r;
         try {
             fpComandoLOG = "GetNumVersao: versão";
-            r = EnviaComando("27G");
+            r = SemFecho(EnviaComando("27G"));
         } catch (const std::exception&) {
         }
         if (r.startsWith(".+C") && em(r, 7) == 'G')
@@ -230,7 +240,7 @@ TVOZaECFSwedaVersao TVOZaECFSweda::GetVersaoSweda()
         QByteArray r;
         try {
             fpComandoLOG = "GetVersaoSweda: versão ST";
-            r = EnviaComando("27H");
+            r = SemFecho(EnviaComando("27H"));
         } catch (const std::exception&) {
         }
         if (r.startsWith(".+C") && em(r, 7) == 'H')
@@ -273,17 +283,16 @@ QByteArray TVOZaECFSweda::EnviaComando_ECF(const QByteArray& cmd)
     }
 
     LerResposta();
-    QByteArray r = semInicioDeControle(fpRespostaComando);
-    if (r.isEmpty())
-        r = ".-0001^TIMEOUT";
-    fpRespostaComando = r;
-    TrataResposta(r, continuacao);
-    plat::Esperar(fsIntervaloAposComando);
-    return r;
+    fpRespostaComando = semInicioDeControle(fpRespostaComando);
+    if (TrataResposta(fpRespostaComando, continuacao))
+        plat::Esperar(fsIntervaloAposComando);
+    return fpRespostaComando;
 }
 
-void TVOZaECFSweda::TrataResposta(const QByteArray& r, bool ComandoContinuacao)
+bool TVOZaECFSweda::TrataResposta(QByteArray& r, bool ComandoContinuacao)
 {
+    if (r.isEmpty())
+        r = ".-0001^TIMEOUT";
     QString erro;
     bool verifique = false;
     if (r.startsWith(".-P00") && r.size() == 7) {
@@ -336,11 +345,12 @@ void TVOZaECFSweda::TrataResposta(const QByteArray& r, bool ComandoContinuacao)
                                "- Os cabos estão conectados ?");
     if (erro == QLatin1String("FIM DE PAPEL")) {
         TrataErroSemPapel();
-        return;
+        return false;
     }
     if (!erro.isEmpty())
         throw EVOZaECFSemResposta(QStringLiteral("Erro retornado pela Impressora: ") + fpModeloStr +
                                   QStringLiteral("\r\n\r\n") + erro);
+    return true;
 }
 
 // --- end of the reply and of the printing ------------------------------------------------------------

@@ -69,6 +69,8 @@ public:
     static QByteArray MontaQuadro(const QByteArray& cmd);
     // A caller's text as a field may carry it: "}" as ")", bytes below 32 as blanks.
     static QByteArray TextoSeguro(const QByteArray& Texto);
+    // The reply without its closing "}" (and CR LF): the data a reading is cut from.
+    static QByteArray SemFecho(const QByteArray& Resposta);
     // Tamanho characters of a reply from Posicao (from 1); blanks where the reply is shorter.
     static QByteArray Trecho(const QByteArray& Resposta, int Posicao, int Tamanho);
 
@@ -141,8 +143,9 @@ protected:
     QByteArray Leitura(const QByteArray& cmd, const QByteArray& Prefixo, int De, int Ate, bool& Aceita);
     // DTR or RTS, as the handshake has it, before and after a send.
     void LinhaDeControle(bool Ligada);
-    // The reply's status decoded (the table of replies), raising what it says.
-    void TrataResposta(const QByteArray& Resposta, bool ComandoContinuacao);
+    // The reply's status decoded (the table of replies), raising what it says; an empty reply is
+    // the printer's time-out ".-0001^TIMEOUT". False when out of paper was dealt with without error.
+    bool TrataResposta(QByteArray& Resposta, bool ComandoContinuacao);
 
     QString fsNumVersao;
     QString fsNumCRO;

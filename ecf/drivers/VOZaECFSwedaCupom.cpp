@@ -93,7 +93,7 @@ using namespace sweda;
 TVOZaECFSweda::Status28 TVOZaECFSweda::LeStatus28(const QByteArray& Resposta)
 {
     Status28 s;
-    s.r = Resposta;
+    s.r = SemFecho(Resposta);
     s.p = int(Resposta.indexOf('!')) + 1;
     return s;
 }

@@ -44,7 +44,7 @@ using namespace swedatabelas;
 QByteArray TVOZaECFSweda::Leitura(const QByteArray& cmd, const QByteArray& Prefixo, int De, int Ate, bool& Aceita)
 {
     fpComandoLOG = "Leitura " + cmd;
-    const QByteArray r = EnviaComando(cmd);
+    const QByteArray r = SemFecho(EnviaComando(cmd));
     Aceita = r.startsWith(Prefixo);
     return Aceita ? Trecho(r, De, Ate - De + 1) : QByteArray();
 }
@@ -177,13 +177,13 @@ void TVOZaECFSweda::CarregaFormasPagamento()
             return c == ' ' && posicao > r.size() ? 'S' : c;
         };
         fpComandoLOG = "Leitura 295";
-        const QByteArray r295 = EnviaComando("295");
+        const QByteArray r295 = SemFecho(EnviaComando("295"));
         if (r295.startsWith(".+T")) {
             const int inicio = fsVersaoSweda <= swdA ? 72 : 36;
             for (int k = 0; k < 3; ++k)
                 dados += flag(r295, 81 + k) + Trecho(r295, inicio + 15 * k, 15);
             fpComandoLOG = "Leitura 296";
-            const QByteArray r296 = EnviaComando("296");
+            const QByteArray r296 = SemFecho(EnviaComando("296"));
             if (r296.startsWith(".+T"))
                 for (int k = 0; k < 7; ++k)
                     dados += flag(r296, 113 + k) + Trecho(r296, 8 + 15 * k, 15);
@@ -243,7 +243,7 @@ void TVOZaECFSweda::ProgramaFormaPagamento(QString& Descricao, bool PermiteVincu
         bool ok = false;
         const int p = Posicao.trimmed().toInt(&ok);
         if (ok && p >= 1 && p <= 10)
-            tabela.insert(comFlag ? 16 * p - 16 : 15 * p - 15, nova);
+            tabela.insert(qMin<qsizetype>(comFlag ? 16 * p - 16 : 15 * p - 15, tabela.size()), nova);
         else
             tabela += nova;
         if (tabela.size() > (comFlag ? 160 : 150))
@@ -395,7 +395,7 @@ void TVOZaECFSweda::ProgramaComprovanteNaoFiscal(QString& Descricao, const QStri
     }
     const QByteArray nova = campoTexto(tipo + Descricao, 15);
     if (p != 0)
-        tabela.insert(15 * p - 15, nova);
+        tabela.insert(qMin<qsizetype>(15 * p - 15, tabela.size()), nova);
     else
         tabela += nova;
     if (tabela.size() > 750)
