@@ -161,6 +161,9 @@ protected:
     // printer's, else `propria` after the script's garbage.
     void responderComando(const std::optional<RespostaRoteiro>& roteiro, const QByteArray& propria);
 
+    // Milliseconds since the emulator started, on the machine's clock (a protocol's quiet gaps).
+    qint64 agoraMs() const;
+
     // Guards the subclass's state as well as the base's.
     mutable std::recursive_mutex m_mutex;
 
@@ -177,7 +180,6 @@ private:
     void atender();
     void escrever(const QByteArray& dados, int pausaApos, int pausaMs);
     bool dormir(int ms);
-    qint64 agoraMs() const;
 
     int m_numeroCOM;
     // The emulator's end is `mestre`; the other end stays open here too.
