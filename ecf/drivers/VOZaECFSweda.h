@@ -95,6 +95,10 @@ public:
     void CancelaCupom(int NumCOOCancelar) override;
     void FechaRelatorio() override;
     TVOZaECFEstado GetEstado() override;
+    // The COO (the ST line's "27H", else "271") and the serial number, which the issuing route
+    // marks a sale with before it opens the receipt.
+    QString GetNumCupom() override;
+    QString GetNumSerie() override;
     plat::Decimal GetTotalPago() override;
     plat::Decimal GetSubtotal() override;
     int GetNumUltItem() override;

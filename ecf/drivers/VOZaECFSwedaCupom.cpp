@@ -172,6 +172,38 @@ TVOZaECFEstado TVOZaECFSweda::GetEstado()
     return e;
 }
 
+QString TVOZaECFSweda::GetNumCupom()
+{
+    // A reading of another kind is tried again: the number marks the sale.
+    for (int tentativa = 1; tentativa <= 3; ++tentativa) {
+        fpComandoLOG = "GetNumCupom";
+        const QByteArray r = SemFecho(EnviaComando(fpMFD ? "27H" : "271"));
+        if (r.startsWith(".+C")) {
+            bool ok = false;
+            const int n = Trecho(r, fpMFD ? 73 : 14, fpMFD ? 6 : 4).trimmed().toInt(&ok);
+            return QString::number(ok ? n : 0).rightJustified(6, QLatin1Char('0'));
+        }
+        if (tentativa < 3)
+            plat::Esperar(100);
+    }
+    return QString();
+}
+
+QString TVOZaECFSweda::GetNumSerie()
+{
+    fpComandoLOG = "GetNumSerie";
+    if (fsVersaoSweda == swdST) {
+        const QByteArray r = SemFecho(EnviaComando("27H"));
+        return r.startsWith(".+C") ? QString::fromLatin1(Trecho(r, 8, 21).trimmed()) : QString();
+    }
+    if (fsVersaoSweda >= swdB) {
+        const QByteArray r = SemFecho(EnviaComando("273"));
+        return r.startsWith(".+C") ? QString::fromLatin1(Trecho(r, 13, 9).trimmed()) : QString();
+    }
+    const QByteArray r = SemFecho(EnviaComando("272"));
+    return r.startsWith(".+C") ? QString::fromLatin1(Trecho(r, 8, 11).trimmed()) : QString();
+}
+
 plat::Decimal TVOZaECFSweda::GetTotalPago()
 {
     if (fsTotalPago.sinal() >= 0)
