@@ -10,6 +10,7 @@ int BenchBematech();
 int BenchEpson();
 int BenchDaruma();
 int BenchEscECF();
+int BenchSweda();
 
 // One receipt: from its opening to its COO read back, the exchanges it took, and whether it went
 // through.

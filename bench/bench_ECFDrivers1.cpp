@@ -24,5 +24,7 @@ int main(int argc, char** argv)
     falhas += BenchDaruma();
     std::printf("\n");
     falhas += BenchEscECF();
+    std::printf("\n");
+    falhas += BenchSweda();
     return falhas > 0 ? 1 : 0;
 }
