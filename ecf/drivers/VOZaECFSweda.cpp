@@ -117,12 +117,20 @@ QByteArray TVOZaECFSweda::Trecho(const QByteArray& Resposta, int Posicao, int Ta
 
 void TVOZaECFSweda::LinhaDeControle(bool Ligada)
 {
-    if (!fpDevice)
+    if (!fpDevice || !fpDevice->IsSerialPort() || fsLinhaSemControle)
         return;
-    if (fpDevice->HandShake() == hsDTR_DSR)
-        SetDTR(Ligada);
-    else if (fpDevice->HandShake() == hsRTS_CTS)
-        SetRTS(Ligada);
+    const TVOZaHandShake h = fpDevice->HandShake();
+    if (h != hsDTR_DSR && h != hsRTS_CTS)
+        return;
+    // A line without modem control (a pseudo-terminal, some adapters) is said once and left alone:
+    // the printer is driven without the toggles.
+    QString erro;
+    const bool rts = h == hsRTS_CTS;
+    if (!fpDevice->MudarLinhaModem(rts ? TVOZaDevice::LinhaRTS : TVOZaDevice::LinhaDTR, Ligada, &erro)) {
+        fsLinhaSemControle = true;
+        GravaLog(QByteArray(rts ? "   RTS" : "   DTR") + " sem controle em " + fpDevice->Porta().toUtf8() + ": " +
+                 erro.toUtf8());
+    }
 }
 
 // --- activation and detection ------------------------------------------------------------------------
@@ -145,6 +153,7 @@ void TVOZaECFSweda::Ativar()
     fsVersaoSweda = swdNenhum;
     fsArredonda = false;
     fsEsperaMinima = QDateTime();
+    fsLinhaSemControle = false;
     try {
         SerialPurge();
         if (GetVersaoSweda() == swdNenhum && GetVersaoSweda() == swdNenhum)

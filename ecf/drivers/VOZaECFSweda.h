@@ -173,4 +173,6 @@ protected:
     // When the command in progress was sent: the end-of-printing wait moves its deadline for ten
     // times the time-out from here, no longer.
     QDateTime fsEnviadoEm;
+    // The line refused a modem output once: no more toggles until the next activation.
+    bool fsLinhaSemControle = false;
 };

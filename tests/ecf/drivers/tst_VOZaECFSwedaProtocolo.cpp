@@ -5,7 +5,11 @@
 // letter and generation, and the minimum print wait on the program's clock.
 #include "PeerSweda.h"
 
+#include <EmuladorSweda.h>
+
 #include <Bytes.h>
+
+#include <functional>
 
 using namespace swedateste;
 using ecfteste::falhaDe;
@@ -294,4 +298,108 @@ TEST_F(FixtureSweda, DeteccaoQueFalhaDesativaEPortaQueNaoEhSerial)
                         QStringLiteral("A impressora: Sweda requer\nPorta Serial:  (COM1, COM2, COM3, ...)")}));
     EXPECT_FALSE(ecf.Ativo());
     EXPECT_TRUE(peer.recebido().isEmpty());
+}
+
+// --- the link on the emulated printer ----------------------------------------------------------------
+
+namespace {
+
+// The driver on the emulated third-generation printer, detected by its own activation.
+class LinhaSweda : public ::testing::Test {
+protected:
+    LinhaSweda() : emu(16, tmp.filePath(QStringLiteral("sweda.estado")), 'E', "1.2"), dono(emu.porta()), ecf(&dono)
+    {
+        dono.driver = &ecf;
+        dono.device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(1);
+        ecf.SetIntervaloAposComando(0);
+        ecf.SetRetentar(false);
+        ecf.SetArqLOG(tmp.filePath(QStringLiteral("ecf.log")));
+    }
+    QByteArray log() const
+    {
+        QFile f(tmp.filePath(QStringLiteral("ecf.log")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    ecfteste::EstadoFiscalEmulado fita() const
+    {
+        ecfteste::EstadoFiscalEmulado e;
+        e.carregar(tmp.filePath(QStringLiteral("sweda.estado")));
+        return e;
+    }
+    void vender(int n)
+    {
+        ecf.VendeItem(QString::number(n), QStringLiteral("ITEM"), QStringLiteral("T01"), plat::Decimal(1),
+                      plat::Decimal(2), plat::Decimal(), QString(), QStringLiteral("%"), QStringLiteral("D"), 0);
+    }
+
+    QTemporaryDir tmp;
+    testsupport::RespondedorTeste resp;
+    ecfteste::EmuladorSweda emu;
+    ecfteste::DonoECFTeste dono;
+    SwedaTeste ecf;
+};
+
+}  // namespace
+
+TEST_F(LinhaSweda, RuidoEFaltasDaRespostaTerminamNumErroClaroENadaSeDuplica)
+{
+    emu.estado().aliquotas[1] = {plat::Decimal(18), false};
+    ecf.Ativar();
+    EXPECT_EQ(ecf.VersaoSweda(), swdC);
+    EXPECT_EQ(s(ecf.ModeloStr()), "Sweda 7000-IEE / 9000-II (C)");
+    ecf.AbreCupom();
+    const QString modelo = QStringLiteral("Sweda 7000-IEE / 9000-II (C)");
+    const FalhaECF timeout{QStringLiteral("EVOZaECFTimeOut"), QStringLiteral("Impressora %1 não está respondendo").arg(modelo)};
+    const FalhaECF invalida = erroSweda(QStringLiteral("Resposta inválida: "), modelo);
+    using R = ecfteste::EmuladorECF::RespostaRoteiro;
+    const struct {
+        std::function<void()> falha;
+        FalhaECF erro;  // for a garbled reply the text's beginning, the reply after it
+        QString resposta;
+        bool vendido;  // the printer took the item before its reply went wrong
+        bool item = true;  // else a status reading
+    } casos[] = {
+        // random bytes instead of the reply (the control byte in front dropped, as before any reply)
+        {[&] { emu.roteirizar("01", R::com("\x13\xA7qz}")); }, invalida, QStringLiteral("[167]qz}"), false},
+        // garbage before the printer's own reply
+        {[&] { emu.lixoAntes("#%"); }, invalida, QStringLiteral("#%.+"), true},
+        // a byte of the reply changed
+        {[&] { emu.trocarByte(1, '*'); }, invalida, QStringLiteral(".*"), true},
+        // bytes after the reply's "}", a reply cut short, silence: on the status reading, whose
+        // time-out is TimeOut's
+        {[&] { emu.extraApos("ZZ"); }, timeout, QString(), false, false},
+        {[&] { emu.cortarApos(4); }, timeout, QString(), false, false},
+        {[&] { emu.silenciar(); }, timeout, QString(), false, false},
+    };
+    int itens = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.erro.mensagem.toStdString());
+        c.falha();
+        emu.limparComandos();
+        const FalhaECF f = falhaDe([&] {
+            if (c.item)
+                vender(itens + 1);
+            else
+                ecf.GetEstado();
+        });
+        EXPECT_EQ(f.classe, c.erro.classe);
+        EXPECT_TRUE(f.mensagem.startsWith(c.erro.mensagem + c.resposta)) << f;
+        if (c.vendido)
+            ++itens;
+        // Sent once, never again on its own; the printer's memory holds each item once.
+        const QList<QByteArray> comandos = emu.comandos();
+        EXPECT_EQ(std::count_if(comandos.begin(), comandos.end(), [](const QByteArray& x) { return x.startsWith("01"); }),
+                  c.item ? 1 : 0);
+        EXPECT_EQ(emu.cupom().itens.size(), itens);
+        EXPECT_FALSE(ecf.AguardandoResposta());
+        // The next command is answered as it should.
+        EXPECT_EQ(ecf.GetEstado(), estVenda);
+    }
+    // Nothing was closed on the way: the receipt is still open, at its opening COO.
+    EXPECT_TRUE(emu.cupom().aberto);
+    EXPECT_EQ(fita().COO, 1);
+    EXPECT_TRUE(log().contains("RespostaComando: .+0")) << log().toStdString();
+    // The line without modem control is said once.
+    EXPECT_EQ(log().count("DTR sem controle"), 1);
 }
