@@ -328,7 +328,7 @@ bool TVOZaECFSweda::TrataResposta(QByteArray& r, bool ComandoContinuacao)
         }
         if (d6 == '5') {
             // The tag of the command that was accepted last: the paper is running out, not out.
-            if (r.mid(8, 4) == fsOldSeq)
+            if (Trecho(SemFecho(r), 9, 4) == fsOldSeq)
                 AvisaPoucoPapel(QStringLiteral("Papel acabando"));
             else
                 erro = QStringLiteral("FIM DE PAPEL");
@@ -343,7 +343,7 @@ bool TVOZaECFSweda::TrataResposta(QByteArray& r, bool ComandoContinuacao)
                 erro = QString::fromLatin1(TVOZaDevice::TraduzirBytes(r));
         }
     } else if (r.startsWith(".+")) {
-        fsOldSeq = r.mid(2, 4);
+        fsOldSeq = SemFecho(r).mid(2, 4);
     } else if (!ComandoContinuacao) {
         // Noise is no answer: it must not pass for a closed receipt.
         erro = QStringLiteral("Resposta inválida: ") + QString::fromLatin1(TVOZaDevice::TraduzirBytes(r));

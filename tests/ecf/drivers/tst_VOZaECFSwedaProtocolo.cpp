@@ -402,4 +402,19 @@ TEST_F(LinhaSweda, RuidoEFaltasDaRespostaTerminamNumErroClaroENadaSeDuplica)
     EXPECT_TRUE(log().contains("RespostaComando: .+0")) << log().toStdString();
     // The line without modem control is said once.
     EXPECT_EQ(log().count("DTR sem controle"), 1);
+
+    // Paper running low: the item is sold and one warning shows within MsgPoucoPapel; paper out:
+    // the printer takes nothing and the out-of-paper error is raised.
+    int avisos = 0;
+    ecf.OnMsgPoucoPapel = [&](TVOZaECFClass*) { ++avisos; };
+    ecf.SetMsgPoucoPapel(30);
+    emu.definirPapel(ecfteste::EmuladorECF::Papel::Pouco);
+    EXPECT_EQ(falhaDe([&] { vender(++itens); }), FalhaECF{});
+    EXPECT_EQ(falhaDe([&] { vender(++itens); }), FalhaECF{});
+    EXPECT_EQ(avisos, 1);
+    EXPECT_EQ(emu.cupom().itens.size(), itens);
+    emu.definirPapel(ecfteste::EmuladorECF::Papel::Acabou);
+    EXPECT_EQ(falhaDe([&] { vender(itens + 1); }),
+              (FalhaECF{QStringLiteral("EVOZaECFSemPapel"), QStringLiteral("FIM DE PAPEL")}));
+    EXPECT_EQ(emu.cupom().itens.size(), itens);
 }
