@@ -12,6 +12,7 @@ int BenchDaruma();
 int BenchEscECF();
 // The journal copy on the Bematech receipt through the component (bench_Bobina.cpp).
 int BenchBobina();
+int BenchSweda();
 
 // One receipt: from its opening to its COO read back, the exchanges it took, and whether it went
 // through.

@@ -26,5 +26,6 @@ int main(int argc, char** argv)
     falhas += BenchEscECF();
     std::printf("\n");
     falhas += BenchBobina();
+    falhas += BenchSweda();
     return falhas > 0 ? 1 : 0;
 }

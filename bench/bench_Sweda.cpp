@@ -1,0 +1,164 @@
+// The Sweda driver through the component on the emulated printer of the third generation (letter
+// "E", firmware 1.2, no detail memory): a receipt of 30 and of 200 items, with IntervaloAposComando
+// 0 and 100 ms, from AbreCupom to the COO read back. The program's clock stands still (RelogioECF),
+// so the time on the line is measured apart from the pauses the protocol fixes, which are summed on
+// that clock: the interval after each command, the 200 ms after each item of a printer without a
+// detail memory, the paid-amount polls of the first payment, the second before the closing and the
+// minimum wait before the end of printing is polled. The line's time is given as a ratio to one
+// exchange (a status reading "28") of the same run, with the exchanges per receipt, so a change that
+// adds readings or pauses shows. Prints the figures; fails only when a receipt does not go through.
+#include "BenchECFDrivers.h"
+
+#include <EmuladorSweda.h>
+#include <RelogioECF.h>
+#include <VOZaDevice.h>
+#include <VOZaECF.h>
+#include <VOZaECFDrivers.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <numeric>
+
+namespace {
+
+struct Medida : MedidaCupom {
+    // Seconds on the program's clock, by the step that paused.
+    double abertura = 0, itens = 0, pagamento = 0, fechamento = 0;
+    int antesDoFechamento = 0;  // the 1,000 ms pauses
+};
+
+// The printer, its component and the clock, with the tables read before anything is timed.
+struct Bancada {
+    explicit Bancada(const QString& arquivo, int intervalo) : emu(15, arquivo, 'E', "1.2")
+    {
+        emu.pollsImpressao(0);
+        ecf.SetModelo(ecfSweda);
+        ecf.SetPorta(emu.porta());
+        // A pseudo-terminal has no DSR to raise.
+        ecf.Device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(5);
+        ecf.SetIntervaloAposComando(intervalo);
+        ecf.SetReTentar(false);
+    }
+    bool ativar()
+    {
+        try {
+            ecf.Ativar();
+            ecf.ECF()->Aliquotas();
+            ecf.ECF()->FormasPagamento();
+        } catch (const std::exception& e) {
+            std::printf("FAIL: activation: %s\n", e.what());
+            return false;
+        }
+        emu.limparComandos();
+        relogio.limpar();
+        return true;
+    }
+    // The pauses since the mark, summed in seconds; the mark moves to now.
+    double pausasDesde(size_t& marca) const
+    {
+        const std::vector<int> p = relogio.pausas();
+        const qint64 ms = std::accumulate(p.begin() + qMin(marca, p.size()), p.end(), qint64(0));
+        marca = p.size();
+        return double(ms) / 1000.0;
+    }
+
+    ecfteste::RelogioECF relogio;
+    ecfteste::EmuladorSweda emu;
+    TVOZaECF ecf;
+};
+
+Medida Cupom(int itens, int intervalo)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("sweda.estado"));
+    GravarEstadoInicial(arquivo);
+    Bancada b(arquivo, intervalo);
+    Medida m;
+    if (!b.ativar())
+        return m;
+    const int cooAntes = b.emu.estado().COO;
+    const plat::Decimal preco = plat::Decimal::deTexto(u"2.50");
+    size_t marca = 0;
+    QElapsedTimer t;
+    t.start();
+    try {
+        b.ecf.AbreCupom();
+        m.abertura = b.pausasDesde(marca);
+        for (int i = 1; i <= itens; ++i)
+            b.ecf.VendeItem(QString::number(7891000000000 + i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("18"),
+                            plat::Decimal(1), preco);
+        b.ecf.SubtotalizaCupom();
+        m.itens = b.pausasDesde(marca);
+        b.ecf.EfetuaPagamento(QStringLiteral("01"), preco * plat::Decimal(itens));
+        m.pagamento = b.pausasDesde(marca);
+        const size_t antes = b.relogio.pausas().size();
+        b.ecf.FechaCupom();
+        const std::vector<int> p = b.relogio.pausas();
+        m.antesDoFechamento = int(std::count(p.begin() + qMin(antes, p.size()), p.end(), 1000));
+        m.fechamento = b.pausasDesde(marca);
+        m.ok = b.ecf.NumCupom().toInt() == cooAntes + 1;
+        if (!m.ok)
+            std::printf("FAIL: the %d-item receipt's COO read %s, not %d\n", itens, qPrintable(b.ecf.NumCupom()),
+                        cooAntes + 1);
+    } catch (const std::exception& e) {
+        std::printf("FAIL: a %d-item receipt: %s\n", itens, e.what());
+    }
+    m.segundos = double(t.nsecsElapsed()) / 1e9;
+    m.trocas = int(b.emu.comandos().size());
+    b.ecf.Desativar();
+    return m;
+}
+
+// One exchange of the same line: the mean of a status reading "28".
+double UmaTroca()
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("sweda.estado"));
+    GravarEstadoInicial(arquivo);
+    Bancada b(arquivo, 0);
+    if (!b.ativar())
+        return 0;
+    constexpr int n = 50;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < n; ++i)
+        b.ecf.ECF()->EnviaComando("28");
+    const double s = double(t.nsecsElapsed()) / 1e9 / n;
+    b.ecf.Desativar();
+    return s;
+}
+
+}  // namespace
+
+int BenchSweda()
+{
+    RegistrarDriversECFFamilia1();
+    bool falhou = false;
+    const double troca = UmaTroca();
+    std::printf("a Sweda receipt through the component on the emulated 7000-IEE / 9000-II (C), from AbreCupom to "
+                "the COO read\none exchange (\"28\"): %.3f ms\n",
+                troca * 1000);
+    std::printf("%6s %9s %9s %11s %10s %10s | %-44s\n", "items", "interval", "line s", "line/exch.", "exchanges",
+                "exch./item", "pauses on the program's clock, s");
+    std::printf("%6s %9s %9s %11s %10s %10s | %7s %7s %9s %7s %7s %6s\n", "", "ms", "", "", "", "", "open", "items",
+                "payment", "close", "total", "1000s");
+    for (const int itens : {30, 200}) {
+        for (const int intervalo : {0, 100}) {
+            const Medida m = Cupom(itens, intervalo);
+            falhou |= !m.ok;
+            std::printf("%6d %9d %9.3f %11.1f %10d %10.2f | %7.1f %7.1f %9.1f %7.1f %7.1f %6d\n", itens, intervalo,
+                        m.segundos, troca > 0 ? m.segundos / troca : 0.0, m.trocas, double(m.trocas) / itens,
+                        m.abertura, m.itens, m.pagamento, m.fechamento,
+                        m.abertura + m.itens + m.pagamento + m.fechamento, m.antesDoFechamento);
+        }
+    }
+    std::printf("the printer's own pauses: 200 ms per item (in \"items\"), the paid-amount polls of the first payment\n"
+                "(in \"payment\"), 1,000 ms before the closing (\"1000s\") and the minimum print waits (in \"open\" and "
+                "\"close\")\n");
+    if (!falhou)
+        std::printf("OK\n");
+    return falhou ? 1 : 0;
+}
