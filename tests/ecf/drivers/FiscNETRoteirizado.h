@@ -33,10 +33,11 @@ public:
     bool emPagamento() const { return fsEmPagamento; }
     void definirPAF(const QString& paf) { fsPAF = paf; }
 
-    // Replies of a command or register, in order.
+    // Replies of a command or register, in order (in place of any given before).
     void roteiro(const QString& chave, std::initializer_list<const char*> respostas)
     {
         auto& f = m_roteiro[chave];
+        f.clear();
         for (const char* r : respostas)
             f.push_back(QByteArray(r));
     }
