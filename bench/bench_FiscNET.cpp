@@ -3,6 +3,8 @@
 // exchange (a register read) of the same run, and the exchanges each receipt took, so a change that
 // adds readings or pauses shows; and the parse of a reply whose values are full of escapes against a
 // plain reply of the same length. Prints the figures; fails only when a receipt does not go through.
+#include "BenchECFDrivers.h"
+
 #include <EmuladorFiscNET.h>
 #include <PortasCOMIsoladas.h>
 
@@ -12,7 +14,6 @@
 #include <VOZaECFFiscNET.h>
 #include <VOZaECFTabelas.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -65,9 +66,8 @@ double parse(const QByteArray& resposta, int vezes)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int BenchFiscNET()
 {
-    QCoreApplication app(argc, argv);
     ecfteste::PortasCOMIsoladas portas;
     QTemporaryDir dir;
     ecfteste::EstadoFiscalEmulado inicial;
