@@ -396,4 +396,27 @@ TEST_F(ComponenteNoFiscNET, FechamentoSemRespostaClaraCancelaOCupom)
     }
 }
 
+TEST_F(ComponenteNoFiscNET, CancelamentoEstornaOsVinculadosDaImpressora)
+{
+    emu->definirUltimoCupom(10, D(50), {11, 12});
+    emu->limparComandos();
+    ecf.CancelaCupom();
+    QList<QByteArray> comandos;
+    QList<QByteArray> coos;
+    for (const ecfteste::PedidoFiscNET& p : emu->comandos())
+        if (!p.nome.startsWith("Le")) {
+            comandos << p.nome;
+            if (p.tem("COO"))
+                coos << p.param("COO");
+        }
+    EXPECT_EQ(comandos, (QList<QByteArray>{"CancelaCupom", "EstornaCreditoDebito", "EncerraDocumento", "CancelaCupom",
+                                           "EstornaCreditoDebito", "EncerraDocumento", "CancelaCupom"}));
+    EXPECT_EQ(coos, (QList<QByteArray>{"12", "11"})) << "newest first";
+    const ecfteste::EstadoFiscalEmulado e = estado();
+    EXPECT_TRUE(emu->vinculados().isEmpty());
+    EXPECT_EQ(e.cancelamentos, D(50));
+    EXPECT_EQ(e.COO, 15) << "two reversals and the cancellation";
+    EXPECT_EQ(ecf.Estado(), estLivre);
+}
+
 }  // namespace tst_fiscnet_cupom

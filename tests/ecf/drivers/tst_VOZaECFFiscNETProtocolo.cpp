@@ -321,8 +321,16 @@ TEST(FiscNETLinha, ErroDaImpressoraComSeuTexto)
                         QStringLiteral("Erro retornado pela Impressora: FiscNET: ELGIN - FIT\r\n\r\n"
                                        "Erro: 8031 - ErroCMDDepartamento\nDepartamento invalido")}));
     l.emu.removerRegistrador("Arredondamento");
+    l.emu.limparComandos();
     EXPECT_FALSE(ecf->GetArredonda()) << "a printer without the register truncates";
+    EXPECT_FALSE(ecf->GetArredonda());
+    EXPECT_EQ(l.emu.comandos().size(), 1) << "asked once";
     EXPECT_EQ(ecf->GetNumCupom(), QStringLiteral("000000"));
+    // A new activation asks again.
+    ecf->Desativar();
+    l.emu.definirRegistrador("Arredondamento", "2");
+    ecf->Ativar();
+    EXPECT_TRUE(ecf->GetArredonda());
 }
 
 TEST(FiscNETLinha, FalhasDaLinhaTerminamEmErroClaro)

@@ -19,7 +19,8 @@
 // The sale commands keep their state rules: a receipt opens only when the printer is free, items
 // only while selling, payment after the subtotal, "EncerraDocumento" once the receipt is paid;
 // "CancelaCupom" cancels the open receipt or the last one, refused with 8086 while a linked receipt
-// issued after it stands ("EstornaCreditoDebito" reverses one). EstadoFiscal: 1 free, 2 selling,
+// issued after it stands ("EstornaCreditoDebito" reverses one); a cancelled receipt's total leaves
+// the grand total for the day's cancellations. EstadoFiscal: 1 free, 2 selling,
 // 4 paying, 64 a linked receipt or reversal open. The fiscal memory (counters, GT, day totals, the
 // open receipt, the linked receipts, the text register "TextoLivre") lives in the state file, under
 // "FiscNET." for what only this printer keeps, saved after every command.
