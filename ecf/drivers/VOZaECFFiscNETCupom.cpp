@@ -183,9 +183,9 @@ void TVOZaECFFiscNET::FechaCupom(const QByteArray& Observacao, int)
             c.SetNomeComando(QStringLiteral("IdentificaConsumidor"));
             AddConsumidor();
             Enviar();
-            fpConsumidor->SetEnviado(true);
         } catch (const EVOZaECFErro&) {
         }
+        fpConsumidor->SetEnviado(true);
     }
     c.SetNomeComando(QStringLiteral("EncerraDocumento"));
     c.SetTimeOut(5);

@@ -192,6 +192,7 @@ TEST(FiscNETCupom, FechaCupomComOTextoDoPrograma)
     b.ecf.FechaCupom(QByteArray(), 0);
     EXPECT_EQ(b.ecf.comandos(), (V{"IdentificaConsumidor;IdConsumidor=\"12345678909\"", "EncerraDocumento;"}));
     EXPECT_FALSE(b.ecf.emPagamento());
+    EXPECT_TRUE(b.ecf.Consumidor()->Enviado()) << "the consumer is not sent again";
 }
 
 TEST(FiscNETCupom, CancelaCupomEstornandoOsVinculados)
