@@ -132,6 +132,54 @@ void EmuladorECF::lixoAntes(const QByteArray& lixo)
     proxima().lixo = lixo;
 }
 
+void EmuladorECF::roteirizar(const QByteArray& comando, const RespostaRoteiro& r, int ocorrencia, int vezes)
+{
+    std::lock_guard trava(m_mutex);
+    m_roteiro.push_back({comando, r, qMax(ocorrencia, 1) - 1, qMax(vezes, 1)});
+}
+
+void EmuladorECF::ocupar(int polls)
+{
+    std::lock_guard trava(m_mutex);
+    m_ocupado = qMax(polls, 0);
+}
+
+bool EmuladorECF::ocupado()
+{
+    std::lock_guard trava(m_mutex);
+    if (m_ocupado <= 0)
+        return false;
+    --m_ocupado;
+    return true;
+}
+
+std::optional<EmuladorECF::RespostaRoteiro> EmuladorECF::roteiroPara(const QByteArray& comando)
+{
+    std::lock_guard trava(m_mutex);
+    const auto r =
+        ProximaFalhaRoteiro(m_roteiro, [&](const Roteiro& e) { return comando.startsWith(e.comando); });
+    if (r) {
+        if (r->papel)
+            m_papel = *r->papel;
+        if (r->ocupado > 0)
+            m_ocupado = r->ocupado;
+    }
+    return r;
+}
+
+void EmuladorECF::responderComando(const std::optional<RespostaRoteiro>& roteiro, const QByteArray& propria)
+{
+    std::lock_guard trava(m_mutex);
+    if (!roteiro) {
+        responder(propria);
+        return;
+    }
+    // Silence sends nothing, so the faults scripted for the next reply stay with the next one sent.
+    if (roteiro->silencio)
+        return;
+    responder(roteiro->lixo + (roteiro->resposta ? *roteiro->resposta : propria));
+}
+
 void EmuladorECF::fecharLinha()
 {
     m_fechar = true;
@@ -251,6 +299,9 @@ void EmuladorECF::atender()
             std::lock_guard trava(m_mutex);
             m_pedacos.push_back({bytes, agoraMs()});
         }
+        // A printer off line hears nothing.
+        if (m_foraDeLinha)
+            continue;
         const int exigido = m_baudExigido;
         // A printer at another speed hears only noise and says nothing.
         if (exigido > 0 && linha().baud != exigido)

@@ -12,6 +12,20 @@
 // inside the reply, a byte dropped or changed, the reply cut short, bytes after it or garbage before
 // it. fecharLinha() closes the terminal, so the driver's next write fails.
 //
+// What the printers of a family share beyond the line, for a protocol to use where its own wire
+// says how: answers scripted per command (roteirizar: a reply of the test's instead of the printer's
+// own, garbage before the printer's own, silence, busy for n polls after it, or the paper running
+// low or out from that command on), matched on the beginning of the command as the protocol names
+// it; busy for the next n polls (ocupar; the protocol asks ocupado() at each poll, so the count is
+// of polls and no test waits it); the paper (definirPapel: normal, low, out), which the protocol
+// reports in its status and by which it refuses to print; and the printer off line
+// (definirForaDeLinha: whatever arrives is recorded and left unanswered). A pseudo-terminal carries
+// no modem lines, so the driver's side of "off line" is ImpressoraForaDeLinha(): a hardware
+// handshake with TVOZaDevice::LinhasModemAtivas off, and EmLinha reports the line down once its wait
+// (on the program's clock) is over. RelogioECF (RelogioECF.h) is that clock: a plat::RelogioManual
+// that records every pause asked of it, so a test reads the fixed pauses of a protocol (after an
+// item, before a close) without waiting them.
+//
 // The fiscal state (EstadoFiscalEmulado) lives in a file: a test presets it ("Z pending since
 // yesterday") and an emulator started again on the same file carries on from it.
 //
@@ -28,6 +42,7 @@
 #include "LinhaSerial.h"
 
 #include <ParPty.h>
+#include <VOZaDevice.h>
 
 #include <QByteArray>
 #include <QString>
@@ -85,6 +100,40 @@ public:
     // Closes the terminal: the driver's writes fail from now on.
     void fecharLinha();
 
+    // --- answers scripted per command ---------------------------------------------------------
+
+    // What a scripted command meets instead of the printer's own answer. With `resposta` or
+    // `silencio` the command does not run; with neither it runs and its own reply is sent, after
+    // `lixo`. `ocupado` polls after it are answered busy; `papel` takes effect before it runs.
+    enum class Papel { Normal, Pouco, Acabou };
+    struct RespostaRoteiro {
+        std::optional<QByteArray> resposta;
+        QByteArray lixo;
+        bool silencio = false;
+        int ocupado = 0;
+        std::optional<Papel> papel;
+
+        static RespostaRoteiro com(const QByteArray& r) { return {r, {}, false, 0, {}}; }
+        static RespostaRoteiro comLixo(const QByteArray& l) { return {{}, l, false, 0, {}}; }
+        static RespostaRoteiro mudo() { return {{}, {}, true, 0, {}}; }
+        static RespostaRoteiro ocupadoPor(int polls) { return {{}, {}, false, polls, {}}; }
+        static RespostaRoteiro comPapel(Papel p) { return {{}, {}, false, 0, p}; }
+        bool substitui() const { return silencio || resposta.has_value(); }
+    };
+    // The `ocorrencia`-th command from now that begins with `comando` ("" any; 1: the next) and the
+    // `vezes` - 1 such commands after it.
+    void roteirizar(const QByteArray& comando, const RespostaRoteiro& r, int ocorrencia = 1, int vezes = 1);
+
+    // The next n polls are answered busy.
+    void ocupar(int polls);
+    // At a poll (the protocol asks): true, and one counted, while busy polls are due.
+    bool ocupado();
+    void definirPapel(Papel p) { m_papel = p; }
+    Papel papel() const { return m_papel; }
+    // Off line: nothing is answered (what arrives is still recorded) until it is put back.
+    void definirForaDeLinha(bool fora) { m_foraDeLinha = fora; }
+    bool foraDeLinha() const { return m_foraDeLinha; }
+
     // Sends now, unasked.
     void enviar(const QByteArray& dados);
     int respostas() const { return m_respostas; }
@@ -105,6 +154,16 @@ protected:
     void iniciar();
     void parar();
 
+    // The script the command just parsed meets (counted once per command; none: nullopt). Its
+    // paper and busy polls take effect here.
+    std::optional<RespostaRoteiro> roteiroPara(const QByteArray& comando);
+    // The reply to a command under its script: the script's reply or silence when it replaces the
+    // printer's, else `propria` after the script's garbage.
+    void responderComando(const std::optional<RespostaRoteiro>& roteiro, const QByteArray& propria);
+
+    // Milliseconds since the emulator started, on the machine's clock (a protocol's quiet gaps).
+    qint64 agoraMs() const;
+
     // Guards the subclass's state as well as the base's.
     mutable std::recursive_mutex m_mutex;
 
@@ -121,14 +180,23 @@ private:
     void atender();
     void escrever(const QByteArray& dados, int pausaApos, int pausaMs);
     bool dormir(int ms);
-    qint64 agoraMs() const;
 
     int m_numeroCOM;
     // The emulator's end is `mestre`; the other end stays open here too.
     testsupport::ParPty m_par;
     QString m_arquivoEstado;
     EstadoFiscalEmulado m_estado;
+    struct Roteiro {
+        QByteArray comando;
+        RespostaRoteiro falha;
+        int pular = 0;
+        int vezes = 1;
+    };
     std::deque<Falha> m_falhas;
+    std::vector<Roteiro> m_roteiro;
+    int m_ocupado = 0;
+    std::atomic<Papel> m_papel{Papel::Normal};
+    std::atomic<bool> m_foraDeLinha{false};
     std::vector<Pedaco> m_pedacos;
     std::atomic<int> m_taxa{0};
     std::atomic<int> m_baudExigido{0};
@@ -139,6 +207,17 @@ private:
     qint64 m_inicio = 0;
     std::thread m_laco;
 };
+
+// The printer off line as the driver sees it on a pseudo-terminal, which has no modem lines: a
+// hardware handshake (`handshake`, RTS/CTS or DTR/DSR) with the lines no longer taken as on, so
+// EmLinha answers false once its wait is over. `fora` false takes the lines as on again (the
+// handshake is left as set).
+inline void ImpressoraForaDeLinha(TVOZaDevice& porta, bool fora = true, TVOZaHandShake handshake = hsRTS_CTS)
+{
+    if (fora)
+        porta.SetHandShake(handshake);
+    porta.LinhasModemAtivas = !fora;
+}
 
 // A field of a command that holds digits only, and at least one (the printers refuse any other).
 inline bool SoDigitos(const QByteArray& t)

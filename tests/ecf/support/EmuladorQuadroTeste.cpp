@@ -64,7 +64,11 @@ void EmuladorQuadroTeste::aoReceber(const QByteArray& bytes)
         const bool somaCerta = montar(dados).right(1) == m_pendente.mid(2 + n, 1);
         m_pendente.remove(0, n + 3);
         m_comandos << dados;
-        responder(montar(somaCerta ? executar(dados) : QByteArrayLiteral("ESOMA")));
+        const auto roteiro = roteiroPara(dados);
+        if (roteiro && roteiro->substitui())
+            responderComando(roteiro, {});
+        else
+            responderComando(roteiro, montar(somaCerta ? executar(dados) : QByteArrayLiteral("ESOMA")));
     }
 }
 

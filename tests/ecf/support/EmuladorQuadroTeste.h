@@ -4,7 +4,8 @@
 // on the fiscal state: "C" the receipt's number (COO, six digits), "O" opens a receipt, "X" the X
 // reading, "Z" the Z reduction; while a Z of an earlier day is pending only "C" and "Z" are taken,
 // the rest refused with "E" "REQUER Z". Anything else: "E" "COMANDO DESCONHECIDO". A test can
-// answer a command itself (aoComando) or give the next reply's status letter.
+// answer a command itself (aoComando) or give the next reply's status letter; a reply scripted for a
+// command (roteirizar) goes on the wire as the test wrote it, unframed.
 #include "EmuladorECF.h"
 
 #include <QDate>

@@ -2,18 +2,22 @@
 // pseudo-terminal, prints the path of its far end, and answers as the chosen printer until it is
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
-//   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|fiscnet
+//   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|
+//                       sweda|sweda-st|fiscnet
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
 // Epson printer answers at 38,400 baud only; "epson-fbiii" is the newer one, with its own item
 // commands. The ESC/ECF printer reports the maker given by --marca (EPSON unless told; BEMATECH,
-// DARUMA or any other name), which only that mode takes. The FiscNET printer answers at 115200 baud with RTS/CTS only.
+// DARUMA or any other name), which only that mode takes. "sweda" is a 7000-II of firmware 1.2 and
+// "sweda-st" an ST100, each unless its state file names another model letter and firmware.
+// The FiscNET printer answers at 115200 baud with RTS/CTS only.
 #include "EmuladorBematech.h"
 #include "EmuladorDaruma.h"
 #include "EmuladorEpson.h"
 #include "EmuladorEscECF.h"
 #include "EmuladorFiscNET.h"
+#include "EmuladorSweda.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -70,6 +74,10 @@ const std::map<QString, Fabrica>& modos()
              return std::make_unique<ecfteste::EmuladorEscECF>(NumeroCOM, e, marca.isEmpty() ? QByteArray("EPSON")
                                                                                              : marca.toLatin1());
          }},
+        {QStringLiteral("sweda"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSweda>(NumeroCOM, e, 'C', "1.2"); }},
+        {QStringLiteral("sweda-st"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSweda>(NumeroCOM, e, 'H', "1.2"); }},
         {QStringLiteral("fiscnet"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorFiscNET>(NumeroCOM, e); }},
     };
