@@ -69,6 +69,27 @@ TEST(EmuladorFiscNET, RespondeRegistradoresEErros)
     EXPECT_EQ(p.ler(1000, 200), "{2;0;ValorInteiro=0;19");
 }
 
+TEST(EmuladorFiscNET, PapelForaDeLinhaERoteiroDoHarness)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorFiscNET emu(9);
+    PontaECF p(emu.caminho(), B115200, true);
+    emu.definirPapel(ecfteste::EmuladorECF::Papel::Pouco);
+    EXPECT_EQ(trocar(p, "{5;LeIndicador;NomeIndicador=\"SensorPoucoPapel\";47}"),
+              "{5;0;ValorNumericoIndicador=1 ValorTextoIndicador=\"1\";53}");
+    emu.definirPapel(ecfteste::EmuladorECF::Papel::Acabou);
+    EXPECT_TRUE(trocar(p, "{4;AbreCupomFiscal;;19}").startsWith("{4;7003;")) << "nothing prints without paper";
+    EXPECT_EQ(emu.estado().COO, 0);
+    emu.definirPapel(ecfteste::EmuladorECF::Papel::Normal);
+    emu.roteirizar("LeTexto", ecfteste::EmuladorECF::RespostaRoteiro::com("{1;0;ValorTexto=\"OUTRA\";23}"));
+    EXPECT_EQ(trocar(p, "{1;LeTexto;NomeTexto=\"Marca\";28}"), "{1;0;ValorTexto=\"OUTRA\";23}");
+    emu.definirForaDeLinha(true);
+    p.enviar("{1;LeTexto;NomeTexto=\"Marca\";28}");
+    EXPECT_EQ(p.ler(500, 100), QByteArray()) << "off line";
+    emu.definirForaDeLinha(false);
+    EXPECT_EQ(trocar(p, "{1;LeTexto;NomeTexto=\"Marca\";28}"), "{1;0;ValorTexto=\"ELGIN\";23}");
+}
+
 TEST(EmuladorFiscNET, UmaVendaFicaNoArquivoDeEstado)
 {
     ecfteste::PortasCOMIsoladas portas;

@@ -1,5 +1,7 @@
 #include "EmuladorFiscNET.h"
 
+#include <QScopeGuard>
+
 #include <chrono>
 
 namespace ecfteste {
@@ -398,6 +400,14 @@ void EmuladorFiscNET::atenderQuadro(const QByteArray& quadro)
     }
     m_comandos << p;
 
+    // The harness's script first (the test's own reply, silence, garbage before the printer's), then
+    // this printer's.
+    m_geral = roteiroPara(p.nome);
+    const auto limpar = qScopeGuard([this] { m_geral.reset(); });
+    if (m_geral && m_geral->substitui()) {
+        responderComando(m_geral, QByteArray());
+        return;
+    }
     std::optional<FalhaFiscNET> falha =
         ProximaFalhaRoteiro(m_roteiro, [&](const Roteiro& r) { return r.nome.isEmpty() || r.nome == p.nome; });
     if (falha && falha->tipo == FalhaFiscNET::Tipo::Erro) {
@@ -406,6 +416,14 @@ void EmuladorFiscNET::atenderQuadro(const QByteArray& quadro)
     }
     if (falha && falha->tipo == FalhaFiscNET::Tipo::SucessoSemExecutar) {
         responderA(p.seq, ok(), nullptr);
+        return;
+    }
+    // Out of paper, nothing that prints runs.
+    static const QList<QByteArray> Imprimem{"AbreCupomFiscal", "VendeItem",    "VendaDeItem",      "AcresceItemFiscal",
+                                            "CancelaItemFiscal", "AcresceSubtotal", "PagaCupom",  "ImprimeTexto",
+                                            "EncerraDocumento", "CancelaCupom", "EstornaCreditoDebito", "AbreGaveta"};
+    if (papel() == Papel::Acabou && Imprimem.contains(p.nome)) {
+        responderA(p.seq, ErroFiscNET(7003, "ErroFimPapel", "Sem papel"), falha ? &*falha : nullptr);
         return;
     }
     const RespostaFiscNET r = executar(p);
@@ -430,7 +448,7 @@ void EmuladorFiscNET::responderA(const QByteArray& seq, const RespostaFiscNET& r
             break;
         }
     }
-    responder(q);
+    responderComando(m_geral, q);
 }
 
 RespostaFiscNET EmuladorFiscNET::executar(const PedidoFiscNET& p)
@@ -593,6 +611,8 @@ void EmuladorFiscNET::instalar()
         const auto def = m_definidos.find(nome);
         if (def != m_definidos.end())
             v = def->second;
+        else if (nome == "SensorPoucoPapel")
+            v = papel() == Papel::Normal ? "0" : "1";
         else if (nome == "DiaAberto")
             v = e.diaMovimento.isValid() && e.diaUltimaZ != e.diaMovimento ? "1" : "0";
         else if (nome == "DiaFechado")

@@ -27,7 +27,8 @@
 //
 // Scripted answers on a chosen command: an error code with its name and circumstance (the command
 // not run), success without running, silence, a letter in the sequence field, the reply cut before
-// its "}".
+// its "}". The harness's own script (roteirizar, by command name), its paper (out: every printing
+// command refused with 7003; low or out: "SensorPoucoPapel" 1) and off line hold here too.
 #include "EmuladorECF.h"
 
 #include <Decimal.h>
@@ -38,6 +39,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace ecfteste {
@@ -160,6 +162,8 @@ private:
     std::map<QByteArray, QByteArray> m_definidos;
     std::vector<QByteArray> m_removidos;
     std::vector<Roteiro> m_roteiro;
+    // The harness's script of the command being answered.
+    std::optional<RespostaRoteiro> m_geral;
     QByteArray m_entrada;
     qint64 m_ociosoDesde = 0;
     QList<PedidoFiscNET> m_comandos;
