@@ -1,7 +1,8 @@
 #pragma once
-// The receipts of the first family's drivers on their emulated printers, one routine a driver, run
-// one after another by bench_ecf_drivers_1 (bench_ECFDrivers1.cpp). Each prints its figures and
-// returns 0, or 1 when a receipt does not go through.
+// The receipts of the drivers on their emulated printers, one routine a driver, run one after
+// another by bench_ecf_drivers_1 (bench_ECFDrivers1.cpp, the first family) and bench_ecf_drivers_2
+// (bench_ECFDrivers2.cpp, the second). Each prints its figures and returns 0, or 1 when a receipt
+// does not go through.
 #include <EstadoFiscalEmulado.h>
 
 #include <QString>
@@ -13,6 +14,7 @@ int BenchEscECF();
 // The journal copy on the Bematech receipt through the component (bench_Bobina.cpp).
 int BenchBobina();
 int BenchSweda();
+int BenchFiscNET();
 
 // One receipt: from its opening to its COO read back, the exchanges it took, and whether it went
 // through.

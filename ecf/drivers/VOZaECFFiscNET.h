@@ -1,9 +1,236 @@
 #pragma once
-// The driver of the FiscNET printers: so far its constructor's settings (the line, the model text, the
-// printer's widths and flags); its protocol and operations replace the base's as they are built.
+// The driver of the FiscNET printers: a text protocol of named commands with named parameters,
+// spoken by printers of several makes (Elgin, Urano, ZPM, DataRegis, TermoPrinter …) over a serial
+// line at 115200 baud, even parity, RTS/CTS.
+//
+// A command is "{" seq ";" name ";" parameters ";" L "}" (L the length of the text before its ";");
+// the reply "{" seq ";" code ";" values ";" len "}". Every operation fills FiscNETComando (a new
+// name starts a new command with the next sequence number, 1 to 250), calls EnviaComando with an
+// empty text and reads its values from FiscNETResposta by name. A code above 0 is the printer's
+// error, raised with its number, its name (NomeErro) and its circumstance; some operations recover
+// from particular errors by looking for the number or the name in that text.
+//
+// Two units: the protocol, activation, state and registers (VOZaECFFiscNET.cpp), and the fiscal
+// receipt (VOZaECFFiscNETCupom.cpp).
 #include <VOZaECFClass.h>
+
+#include <Decimal.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// One command, reused for every command the driver sends.
+class TVOZaECFFiscNETComando {
+public:
+    TVOZaECFFiscNETComando() = default;
+
+    // A new command: the next sequence number (250 is followed by 1), the name trimmed, no
+    // parameters, time-out 0.
+    void SetNomeComando(const QString& Value);
+    QString NomeComando() const { return fsNomeComando; }
+    // Seconds: the least reply time-out of this command; 0 = the device's own.
+    int TimeOut() const { return fsTimeOut; }
+    void SetTimeOut(int Value) { fsTimeOut = Value; }
+    int Cont() const { return fsCont; }
+
+    // A text parameter, escaped: the backslash doubled, the quote with a backslash before it, a
+    // caller's own "\x" + two hexadecimal digits kept, every byte below 0x20 or from 0x80 up as
+    // "\x" + two upper-case hexadecimal digits, trailing blanks dropped. An empty value adds nothing.
+    void AddParamString(const QString& ParamName, const QByteArray& AString);
+    void AddParamInteger(const QString& ParamName, qint64 AInteger);
+    // Rounded to 4 decimals, shortest form, decimal comma: 1,5 · 10 · -0,5.
+    void AddParamDouble(const QString& ParamName, const plat::Decimal& ADouble);
+    void AddParamBool(const QString& ParamName, bool ABool);
+    // 'H' or 'T': the time "#hh:nn:ss#"; any other letter the date "#dd/mm/yyyy#".
+    void AddParamDateTime(const QString& ParamName, const QDateTime& ADateTime, char Tipo = 'D');
+
+    // The parameters as they travel ("Nome=valor"), in the order added.
+    const QList<QByteArray>& Params() const { return fsParams; }
+    // A raw parameter, taken as written.
+    void AddParamRaw(const QByteArray& Param) { fsParams.append(Param); }
+
+    // The frame.
+    QByteArray Comando() const;
+
+    static QByteArray Escapar(const QByteArray& Texto);
+    static QByteArray Numero(const plat::Decimal& Valor);
+
+private:
+    QString fsNomeComando;
+    QList<QByteArray> fsParams;
+    quint8 fsCont = 0;
+    int fsTimeOut = 0;
+};
+
+// One reply; setting it clears everything and parses the text. A sequence or return code that is
+// no integer raises EVOZaECFErro "Num.Identificação inválido" / "Cod.Retorno inválido".
+class TVOZaECFFiscNETResposta {
+public:
+    TVOZaECFFiscNETResposta() = default;
+
+    void SetResposta(const QByteArray& Value);
+    QByteArray Resposta() const { return fsResposta; }
+    int Cont() const { return fsCont; }
+    int CodRetorno() const { return fsCodRetorno; }
+    int Tamanho() const { return fsTamanho; }
+    // "Nome=valor", the values with their quotes and escapes taken off.
+    const QList<QByteArray>& Params() const { return fsParams; }
+    // A value by its name; empty when the reply did not carry it.
+    QByteArray Valor(const QByteArray& Nome) const;
+
+private:
+    QList<QByteArray> fsParams;
+    int fsCont = 0;
+    int fsCodRetorno = 0;
+    int fsTamanho = 0;
+    QByteArray fsResposta;
+};
 
 class TVOZaECFFiscNET : public TVOZaECFClass {
 public:
     explicit TVOZaECFFiscNET(QObject* AOwner);
+    ~TVOZaECFFiscNET() override;
+
+    TVOZaECFFiscNETComando* FiscNETComando() const { return fsFiscNETComando.get(); }
+    TVOZaECFFiscNETResposta* FiscNETResposta() const { return fsFiscNETResposta.get(); }
+    // The make (trimmed, lower case) and the model as the printer reported them at activation.
+    QString MarcaECF() const { return fsMarcaECF; }
+    QString ModeloECF() const { return fsModeloECF; }
+
+    // --- the link ----------------------------------------------------------------------------------
+
+    void Ativar() override;
+    // One exchange of FiscNETComando (cmd, when not empty, a raw command: the name, ";", then one
+    // parameter per line, taken as written). The result is always empty: the reply is in
+    // FiscNETResposta.
+    QByteArray EnviaComando_ECF(const QByteArray& cmd) override;
+    // Complete at a "}" once more than two ";" have come.
+    bool VerificaFimLeitura(QByteArray& Retorno, QDateTime& TempoLimite) override;
+    void AtribuiComandoTexto(const QByteArray& ACmd);
+
+    // The register readers: one exchange each.
+    int LeRegistradorInteiro(const QString& Nome);
+    plat::Decimal LeRegistradorMoeda(const QString& Nome);
+    QString LeRegistradorTexto(const QString& Nome);
+
+    // --- state, counters and registers -------------------------------------------------------------
+
+    TVOZaECFEstado GetEstado() override;
+    bool GetArredonda() override;
+    bool GetParamDescontoISSQN() override;
+    TVOZaECFTipoDocumento GetTipoUltimoDocumento() override;
+    QDateTime GetDataHora() override;
+    QDateTime GetDataMovimento() override;
+    QDateTime GetDataHoraUltimaReducaoZ() override;
+    bool GetGavetaAberta() override;
+    bool GetPoucoPapel() override;
+    bool GetHorarioVerao() override;
+    bool GetChequePronto() override;
+    void IdentificaPAF(const QString& NomeVersao, const QString& MD5) override;
+
+    QString GetNumCupom() override;
+    QString GetNumCCF() override;
+    QString GetNumReducoesZRestantes() override;
+    QString GetNumCRO() override;
+    QString GetNumGRG() override;
+    QString GetNumGNF() override;
+    QString GetNumCDC() override;
+    QString GetNumCFC() override;
+    QString GetNumCRZ() override;
+    QString GetNumCOOInicial() override;
+    QString GetNumLoja() override;
+    QString GetNumECF() override;
+    QString GetUsuarioAtual() override;
+    int GetNumUltItem() override;
+
+    QString GetNumSerie() override;
+    QString GetNumSerieMFD() override;
+    QString GetNumVersao() override;
+    QString GetCNPJ() override;
+    QString GetIE() override;
+    QString GetIM() override;
+    QByteArray GetCliche() override;
+    QString GetPAF() override;
+    QString GetSubModeloECF() override;
+
+    plat::Decimal GetTotalPago() override;
+    plat::Decimal GetSubtotal() override;
+    plat::Decimal GetGrandeTotal() override;
+    plat::Decimal GetVendaBruta() override;
+    plat::Decimal GetTotalAcrescimos() override;
+    plat::Decimal GetTotalAcrescimosISSQN() override;
+    plat::Decimal GetTotalCancelamentos() override;
+    plat::Decimal GetTotalCancelamentosISSQN() override;
+    plat::Decimal GetTotalDescontos() override;
+    plat::Decimal GetTotalDescontosISSQN() override;
+    plat::Decimal GetTotalTroco() override;
+    plat::Decimal GetTotalSubstituicaoTributaria() override;
+    plat::Decimal GetTotalSubstituicaoTributariaISSQN() override;
+    plat::Decimal GetTotalIsencao() override;
+    plat::Decimal GetTotalIsencaoISSQN() override;
+    plat::Decimal GetTotalNaoTributado() override;
+    plat::Decimal GetTotalNaoTributadoISSQN() override;
+    plat::Decimal GetTotalAcrescimosOPNF() override;
+    plat::Decimal GetTotalCancelamentosOPNF() override;
+    plat::Decimal GetTotalDescontosOPNF() override;
+
+    // --- the fiscal receipt ------------------------------------------------------------------------
+
+    void AbreCupom() override;
+    void VendeItem(const QString& Codigo, const QString& Descricao, const QString& AliquotaECF,
+                   const plat::Decimal& Qtd, const plat::Decimal& ValorUnitario,
+                   const plat::Decimal& ValorDescontoAcrescimo, const QString& Unidade,
+                   const QString& TipoDescontoAcrescimo, const QString& DescontoAcrescimo,
+                   int CodDepartamento) override;
+    void DescontoAcrescimoItemAnterior(const plat::Decimal& ValorDescontoAcrescimo, const QString& DescontoAcrescimo,
+                                       const QString& TipoDescontoAcrescimo, int NumItem) override;
+    void CancelaDescontoAcrescimoItem(int NumItem, const QString& TipoAcrescimoDesconto) override;
+    void CancelaItemVendido(int NumItem) override;
+    void SubtotalizaCupom(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape) override;
+    void EfetuaPagamento(const QString& CodFormaPagto, const plat::Decimal& Valor, const QByteArray& Observacao,
+                         bool ImprimeVinculado, int CodMeioPagamento) override;
+    void FechaCupom(const QByteArray& Observacao, int IndiceBMP) override;
+    void CancelaCupom(int NumCOOCancelar) override;
+    using TVOZaECFClass::AchaICMSAliquota;
+    TVOZaECFAliquota* AchaICMSAliquota(QString& AliquotaICMS) override;
+    void FechaRelatorio() override;
+
+protected:
+    // The exchange of the command as it stands in FiscNETComando.
+    void Enviar();
+    // A date "dd/mm/yyyy" and a time "hh:nn:ss" of the printer; either unreadable raises
+    // EVOZaECFSemResposta "... Data/Hora inválida: <text>".
+    QDate LerData(const QString& Registro);
+    QTime LerHora(const QString& Registro);
+    [[noreturn]] void ErroDataHora(const QByteArray& Texto) const;
+    // Counters as text, zero-filled to `Digitos` (a longer value is kept whole).
+    QString Contador(const QString& Registro, int Digitos);
+    bool Indicador(const QString& Nome, const char* Valor);
+
+    QString fsNumVersao;
+    QString fsNumECF;
+    QString fsNumLoja;
+    QString fsPAF;
+    int fsBaseTotalDiaMeioPagamento = 99;
+    int fsBaseTotalDiaNaoFiscal = 99;
+    int fsArredonda = -1;
+    std::unique_ptr<TVOZaECFFiscNETComando> fsFiscNETComando;
+    std::unique_ptr<TVOZaECFFiscNETResposta> fsFiscNETResposta;
+    QString fsComandoVendeItem;
+    QList<QByteArray> fsComandosImpressao;
+    bool fsEmPagamento = false;
+    QString fsMarcaECF;
+    QString fsModeloECF;
+
+private:
+    // The sale, repeated at most once after each of the two errors it recovers from.
+    void Vender(const QString& Codigo, const QString& Descricao, const QString& AliquotaECF, const plat::Decimal& Qtd,
+                const plat::Decimal& ValorUnitario, const plat::Decimal& ValorDescontoAcrescimo, const QString& Unidade,
+                const QString& TipoDescontoAcrescimo, const QString& DescontoAcrescimo, int CodDepartamento,
+                bool Repetiu8031, bool RepetiuInexistente);
+    void AddConsumidor();
 };

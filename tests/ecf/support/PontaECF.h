@@ -17,8 +17,8 @@ namespace ecfteste {
 class PontaECF {
 public:
     // The terminal at `caminho`; at `velocidade` (a termios speed such as B38400) when given, else
-    // as it is.
-    explicit PontaECF(const QString& caminho, speed_t velocidade = B0)
+    // as it is; with RTS/CTS flow control when asked.
+    explicit PontaECF(const QString& caminho, speed_t velocidade = B0, bool rtsCts = false)
         : m_fd(::open(caminho.toLocal8Bit().constData(), O_RDWR | O_NOCTTY))
     {
         if (velocidade == B0 || m_fd < 0)
@@ -27,6 +27,8 @@ public:
         ::tcgetattr(m_fd, &t);
         ::cfmakeraw(&t);
         ::cfsetspeed(&t, velocidade);
+        if (rtsCts)
+            t.c_cflag |= CRTSCTS;
         ::tcsetattr(m_fd, TCSANOW, &t);
     }
     ~PontaECF()

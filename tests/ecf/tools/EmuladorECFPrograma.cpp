@@ -3,7 +3,7 @@
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
 //   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|
-//                       sweda|sweda-st|sweda-stx|ncr
+//                       sweda|sweda-st|sweda-stx|ncr|fiscnet
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
@@ -11,11 +11,13 @@
 // commands. The ESC/ECF printer reports the maker given by --marca (EPSON unless told; BEMATECH,
 // DARUMA or any other name), which only that mode takes. "sweda" is a 7000-II of firmware 1.2 and
 // "sweda-st" an ST100, each unless its state file names another model letter and firmware.
+// The FiscNET printer answers at 115200 baud with RTS/CTS only.
 #include "EmuladorBematech.h"
 #include "EmuladorDaruma.h"
 #include "EmuladorEpson.h"
 #include "EmuladorEscECF.h"
 #include "EmuladorNCR.h"
+#include "EmuladorFiscNET.h"
 #include "EmuladorSweda.h"
 #include "EmuladorSwedaSTX.h"
 
@@ -82,6 +84,8 @@ const std::map<QString, Fabrica>& modos()
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSwedaSTX>(NumeroCOM, e); }},
         {QStringLiteral("ncr"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorNCR>(NumeroCOM, e); }},
+        {QStringLiteral("fiscnet"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorFiscNET>(NumeroCOM, e); }},
     };
     return m;
 }
