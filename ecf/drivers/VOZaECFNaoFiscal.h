@@ -15,6 +15,10 @@
 // frame, the day rules and the sale receipt (VOZaECFNaoFiscalCupom.cpp), the tables
 // (VOZaECFNaoFiscalTabelas.cpp). Money, quantities and rates are exact decimals; numbers and dates
 // on paper and in the state file are Brazilian whatever the machine's locale.
+//
+// PreencheMascaraItem, the routine that fills one letter of the item-line mask, is written here in
+// the header, whole: the component's journal copy builds its item lines with the same routine, and
+// the component's library never links the drivers, so both include it and neither links the other.
 #include <VOZaECFClass.h>
 
 #include <Decimal.h>
@@ -370,3 +374,27 @@ private:
     std::unique_ptr<TVOZaECFArquivoIni> fsIni;
     std::unique_ptr<plat::TravaArquivo> fsTrava;
 };
+
+// The result is as long as Mascara. Each position of Mascara holding Letra takes the next character of Valor
+// (from the first position and first character, or with DaDireita from the last position and the last
+// character backwards), a blank once Valor is used up; every other position keeps Base's character there, a
+// blank past Base's end. What Valor has beyond the letter's positions is dropped (at its right, or with
+// DaDireita at its left).
+inline QString PreencheMascaraItem(const QString& Base, const QString& Mascara, QChar Letra, bool DaDireita,
+                                   const QString& Valor)
+{
+    const qsizetype n = Mascara.size();
+    QString r(n, QLatin1Char(' '));
+    qsizetype usados = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        const qsizetype i = DaDireita ? n - 1 - k : k;
+        if (Mascara[i] == Letra) {
+            if (usados < Valor.size())
+                r[i] = DaDireita ? Valor[Valor.size() - 1 - usados] : Valor[usados];
+            ++usados;
+        } else if (i < Base.size()) {
+            r[i] = Base[i];
+        }
+    }
+    return r;
+}
