@@ -278,6 +278,12 @@ protected:
     // Opens a document whose first lines are in the buffer: the date and on-line checks, the next COO,
     // the header printed, the buffer saved, the state saved, the buffer printed.
     void IniciaDocumento(bool NovoDia);
+    // The state saved and the buffer printed, the buffer emptied whether they went through or not.
+    void GravaEImprimeBuffer();
+    // The buffer of a document already open printed; a failure empties the buffer and passes on.
+    void ImprimeContinuacao();
+    // The day total of the rate at that position, to the cent (0 when there is none).
+    plat::Decimal TotalDiaAliquota(int Posicao) const;
 
     // === sale receipt ==================================================================================
 
@@ -285,6 +291,12 @@ protected:
     void GeraTituloCupom();
     // Qtd x ValorUnitario to the cent: the ABNT rounding, or truncated when items are not rounded.
     plat::Decimal CalculaTotalItem(const plat::Decimal& Qtd, const plat::Decimal& ValorUnitario) const;
+    // The text between the one-line-expanded command and its end.
+    QString LinhaExpandida(const QString& Texto) const;
+    // The text cut into pieces of the columns, one buffer line each.
+    void AdicionaEmPedacos(const QString& Texto);
+    // The rate an item was sold at.
+    TVOZaECFNaoFiscalAliquota& AliquotaDoItem(const TVOZaECFNaoFiscalItemCupom& Item);
 
     // === tables ========================================================================================
 
