@@ -16,10 +16,9 @@
 // (VOZaECFNaoFiscalTabelas.cpp). Money, quantities and rates are exact decimals; numbers and dates
 // on paper and in the state file are Brazilian whatever the machine's locale.
 //
-// PreencheMascaraItem, the routine that fills one letter of the item-line mask, lives in this unit because the
-// driver builds its item lines with it. The component's journal copy builds its item lines with the same
-// routine, and the component's library never links the drivers: the routine is therefore written here, in
-// the header, whole, so both include it and neither links the other.
+// PreencheMascaraItem, the routine that fills one letter of the item-line mask, is written here in
+// the header, whole: the component's journal copy builds its item lines with the same routine, and
+// the component's library never links the drivers, so both include it and neither links the other.
 #include <VOZaECFClass.h>
 
 #include <Decimal.h>
