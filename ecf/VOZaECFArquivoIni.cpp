@@ -124,17 +124,7 @@ void TVOZaECFArquivoIni::WriteBool(const QString& Secao, const QString& Chave, b
 
 QString TVOZaECFArquivoIni::TextoDecimal(const plat::Decimal& Valor)
 {
-    QString t = Valor.paraTexto();
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-    }
-    if (t == QLatin1String("-0"))
-        t = QStringLiteral("0");
-    t.replace(QLatin1Char('.'), QLatin1Char(','));
-    return t;
+    return Valor.paraTextoCurto().replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 void TVOZaECFArquivoIni::WriteDecimal(const QString& Secao, const QString& Chave, const plat::Decimal& Valor)

@@ -48,7 +48,7 @@ D d(const char16_t* t)
 const QString erroPronta = QStringLiteral("Impressora: NaoFiscal não está pronta.");
 
 // The driver with its working parts in reach of the tests.
-class NaoFiscal : public TVOZaECFNaoFiscal {
+class NucleoExposto : public TVOZaECFNaoFiscal {
 public:
     using TVOZaECFNaoFiscal::TVOZaECFNaoFiscal;
     using TVOZaECFNaoFiscal::ColunasExpandido;
@@ -134,7 +134,7 @@ protected:
     plat::RelogioManual relogio{QDateTime(QDate(2026, 12, 14), QTime(10, 30, 0))};
     GravadorTeste gravador;
     std::unique_ptr<DonoECFTeste> dono;
-    std::unique_ptr<NaoFiscal> ecf;
+    std::unique_ptr<NucleoExposto> ecf;
 
     void SetUp() override
     {
@@ -155,11 +155,11 @@ protected:
     QString ini() const { return caminho(QStringLiteral("VOZaECF001.INI")); }
 
     // A driver on the file port (or on the port given).
-    NaoFiscal& criar(const QString& porta = QString())
+    NucleoExposto& criar(const QString& porta = QString())
     {
         ecf.reset();
         dono = std::make_unique<DonoECFTeste>(porta.isEmpty() ? saida() : porta);
-        ecf = std::make_unique<NaoFiscal>(dono.get());
+        ecf = std::make_unique<NucleoExposto>(dono.get());
         dono->driver = ecf.get();
         return *ecf;
     }
@@ -348,7 +348,7 @@ TEST_F(NaoFiscalNucleo, UmSegundoProgramaNoMesmoArquivoDeEstadoERecusadoSemLerNe
     const QByteArray antes = lerArquivo(ini());
 
     DonoECFTeste outroDono(caminho(QStringLiteral("outra.txt")));
-    NaoFiscal outro(&outroDono);
+    NucleoExposto outro(&outroDono);
     outroDono.driver = &outro;
     EXPECT_EQ(falhaDe([&] { outro.Ativar(); }),
               (FalhaECF{"EVOZaECFErro", QStringLiteral("Arquivo de estado do emulador em uso: ") + ini()}));
@@ -635,6 +635,58 @@ TEST_F(NaoFiscalSerial, LinhaFechadaDuranteUmaEscritaLevantaEONadaFicaPorImprimi
     EXPECT_EQ(ecf->fsNumCupom, 0);
     EXPECT_EQ(estado().ReadString("Variaveis", "NumCupom", {}), "0");
     EXPECT_EQ(lerArquivo(caminho(QStringLiteral("VOZaECF001.BUF"))), QByteArray());
+}
+
+}  // namespace
+
+namespace {
+
+// A receipt opened on the serial printer that fails at one point of its first part: the save after
+// the header, or the printer going off line once the header and the save are through. Either way
+// it raises, the file holds what memory holds (the COO not taken), the buffer is empty, and the
+// next activation prints nothing of it again.
+TEST_F(NaoFiscalSerial, CupomQueFalhaDepoisDoCabecalhoNaoTomaOCOONemVoltaAoPapel)
+{
+    enum class Ponto { SaveDepoisDoCabecalho, ImpressoraDepoisDoSave };
+    for (const Ponto ponto : {Ponto::SaveDepoisDoCabecalho, Ponto::ImpressoraDepoisDoSave}) {
+        SCOPED_TRACE(int(ponto));
+        ativarSerial();
+        ecf->SetIntervaloAposComando(0);
+        // The state the route reads first, saved before the fault.
+        ASSERT_EQ(ecf->GetEstado(), estLivre);
+        int fimDeLista = 0;
+        if (ponto == Ponto::SaveDepoisDoCabecalho) {
+            gravador.falhar = ENOSPC;
+        } else {
+            // The header's lines end with the waiting flag down: from then on the printer is off line.
+            ecf->OnAguardandoRespostaChange = [&](TVOZaECFClass* e) {
+                if (!e->AguardandoResposta() && ++fimDeLista == 1)
+                    dono->device()->LinhasModemAtivas = false;
+            };
+        }
+        const FalhaECF f = falhaDe([&] { ecf->AbreCupom(); });
+        ecf->OnAguardandoRespostaChange = nullptr;
+        gravador.falhar = 0;
+        if (ponto == Ponto::SaveDepoisDoCabecalho)
+            EXPECT_TRUE(f.mensagem.startsWith(QStringLiteral("Erro ao gravar o arquivo: "))) << ecfteste::s(f.mensagem);
+        else
+            EXPECT_EQ(f, (FalhaECF{"EVOZaECFErro", erroPronta}));
+        const QByteArray papel = coletor.recebido();
+        EXPECT_TRUE(papel.contains("Nome da Empresa")) << papel.toStdString();
+        // The receipt's own lines wait in the buffer until the save went through; the first of them
+        // goes out before the printer tells it is off line, and no more.
+        EXPECT_EQ(papel.count("COMPROVANTE  * NAO FISCAL *"), ponto == Ponto::SaveDepoisDoCabecalho ? 0 : 1);
+        EXPECT_FALSE(papel.contains("ITEM   CODIGO"));
+        EXPECT_EQ(ecf->fsNumCupom, 0);
+        EXPECT_EQ(estado().ReadString("Variaveis", "NumCupom", {}), "0");
+        EXPECT_EQ(estado().ReadString("Variaveis", "Estado", {}), QString::number(int(ecf->estado())));
+        EXPECT_EQ(lerArquivo(caminho(QStringLiteral("VOZaECF001.BUF"))), QByteArray());
+        EXPECT_EQ(reativar(), QByteArray("\x1B\x40\x0F"));
+        ecf.reset();
+        QFile::remove(ini());
+        respostas.limpar();
+        coletor.limpar();
+    }
 }
 
 }  // namespace
