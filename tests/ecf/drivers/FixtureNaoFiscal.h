@@ -5,6 +5,7 @@
 // JOAO. What reached the printer is read from the port's file; the state file is read key by key.
 #include "DonoECFTeste.h"
 #include "FalhaECF.h"
+#include "GravadorEstadoTeste.h"
 
 #include <RespondedorTeste.h>
 
@@ -37,28 +38,20 @@ public:
     using TVOZaECFNaoFiscal::TVOZaECFNaoFiscal;
 };
 
-// The state file's writer of the tests: fails the next `falhas` writes, counts every one.
-class GravadorFalho : public IVOZaECFGravadorArquivo {
+// The harness's state-file writer that fails only the next `falhas` writes, so the save of the
+// restored state that follows goes through.
+class GravadorFalho : public ecfteste::GravadorEstadoTeste {
 public:
-    GravadorFalho() { m_anterior = TVOZaECFArquivoIni::DefinirGravador(this); }
-    ~GravadorFalho() override { TVOZaECFArquivoIni::DefinirGravador(m_anterior); }
     int gravar(const QString& Arquivo, const QByteArray& Dados) override
     {
-        ++gravacoes;
         if (falhas > 0) {
             --falhas;
+            ++gravacoes;
             return 28;  // ENOSPC
         }
-        QFile f(Arquivo);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(Dados) != Dados.size())
-            return 5;
-        return 0;
+        return GravadorEstadoTeste::gravar(Arquivo, Dados);
     }
     int falhas = 0;
-    int gravacoes = 0;
-
-private:
-    IVOZaECFGravadorArquivo* m_anterior = nullptr;
 };
 
 class NaoFiscal : public ::testing::Test {

@@ -8,8 +8,8 @@
 
 #include <ColetorBytes.h>
 #include <DonoECFTeste.h>
+#include <GravadorEstadoTeste.h>
 
-#include <Arquivos.h>
 #include <RespondedorTeste.h>
 #include <VOZaECFArquivoIni.h>
 #include <VOZaECFNaoFiscal.h>
@@ -73,10 +73,9 @@ public:
 
 // Writes the state file as the disk does; at the first save that holds a payment, the printer's
 // port stops taking bytes (its file becomes a folder).
-class PortaQuePara : public IVOZaECFGravadorArquivo {
+class PortaQuePara : public ecfteste::GravadorEstadoTeste {
 public:
-    explicit PortaQuePara(QString saida) : m_saida(std::move(saida)) { m_anterior = TVOZaECFArquivoIni::DefinirGravador(this); }
-    ~PortaQuePara() override { TVOZaECFArquivoIni::DefinirGravador(m_anterior); }
+    explicit PortaQuePara(QString saida) : m_saida(std::move(saida)) {}
     int gravar(const QString& Arquivo, const QByteArray& Dados) override
     {
         if (!parou && Dados.contains("[Pagamento_Cupom00]")) {
@@ -84,13 +83,12 @@ public:
             QFile::remove(m_saida);
             QDir().mkpath(m_saida);
         }
-        return plat::GravarAtomicamente(Arquivo, Dados, false);
+        return GravadorEstadoTeste::gravar(Arquivo, Dados);
     }
     bool parou = false;
 
 private:
     QString m_saida;
-    IVOZaECFGravadorArquivo* m_anterior = nullptr;
 };
 
 TEST_F(EmissaoNaoFiscal, SaleIsIssuedAndItsCOOWrittenBack)
