@@ -1,8 +1,9 @@
 // The ECF route on the non-fiscal emulator: the terminal's fiscal printer set to the emulator on a
 // file port, its state file in the program folder made beforehand with the route's rates and forms
 // (and the legal notice turned off, as an installed terminal has it). A sale is issued and its COO
-// written back; a printer that stops taking bytes before the closing leaves the sale not recorded as
-// printed, and the state file as the driver holds it, so the next activation cancels what is open.
+// written back; a printer that stops taking bytes before the closing (a file port that refuses them,
+// a serial printer whose line is closed) leaves the sale not recorded as printed, and the state file
+// as the driver holds it, so the next activation cancels what is open.
 // On a pseudo-terminal standing in for a serial POS printer, a sale is issued and then cancelled.
 #include "FixtureECF.h"
 
@@ -16,6 +17,9 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -71,24 +75,23 @@ public:
     }
 };
 
-// Writes the state file as the disk does; at the first save that holds a payment, the printer's
-// port stops taking bytes (its file becomes a folder).
+// Writes the state file as the harness does; at the first save that holds a payment, the printer
+// stops taking bytes.
 class PortaQuePara : public ecfteste::GravadorEstadoTeste {
 public:
-    explicit PortaQuePara(QString saida) : m_saida(std::move(saida)) {}
+    explicit PortaQuePara(std::function<void()> parar) : m_parar(std::move(parar)) {}
     int gravar(const QString& Arquivo, const QByteArray& Dados) override
     {
         if (!parou && Dados.contains("[Pagamento_Cupom00]")) {
             parou = true;
-            QFile::remove(m_saida);
-            QDir().mkpath(m_saida);
+            m_parar();
         }
         return GravadorEstadoTeste::gravar(Arquivo, Dados);
     }
     bool parou = false;
 
 private:
-    QString m_saida;
+    std::function<void()> m_parar;
 };
 
 TEST_F(EmissaoNaoFiscal, SaleIsIssuedAndItsCOOWrittenBack)
@@ -117,34 +120,56 @@ TEST_F(EmissaoNaoFiscal, SaleIsIssuedAndItsCOOWrittenBack)
 
 TEST_F(EmissaoNaoFiscal, PrinterThatStopsBeforeTheClosingLeavesTheSaleUnprintedAndTheStateFileConsistent)
 {
-    criarVenda(1, {{1, "1", "10.00"}}, {{1, "10.00"}});
-    {
-        PortaQuePara porta(saida());
-        const std::string r = emitir(1);
-        EXPECT_TRUE(porta.parou);
-        EXPECT_EQ(r.rfind("false ", 0), 0u) << r;
-    }
-    EXPECT_EQ(coluna(1, "numero_cupom"), "-");
-    // the receipt stayed in payment, in memory and in the file alike: the cancellation that the
-    // route tried could not print either
-    EXPECT_EQ(chave("Variaveis", "Estado"), "4");
-    EXPECT_EQ(chave("Variaveis", "NumCupom"), "1");
-    EXPECT_EQ(chave("Pagamento_Cupom00", "ValorPago"), "10");
-    EXPECT_EQ(chave("Forma_Pagamento00", "TotalDia"), "10");
+    std::unique_ptr<ecfteste::ColetorBytes> coletor;
+    const struct {
+        const char* nome;
+        std::function<void()> ligar;
+        std::function<void()> parar;
+    } casos[] = {
+        // the port's file becomes a folder
+        {"file port", [] {}, [&] { QFile::remove(saida()); QDir().mkpath(saida()); }},
+        // the serial printer's end of the line is closed
+        {"serial printer",
+         [&] {
+             coletor = std::make_unique<ecfteste::ColetorBytes>(kCOM);
+             texto("CBECFPORTA", coletor->porta());
+         },
+         [&] { coletor->fechar(); }},
+    };
+    int venda = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ++venda;
+        caso.ligar();
+        criarVenda(venda, {{1, "1", "10.00"}}, {{1, "10.00"}});
+        {
+            PortaQuePara porta(caso.parar);
+            const std::string r = emitir(venda);
+            EXPECT_TRUE(porta.parou);
+            EXPECT_EQ(r.rfind("false ", 0), 0u) << r;
+        }
+        EXPECT_EQ(coluna(venda, "numero_cupom"), "-");
+        // the receipt stayed in payment, in memory and in the file alike: the cancellation that the
+        // route tried could not print either
+        EXPECT_EQ(chave("Variaveis", "Estado"), "4");
+        EXPECT_EQ(chave("Variaveis", "NumCupom"), std::to_string(venda));
+        EXPECT_EQ(chave("Pagamento_Cupom00", "ValorPago"), "10");
+        EXPECT_EQ(chave("Forma_Pagamento00", "TotalDia"), "10");
 
-    // the printer back: the next activation reads the open receipt, and cancels it
-    QDir(saida()).removeRecursively();
-    ecfteste::DonoECFTeste dono(QStringLiteral("FILE:") + saida());
-    TVOZaECFNaoFiscal ecf(&dono);
-    dono.driver = &ecf;
-    ecf.SetIntervaloAposComando(0);
-    ecf.Ativar();
-    EXPECT_EQ(ecf.GetEstado(), estPagamento);
-    ecf.CancelaCupom(0);
-    EXPECT_EQ(chave("Variaveis", "Estado"), "2");
-    EXPECT_EQ(chave("Forma_Pagamento00", "TotalDia"), "0");
-    EXPECT_EQ(chave("Aliquota03", "TotalDia"), "0");
-    ecf.Desativar();
+        // the printer back: the next activation reads the open receipt, and cancels it
+        QDir(saida()).removeRecursively();
+        ecfteste::DonoECFTeste dono(QStringLiteral("FILE:") + saida());
+        TVOZaECFNaoFiscal ecf(&dono);
+        dono.driver = &ecf;
+        ecf.SetIntervaloAposComando(0);
+        ecf.Ativar();
+        EXPECT_EQ(ecf.GetEstado(), estPagamento);
+        ecf.CancelaCupom(0);
+        EXPECT_EQ(chave("Variaveis", "Estado"), "2");
+        EXPECT_EQ(chave("Forma_Pagamento00", "TotalDia"), "0");
+        EXPECT_EQ(chave("Aliquota03", "TotalDia"), "0");
+        ecf.Desativar();
+    }
 }
 
 TEST_F(EmissaoNaoFiscal, SaleOnASerialPrinterIsIssuedAndCancelled)
