@@ -579,7 +579,7 @@ GerarECF::Resolucao GerarECF::ResolverMarcas()
 GerarECF::Resolucao GerarECF::ResolverMarca(const Marca& m, bool propria)
 {
     // Only the printer that took the mark can tell what became of its receipt.
-    if (m.serie != FVOZaECF->NumSerie()) {
+    if (m.serie.trimmed() != FVOZaECF->NumSerie().trimmed()) {
         mensagem = kOutraImpressora;
         return Resolucao::Recusada;
     }
@@ -664,9 +664,10 @@ bool GerarECF::Emitir(int venda, int empresa)
 
 bool GerarECF::ImpressoraDaVenda(const QString& serie, const plat::Decimal& total)
 {
-    // the stored serial is read trimmed, and some printers pad theirs (the emulator's ends in a blank)
+    // Printers that pad their serial number to the field's width give it with trailing blanks; the
+    // sale keeps it trimmed.
     if (!serie.isEmpty())
-        return serie == FVOZaECF->NumSerie().trimmed();
+        return serie.trimmed() == FVOZaECF->NumSerie().trimmed();
     // A receipt issued before the serial was kept: only a printer whose last document is a fiscal
     // receipt of the sale's total may be taken for the one that issued it.
     try {

@@ -123,6 +123,18 @@ TEST_F(EmissaoECFNCR, VendaComAliquotasDescontoEDoisPagamentos)
     EXPECT_EQ(estadoNCR().totais.value(QStringLiteral("01")), D());
 }
 
+// A serial number shorter than the printer's field comes padded with blanks, and the sale keeps it
+// trimmed: the receipt is still this printer's and can be cancelled.
+TEST_F(EmissaoECFNCR, SerieComBrancosNoFimAindaCancelaOCupom)
+{
+    ncr->identidade.numSerie = "NC0107000000001234  ";
+    criarVenda(1, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    ASSERT_EQ(emitir(1), "true");
+    ncr->limparPacotes();
+    EXPECT_EQ(cancelar(1), "true");
+    EXPECT_EQ(documento().value(0), "37:");
+}
+
 TEST_F(EmissaoECFNCR, FechamentoComRespostaRuimNaoFicaComoImpresso)
 {
     criarVenda(1, {{1}}, {{1, "10.00"}});
