@@ -239,7 +239,7 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
   bench_caixa_status bench_paineis_touch bench_nfer bench_respostas bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_lista_produtos bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
   bench_cadastro_produto bench_tef bench_tef_vespague bench_clisitef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida \
-  bench_resposta_soap bench_ecf bench_emissao_ecf bench_ecf_drivers_1
+  bench_resposta_soap bench_ecf bench_emissao_ecf bench_ecf_drivers_1 bench_naofiscal
 
 tamanhos=(1000 1000000)
 limite=2
@@ -1277,6 +1277,8 @@ echo "== the fiscal-printer driver base's exchange over a pseudo-terminal, and t
 conferir "the fiscal-printer driver base's exchange" "$build/bench/bench_ecf"
 echo "== the first family's drivers' receipts of 1, 10 and 50 items on their emulated printers"
 conferir "the first family's drivers' receipts" "$build/bench/bench_ecf_drivers_1"
+echo "== the non-fiscal emulator's receipt of 10 and 200 items on a file port, its state-file saves"
+conferir "the non-fiscal emulator's receipt" "$build/bench/bench_naofiscal"
 # ---- the product register's writes ----
 cadastros=()
 for n in 1000 100000; do
