@@ -680,10 +680,10 @@ void TVOZaECFDataRegis::LerTotaisFormaPagamento()
 
 void TVOZaECFDataRegis::ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado, const QString&)
 {
+    // The old printers' descriptions come with their blanks: those at the end do not count.
+    if (AchaFPGDescricao(Descricao, true, true, false))
+        throw EVOZaECFErro(QStringLiteral("Forma de Pagamento já cadastrada"));
     TVOZaECFFormasPagamento* formas = FormasPagamento();
-    for (int i = 0; formas && i < formas->Count(); ++i)
-        if ((*formas)[i]->Descricao.compare(Descricao, Qt::CaseInsensitive) == 0)
-            throw EVOZaECFErro(QStringLiteral("Forma de Pagamento já cadastrada"));
     Descricao = Descricao.trimmed().leftJustified(14, QLatin1Char(' '), true);
     fpComandoLOG = "ProgramaFormaPagamento";
     if (antiga())

@@ -462,6 +462,8 @@ QByteArray EmuladorDataRegis::vender(const QByteArray& c)
         }
         r.chop(1);
     }
+    // An item is cancelled by its record as sent, the unit's index with it.
+    const QByteArray registro = r;
     QByteArray unidade;
     if (comUnidade()) {
         unidade = r.right(2);
@@ -490,7 +492,7 @@ QByteArray EmuladorDataRegis::vender(const QByteArray& c)
     const Decimal itemTotal = tresCasas ? bruto.arredondado(2) : bruto.arredondado(2, Decimal::Arredondamento::Truncar);
     const Decimal ajuste = (itemTotal * Decimal::deMantissa(pct.toLongLong(), 4)).arredondado(2);
     const bool acrescimo = cmd == 'v' || cmd == 'w';
-    Item item{r, aliq, acrescimo ? itemTotal + ajuste : itemTotal - ajuste, false};
+    Item item{registro, aliq, acrescimo ? itemTotal + ajuste : itemTotal - ajuste, false};
     if (!m_cupom.aberto) {
         m_cupom = Cupom{};
         m_cupom.aberto = true;
