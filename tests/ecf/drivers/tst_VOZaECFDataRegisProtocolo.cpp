@@ -144,6 +144,26 @@ TEST(DataRegisTroca, PausaDaVersao03)
     EXPECT_EQ(b.relogio->pausas(), std::vector<int>{450});
 }
 
+// After a printing command the driver polls "R" until the printer no longer reports X (printing),
+// 200 ms apart on the program's clock.
+TEST(DataRegisTroca, FimDaImpressaoPorStatus)
+{
+    BancadaDataRegis b;
+    b.ecf->Ativar();
+    b.emu.pollsImpressao(2);
+    b.emu.limparComandos();
+    b.relogio->limpar();
+    b.ecf->VendeItem(QStringLiteral("12"), QStringLiteral("CAFE"), QStringLiteral("00"), plat::Decimal(1),
+                     plat::Decimal(1), plat::Decimal(), QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), 0);
+    const QList<QByteArray> c = b.emu.comandos();
+    qsizetype item = 0;
+    while (item < c.size() && !c[item].startsWith('A'))
+        ++item;
+    // Two polls busy, the third finds the sale: then the state file takes the serial ("l").
+    EXPECT_EQ(c.mid(item + 1, 4), (QList<QByteArray>{"R", "R", "R", "l"}));
+    EXPECT_EQ(b.relogio->quantas(200), 2);
+}
+
 // Silence and a reply cut short end in the time-out, on the machine's clock (TimeOut 1 s); garbage
 // before a reply too. Nothing of the item is taken as sold, and the next command works.
 TEST(DataRegisTroca, SilencioCorteELixo)
