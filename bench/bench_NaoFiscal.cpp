@@ -105,6 +105,8 @@ int main()
         try {
             ecf.Ativar();
             ecf.ProgramaAliquota(plat::Decimal(18), QLatin1Char('T'), QString());
+            // a new printer's first reading of its state saves the state it derives, which is not the opening's save
+            ecf.GetEstado();
         } catch (const std::exception& e) {
             std::printf("FAIL: activation: %s\n", e.what());
             return 1;

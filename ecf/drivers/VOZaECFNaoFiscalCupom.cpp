@@ -37,7 +37,7 @@ QString DataCurta(const QDateTime& Momento)
     return Momento.date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-plat::Decimal Cents(const plat::Decimal& Valor)
+plat::Decimal Centavos(const plat::Decimal& Valor)
 {
     return Arredonda(Valor, 2);
 }
@@ -229,14 +229,14 @@ QByteArray TVOZaECFNaoFiscal::GetCliche()
     return plat::TextoParaAnsi(r);
 }
 
-plat::Decimal TVOZaECFNaoFiscal::GetGrandeTotal() { return Cents(fsGrandeTotal); }
-plat::Decimal TVOZaECFNaoFiscal::GetVendaBruta() { return Cents(fsVendaBruta); }
-plat::Decimal TVOZaECFNaoFiscal::GetSubtotal() { return Cents(fsSubTotal); }
-plat::Decimal TVOZaECFNaoFiscal::GetTotalPago() { return Cents(fsTotalPago); }
+plat::Decimal TVOZaECFNaoFiscal::GetGrandeTotal() { return Centavos(fsGrandeTotal); }
+plat::Decimal TVOZaECFNaoFiscal::GetVendaBruta() { return Centavos(fsVendaBruta); }
+plat::Decimal TVOZaECFNaoFiscal::GetSubtotal() { return Centavos(fsSubTotal); }
+plat::Decimal TVOZaECFNaoFiscal::GetTotalPago() { return Centavos(fsTotalPago); }
 
 plat::Decimal TVOZaECFNaoFiscal::TotalDiaAliquota(int Posicao) const
 {
-    return Posicao < int(fsAliquotas.size()) ? Cents(fsAliquotas[size_t(Posicao)].fsTotalDia) : plat::Decimal();
+    return Posicao < int(fsAliquotas.size()) ? Centavos(fsAliquotas[size_t(Posicao)].fsTotalDia) : plat::Decimal();
 }
 
 plat::Decimal TVOZaECFNaoFiscal::GetTotalSubstituicaoTributaria() { return TotalDiaAliquota(0); }
@@ -368,7 +368,7 @@ void TVOZaECFNaoFiscal::VendeItem(const QString& Codigo, const QString& Descrica
     linha = PreencheMascaraItem(linha, fsMascaraItem, QLatin1Char('A'), false, textoAliquota);
     linha = PreencheMascaraItem(linha, fsMascaraItem, QLatin1Char('T'), true, Formata(total, "###,##0.00"));
     AdicionaEmPedacos(linha.trimmed());
-    const plat::Decimal base = ajuste ? Cents(total + m) : total;
+    const plat::Decimal base = ajuste ? Centavos(total + m) : total;
     if (ajuste)
         fsBuffer << Justifica(QLatin1Char('|') + rotulo + QLatin1Char('|') + Formata(p, "#0.00") + QStringLiteral("%|R$ ") +
                                   Formata(m, "##,##0.00") + QLatin1Char('|') + Formata(base, "###,##0.00"),
@@ -388,17 +388,17 @@ void TVOZaECFNaoFiscal::VendeItem(const QString& Codigo, const QString& Descrica
         fsItensCupom.push_back(item);
         fsItensCount = int(fsItensCupom.size());
         const plat::Decimal bruto = Qtd * ValorUnitario;
-        fsGrandeTotal = Cents(fsGrandeTotal + bruto);
-        fsVendaBruta = Cents(fsVendaBruta + bruto);
+        fsGrandeTotal = Centavos(fsGrandeTotal + bruto);
+        fsVendaBruta = Centavos(fsVendaBruta + bruto);
         TVOZaECFNaoFiscalAliquota& a = fsAliquotas[size_t(posAliq)];
-        a.fsTotalDia = Cents(a.fsTotalDia + base);
-        fsSubTotal = Cents(fsSubTotal + base);
+        a.fsTotalDia = Centavos(a.fsTotalDia + base);
+        fsSubTotal = Centavos(fsSubTotal + base);
 
         // this item's keys only: a receipt of many items does not rewrite all of them at each sale
         TVOZaECFArquivoIni& ini = ArqINI();
         GravaItemINI(fsItensCount - 1);
         const QString variaveis = QStringLiteral("Variaveis");
-        ini.WriteDecimal(variaveis, QStringLiteral("SubTotal"), Cents(fsSubTotal));
+        ini.WriteDecimal(variaveis, QStringLiteral("SubTotal"), Centavos(fsSubTotal));
         ini.WriteDecimal(variaveis, QStringLiteral("GrandeTotal"), fsGrandeTotal);
         ini.WriteDecimal(variaveis, QStringLiteral("VendaBruta"), fsVendaBruta);
         ini.WriteDecimal(SecaoLista(QStringLiteral("Aliquota"), posAliq), QStringLiteral("TotalDia"), a.fsTotalDia);
@@ -439,13 +439,13 @@ void TVOZaECFNaoFiscal::SubtotalizaCupom(const plat::Decimal& DescontoAcrescimo,
                 plat::Decimal a = (item.fsQtd * item.fsValorUnit * fracao).dividido(subtotal, 10);
                 if (d.sinal() < 0)
                     a = -a;
-                item.fsBaseICMS = Cents(item.fsBaseICMS + a);
+                item.fsBaseICMS = Centavos(item.fsBaseICMS + a);
                 TVOZaECFNaoFiscalAliquota& aliquota = AliquotaDoItem(item);
-                aliquota.fsTotalDia = Cents(aliquota.fsTotalDia + a);
+                aliquota.fsTotalDia = Centavos(aliquota.fsTotalDia + a);
             }
             fsItensCount = -1;
         }
-        fsSubTotal = Cents(subtotal + d);
+        fsSubTotal = Centavos(subtotal + d);
         fpEstado = estPagamento;
         fsTotalPago = plat::Decimal();
         GravaArqINI();
@@ -470,7 +470,7 @@ void TVOZaECFNaoFiscal::EfetuaPagamento(const QString& CodFormaPagto, const plat
     fsBuffer << Justifica(fsFormasPagamento[size_t(posFPG)].fsDescricao + QLatin1Char('|') + Dinheiro(Valor), fpColunas);
     // the component hands the observation over as UTF-8
     AdicionaEmPedacos(QString::fromUtf8(Observacao));
-    const plat::Decimal pago = Cents(Valor + fsTotalPago);
+    const plat::Decimal pago = Centavos(Valor + fsTotalPago);
     plat::Decimal troco;
     if (pago >= fsSubTotal) {
         QString linha;
@@ -479,7 +479,7 @@ void TVOZaECFNaoFiscal::EfetuaPagamento(const QString& CodFormaPagto, const plat
         if (pago > fsSubTotal) {
             if (!linha.isEmpty())
                 fsBuffer << linha;
-            troco = Cents(Valor + fsTotalPago - fsSubTotal);
+            troco = Centavos(Valor + fsTotalPago - fsSubTotal);
             linha = LinhaExpandida(Justifica(QStringLiteral("TROCO  R$|") + Dinheiro(troco), ColunasExpandido()));
         }
         if (!linha.isEmpty())
@@ -491,12 +491,12 @@ void TVOZaECFNaoFiscal::EfetuaPagamento(const QString& CodFormaPagto, const plat
     try {
         fsTotalPago = pago;
         TVOZaECFNaoFiscalFormaPagamento& forma = fsFormasPagamento[size_t(posFPG)];
-        forma.fsTotalDia = Cents(forma.fsTotalDia + Valor);
+        forma.fsTotalDia = Centavos(forma.fsTotalDia + Valor);
         fsPagamentosCupom.push_back({Valor, posFPG});
         if (troco > plat::Decimal()) {
             // the change leaves the drawer in cash, the form at position 0
             TVOZaECFNaoFiscalFormaPagamento& dinheiro = fsFormasPagamento.at(0);
-            dinheiro.fsTotalDia = Cents(dinheiro.fsTotalDia - troco);
+            dinheiro.fsTotalDia = Centavos(dinheiro.fsTotalDia - troco);
             fsPagamentosCupom.push_back({-troco, 0});
         }
         GravaArqINI();
@@ -549,10 +549,10 @@ void TVOZaECFNaoFiscal::CancelaItemVendido(int NumItem)
     GuardaVariaveis();
     try {
         TVOZaECFNaoFiscalItemCupom& item = fsItensCupom[size_t(NumItem - 1)];
-        fsSubTotal = Cents(fsSubTotal - (CalculaTotalItem(item.fsQtd, item.fsValorUnit) + item.fsDesconto));
+        fsSubTotal = Centavos(fsSubTotal - (CalculaTotalItem(item.fsQtd, item.fsValorUnit) + item.fsDesconto));
         item.fsQtd = plat::Decimal();
         TVOZaECFNaoFiscalAliquota& aliquota = AliquotaDoItem(item);
-        aliquota.fsTotalDia = Cents(aliquota.fsTotalDia - item.fsBaseICMS);
+        aliquota.fsTotalDia = Centavos(aliquota.fsTotalDia - item.fsBaseICMS);
         if (aliquota.fsTotalDia.sinal() < 0)
             aliquota.fsTotalDia = plat::Decimal();
         item.fsBaseICMS = plat::Decimal();
@@ -606,15 +606,15 @@ void TVOZaECFNaoFiscal::CancelaCupom(int)
         // sales never go down
         for (const TVOZaECFNaoFiscalItemCupom& item : fsItensCupom) {
             TVOZaECFNaoFiscalAliquota& a = AliquotaDoItem(item);
-            a.fsTotalDia = Cents(a.fsTotalDia - item.fsBaseICMS);
+            a.fsTotalDia = Centavos(a.fsTotalDia - item.fsBaseICMS);
         }
         for (const TVOZaECFNaoFiscalPagamentoCupom& pagamento : fsPagamentosCupom) {
             TVOZaECFNaoFiscalFormaPagamento& f = fsFormasPagamento.at(size_t(pagamento.fsPosFPG));
-            f.fsTotalDia = Cents(f.fsTotalDia - pagamento.fsValorPago);
+            f.fsTotalDia = Centavos(f.fsTotalDia - pagamento.fsValorPago);
         }
         for (const TVOZaECFNaoFiscalCNFCupom& entrada : fsCNFCupom) {
             TVOZaECFNaoFiscalComprovanteNaoFiscal& c = fsComprovantesNaoFiscais.at(size_t(entrada.fsPosCNF));
-            c.fsTotalDia = Cents(c.fsTotalDia - entrada.fsValor);
+            c.fsTotalDia = Centavos(c.fsTotalDia - entrada.fsValor);
         }
         fsItensCupom.clear();
         fsPagamentosCupom.clear();

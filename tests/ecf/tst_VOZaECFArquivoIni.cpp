@@ -3,6 +3,8 @@
 // replaced where they stand, what is not touched kept), Windows-1252 bytes, Brazilian numbers and
 // dates that read back in either separator, and one whole write per save that leaves the old file
 // or the new one, never a mix, and on a failure puts the memory back to the file.
+#include "GravadorEstadoTeste.h"
+
 #include <Arquivos.h>
 #include <VOZaECFArquivoIni.h>
 #include <VOZaECFTipos.h>
@@ -31,22 +33,6 @@ void escrever(const QString& caminho, const QByteArray& dados)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(dados);
 }
-
-class Gravador : public IVOZaECFGravadorArquivo {
-public:
-    Gravador() : m_anterior(TVOZaECFArquivoIni::DefinirGravador(this)) {}
-    ~Gravador() override { TVOZaECFArquivoIni::DefinirGravador(m_anterior); }
-    int falhar = 0;
-    int gravacoes = 0;
-    int gravar(const QString& arquivo, const QByteArray& dados) override
-    {
-        ++gravacoes;
-        return falhar ? falhar : plat::GravarAtomicamente(arquivo, dados, false);
-    }
-
-private:
-    IVOZaECFGravadorArquivo* m_anterior;
-};
 
 class ArquivoIni : public ::testing::Test {
 protected:
@@ -130,7 +116,7 @@ TEST_F(ArquivoIni, NumerosEDatasBrasileirosLidosComOsDoisSeparadores)
 
 TEST_F(ArquivoIni, UmaGravacaoPorSalvamentoEAFalhaVoltaAMemoriaAoArquivo)
 {
-    Gravador gravador;
+    ecfteste::GravadorEstadoTeste gravador;
     TVOZaECFArquivoIni ini(arquivo());
     ini.Carregar();
     ini.WriteInteger(QStringLiteral("Variaveis"), QStringLiteral("NumCupom"), 1);

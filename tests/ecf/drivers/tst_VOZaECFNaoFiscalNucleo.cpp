@@ -8,6 +8,7 @@
 #include "ColetorBytes.h"
 #include "DonoECFTeste.h"
 #include "FalhaECF.h"
+#include "GravadorEstadoTeste.h"
 #include "PortasCOMIsoladas.h"
 
 #include <RespondedorTeste.h>
@@ -101,25 +102,6 @@ public:
     }
 };
 
-// The disk, or a failure on cue, for every state-file write; counts them.
-class GravadorTeste : public IVOZaECFGravadorArquivo {
-public:
-    GravadorTeste() : m_anterior(TVOZaECFArquivoIni::DefinirGravador(this)) {}
-    ~GravadorTeste() override { TVOZaECFArquivoIni::DefinirGravador(m_anterior); }
-    int falhar = 0;
-    int gravacoes = 0;
-    int gravar(const QString& arquivo, const QByteArray& dados) override
-    {
-        ++gravacoes;
-        if (falhar)
-            return falhar;
-        return plat::GravarAtomicamente(arquivo, dados, false);
-    }
-
-private:
-    IVOZaECFGravadorArquivo* m_anterior;
-};
-
 QByteArray lerArquivo(const QString& caminho)
 {
     QFile f(caminho);
@@ -132,7 +114,7 @@ protected:
     QTemporaryDir pasta;
     testsupport::RespondedorTeste respostas;
     plat::RelogioManual relogio{QDateTime(QDate(2026, 12, 14), QTime(10, 30, 0))};
-    GravadorTeste gravador;
+    ecfteste::GravadorEstadoTeste gravador;
     std::unique_ptr<DonoECFTeste> dono;
     std::unique_ptr<NucleoExposto> ecf;
 

@@ -3,8 +3,10 @@
 // (and the legal notice turned off, as an installed terminal has it). A sale is issued and its COO
 // written back; a printer that stops taking bytes before the closing leaves the sale not recorded as
 // printed, and the state file as the driver holds it, so the next activation cancels what is open.
+// On a pseudo-terminal standing in for a serial POS printer, a sale is issued and then cancelled.
 #include "FixtureECF.h"
 
+#include <ColetorBytes.h>
 #include <DonoECFTeste.h>
 
 #include <Arquivos.h>
@@ -50,6 +52,12 @@ public:
 
     QString saida() const { return pasta.filePath(QStringLiteral("impressora.txt")); }
     QString arquivoEmulador() const { return pasta.filePath(QStringLiteral("VOZaECF001.INI")); }
+    std::string cancelar(int venda)
+    {
+        GerarECF g;
+        const bool ok = g.Cancelar(venda, 1);
+        return (ok ? QStringLiteral("true") : QStringLiteral("false ") + g.mensagem).toStdString();
+    }
     std::string chave(const char* secao, const char* nome) const
     {
         TVOZaECFArquivoIni ini(arquivoEmulador());
@@ -139,6 +147,30 @@ TEST_F(EmissaoNaoFiscal, PrinterThatStopsBeforeTheClosingLeavesTheSaleUnprintedA
     EXPECT_EQ(chave("Forma_Pagamento00", "TotalDia"), "0");
     EXPECT_EQ(chave("Aliquota03", "TotalDia"), "0");
     ecf.Desativar();
+}
+
+TEST_F(EmissaoNaoFiscal, SaleOnASerialPrinterIsIssuedAndCancelled)
+{
+    ecfteste::ColetorBytes coletor(kCOM);
+    texto("CBECFPORTA", coletor.porta());
+    criarVenda(1, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    ASSERT_EQ(emitir(1), "true");
+    EXPECT_EQ(coluna(1, "numero_cupom"), "1");
+    const QByteArray cupom = coletor.recebido();
+    EXPECT_TRUE(cupom.startsWith("\x1B@\x0F")) << cupom.left(20).toStdString();
+    EXPECT_TRUE(cupom.contains("COO:000001\r\n"));
+    EXPECT_TRUE(cupom.contains("\x0ETOTAL  R$          10,00\x14\r\n")) << cupom.toStdString();
+    coletor.limpar();
+
+    ASSERT_EQ(cancelar(1), "true");
+    EXPECT_EQ(coluna(1, "ven_034"), "1");
+    const QByteArray cancelamento = coletor.recebido();
+    EXPECT_TRUE(cancelamento.contains("COO:000002\r\n")) << cancelamento.toStdString();
+    EXPECT_TRUE(cancelamento.contains("\x0E*** CUPOM CANCELADO *** \x14\r\n"));
+    EXPECT_TRUE(cancelamento.contains("COO do Cupom Cancelado:                   000001\r\n"));
+    EXPECT_EQ(chave("Variaveis", "CuponsCancelados"), "1");
+    EXPECT_EQ(chave("Aliquota03", "TotalDia"), "0");
+    EXPECT_EQ(chave("Forma_Pagamento00", "TotalDia"), "0");
 }
 
 }  // namespace
