@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <atomic>
+
 #include <Arquivos.h>
 #include <Relogio.h>
 
@@ -62,6 +64,20 @@ int tamanhoPedaco(int sendBytesCount, qsizetype resta)
 }  // namespace
 
 // --- creation --------------------------------------------------------------------------------------
+
+namespace {
+std::atomic<bool> linhasModemAtivasPadrao{false};
+}  // namespace
+
+void TVOZaDevice::DefinirLinhasModemAtivasPadrao(bool AValue)
+{
+    linhasModemAtivasPadrao = AValue;
+}
+
+bool TVOZaDevice::LinhasModemAtivasPadrao()
+{
+    return linhasModemAtivasPadrao;
+}
 
 TVOZaDevice::TVOZaDevice(QObject* AOwner)
     : TVOZaComponent(AOwner), m_serial(std::make_unique<TVOZaSerial>()), m_socket(std::make_unique<TVOZaSocket>())

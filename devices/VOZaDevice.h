@@ -88,8 +88,12 @@ public:
 
     // Let the user interface process its events while EmLinha waits.
     bool ProcessMessages = true;
-    // Treat CTS and DSR as on (pseudo-terminals and adapters without modem lines). Off by default.
-    bool LinhasModemAtivas = false;
+    // Treat CTS and DSR as on (pseudo-terminals and adapters without modem lines). Off by default,
+    // or as DefinirLinhasModemAtivasPadrao says for the port objects made afterwards (a test whose
+    // printer on a pseudo-terminal is reached through a component it does not hold).
+    bool LinhasModemAtivas = LinhasModemAtivasPadrao();
+    static void DefinirLinhasModemAtivasPadrao(bool AValue);
+    static bool LinhasModemAtivasPadrao();
     // A number the host gives the device (the non-fiscal emulator takes its ECF number from it).
     int Tag = 0;
 

@@ -3,7 +3,7 @@
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
 //   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|
-//                       sweda|sweda-st|sweda-stx|ncr|fiscnet
+//                       sweda|sweda-st|sweda-stx|ncr|fiscnet|dataregis|dataregis-03
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
@@ -12,8 +12,11 @@
 // DARUMA or any other name), which only that mode takes. "sweda" is a 7000-II of firmware 1.2 and
 // "sweda-st" an ST100, each unless its state file names another model letter and firmware.
 // The FiscNET printer answers at 115200 baud with RTS/CTS only.
+// "dataregis" is a DataRegis of firmware 05 and "dataregis-03" one of firmware 03, each unless its
+// state file names another family.
 #include "EmuladorBematech.h"
 #include "EmuladorDaruma.h"
+#include "EmuladorDataRegis.h"
 #include "EmuladorEpson.h"
 #include "EmuladorEscECF.h"
 #include "EmuladorNCR.h"
@@ -78,6 +81,12 @@ const std::map<QString, Fabrica>& modos()
          }},
         {QStringLiteral("sweda"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSweda>(NumeroCOM, e, 'C', "1.2"); }},
+        {QStringLiteral("dataregis"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorDataRegis>(NumeroCOM, e); }},
+        {QStringLiteral("dataregis-03"),
+         [](const QString& e, const QString&) {
+             return std::make_unique<ecfteste::EmuladorDataRegis>(NumeroCOM, e, ecfteste::EmuladorDataRegis::Familia::V03);
+         }},
         {QStringLiteral("sweda-st"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSweda>(NumeroCOM, e, 'H', "1.2"); }},
         {QStringLiteral("sweda-stx"),
