@@ -3,7 +3,7 @@
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
 //   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|
-//                       sweda|sweda-st|sweda-stx|ncr
+//                       sweda|sweda-st|sweda-stx|ncr|icash
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
@@ -15,6 +15,7 @@
 #include "EmuladorDaruma.h"
 #include "EmuladorEpson.h"
 #include "EmuladorEscECF.h"
+#include "EmuladorICash.h"
 #include "EmuladorNCR.h"
 #include "EmuladorSweda.h"
 #include "EmuladorSwedaSTX.h"
@@ -82,6 +83,8 @@ const std::map<QString, Fabrica>& modos()
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSwedaSTX>(NumeroCOM, e); }},
         {QStringLiteral("ncr"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorNCR>(NumeroCOM, e); }},
+        {QStringLiteral("icash"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorICash>(NumeroCOM, e); }},
     };
     return m;
 }
