@@ -121,11 +121,12 @@ void EmuladorICash::limparComandos()
     m_acks = m_naks = 0;
 }
 
-void EmuladorICash::responderAoQuadro(char byte, int quadros)
+void EmuladorICash::responderAoQuadro(char byte, int quadros, const QByteArray& comando)
 {
     std::lock_guard t(m_mutex);
     m_byteQuadro = byte;
     m_quadrosFalhos = quadros;
+    m_quadroComando = comando;
 }
 
 void EmuladorICash::corromperRespostas(int respostas)
@@ -190,13 +191,13 @@ void EmuladorICash::tratarQuadro(const QByteArray& quadro)
         enviar(QByteArray(1, NAK));
         return;
     }
-    if (m_quadrosFalhos > 0) {
+    const QByteArray cmd = corpo.mid(1, corpo.size() - 2);
+    if (m_quadrosFalhos > 0 && cmd.startsWith(m_quadroComando)) {
         --m_quadrosFalhos;
         if (m_byteQuadro != 0)
             enviar(QByteArray(1, m_byteQuadro));
         return;
     }
-    const QByteArray cmd = corpo.mid(1, corpo.size() - 2);
     m_comandos << cmd;
     enviar(QByteArray(1, ACK));
 
@@ -337,7 +338,8 @@ QByteArray EmuladorICash::executar(const QByteArray& cmd, char& st2)
     if (cmd.startsWith("2C")) {
         if (!emCupom(m_st1))
             return recusar(',');
-        if (cmd.size() != 2 + 30 + 79 + 32)
+        // A short document leaves the field shorter.
+        if (cmd.size() < 2 + 30 + 79 + 11 || cmd.size() > 2 + 30 + 79 + 32)
             return recusar('#');
         if (m_consumidor)
             return recusar('*');

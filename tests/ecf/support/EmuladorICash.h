@@ -56,8 +56,9 @@ public:
     int naksRecebidos() const;
     void limparComandos();
 
-    // The next n frames answered `byte` in place of ACK (0: nothing); the command does not run.
-    void responderAoQuadro(char byte, int quadros = 1);
+    // The next n frames (of the commands that begin with `comando`, "" any) answered `byte` in place
+    // of ACK (0: nothing); the command does not run.
+    void responderAoQuadro(char byte, int quadros = 1, const QByteArray& comando = {});
     // The next n replies sent with their low check byte wrong.
     void corromperRespostas(int respostas);
 
@@ -101,6 +102,7 @@ private:
     int m_acks = 0, m_naks = 0;
     char m_byteQuadro = 0;
     int m_quadrosFalhos = 0;
+    QByteArray m_quadroComando;
     int m_corromper = 0;
 
     char m_st1 = '0';
