@@ -184,8 +184,9 @@ void TVOZaECFICash::CarregaAliquotas()
             const char tipo = r.isEmpty() ? ' ' : r.at(0);
             if (tipo != 'T' && tipo != 'S')
                 continue;
+            // "." or "," before the decimals.
             bool ok = false;
-            const Decimal taxa = Decimal::deTextoBrasil(QString::fromLatin1(r.mid(1, 5).trimmed()), &ok);
+            const Decimal taxa = Decimal::deTexto(QString::fromLatin1(r.mid(1, 5).trimmed().replace(',', '.')), &ok);
             TVOZaECFAliquota* a = fpAliquotas->New();
             a->Indice = QLatin1Char(tipo) + Posicao(i);
             a->Aliquota = ok ? taxa : Decimal();

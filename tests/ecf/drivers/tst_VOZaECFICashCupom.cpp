@@ -226,6 +226,12 @@ TEST(VOZaECFICashTabelas, AliquotasPorRegistro)
         lidos << "67" + QByteArray::number(i).rightJustified(3, '0');
     EXPECT_EQ(b.emu.comandos(), lidos);
 
+    // A rate written with a point reads the same; its day total in cents.
+    b.emu.roteirizar("67019", EmuladorECF::RespostaRoteiro::com(respostaCom("0 ", "T17.50 0000000001234")));
+    b.ecf.CarregaAliquotas();
+    EXPECT_EQ((*b.ecf.Aliquotas())[0]->Aliquota, d("17.50"));
+    EXPECT_EQ((*b.ecf.Aliquotas())[0]->Total, d("12.34"));
+
     // A failing register leaves no list behind: the next use reads them all again.
     b.emu.limparComandos();
     b.emu.roteirizar("67021", EmuladorECF::RespostaRoteiro::com("0$"));

@@ -56,7 +56,7 @@ TEST(VOZaECFICashProtocolo, AtivacaoLeVersaoEEstadoNoFio)
     EXPECT_TRUE(b.log().contains("TX -> "));
 }
 
-TEST(VOZaECFICashProtocolo, SemVersaoNaoAtiva)
+TEST(VOZaECFICashProtocolo, SemVersaoOuPortaSerialNaoAtiva)
 {
     BancadaICash b;
     // Status bytes alone: no version.
@@ -64,6 +64,13 @@ TEST(VOZaECFICashProtocolo, SemVersaoNaoAtiva)
     EXPECT_EQ(falhaDe([&] { b.ecf.Ativar(); }),
               (FalhaECF{QStringLiteral("EVOZaECFNaoInicializado"), QStringLiteral("Erro inicializando a impressora ICash")}));
     EXPECT_FALSE(b.ecf.Ativo());
+    // A port that is not serial is refused before anything is sent.
+    ecfteste::DonoECFTeste outro(b.tmp.filePath(QStringLiteral("ecf.txt")));
+    TVOZaECFICash d(&outro);
+    EXPECT_EQ(falhaDe([&] { d.Ativar(); }),
+              (FalhaECF{QStringLiteral("EVOZaECFErro"),
+                        QStringLiteral("A impressora: ICash requer\nPorta Serial:  (COM1, COM2, COM3, ...)")}));
+    EXPECT_FALSE(d.Ativo());
 }
 
 TEST(VOZaECFICashProtocolo, AckNakSilencioEOutroByte)
