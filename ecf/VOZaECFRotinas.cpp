@@ -152,3 +152,22 @@ QString QuebraLinhasECF(const QString& ATexto, int Colunas, int MaxLinhas)
     }
     return r;
 }
+
+QList<QByteArray> QuebraPalavras(QByteArray texto, int colunas)
+{
+    texto.replace("\r\n", "\n");
+    QList<QByteArray> linhas;
+    for (QByteArray linha : texto.split('\n')) {
+        linha = linha.trimmed();
+        while (linha.size() > colunas) {
+            const qsizetype branco = linha.lastIndexOf(' ', colunas);
+            const qsizetype corte = branco > 0 ? branco : colunas;
+            linhas << linha.left(corte).trimmed();
+            linha = linha.mid(corte).trimmed();
+        }
+        if (!linha.isEmpty())
+            linhas << linha;
+    }
+    return linhas;
+}
+

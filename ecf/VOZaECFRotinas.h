@@ -6,6 +6,8 @@
 
 #include <QChar>
 #include <QDate>
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -58,3 +60,7 @@ QString QuebrasEmLF(QString ATexto);
 // is consumed; every line ends with LF; after MaxLinhas lines (0: no limit) the rest is dropped.
 // Colunas below 1 cuts nothing.
 QString QuebraLinhasECF(const QString& ATexto, int Colunas, int MaxLinhas);
+
+// A text in lines of at most `colunas` characters, each broken at its last blank within them (a
+// word longer than a line is cut); CR LF and LF end a line, and empty lines are dropped.
+QList<QByteArray> QuebraPalavras(QByteArray texto, int colunas);

@@ -1,6 +1,7 @@
 // The NCR driver's receipt, state, counters and totals, and its rate and payment tables.
 #include "VOZaECFNCR.h"
 
+#include <VOZaECFRotinas.h>
 #include <VOZaECFTabelas.h>
 
 #include <TextoAnsi.h>
@@ -15,26 +16,6 @@ using plat::Decimal;
 QByteArray Ansi(const QString& t)
 {
     return plat::TextoParaAnsi(t);
-}
-
-// A text in lines of at most `colunas` characters, each broken at its last blank within them (a
-// word longer than a line is cut).
-QList<QByteArray> QuebraPalavras(QByteArray texto, int colunas)
-{
-    texto.replace("\r\n", "\n");
-    QList<QByteArray> linhas;
-    for (QByteArray linha : texto.split('\n')) {
-        linha = linha.trimmed();
-        while (linha.size() > colunas) {
-            const qsizetype branco = linha.lastIndexOf(' ', colunas);
-            const qsizetype corte = branco > 0 ? branco : colunas;
-            linhas << linha.left(corte).trimmed();
-            linha = linha.mid(corte).trimmed();
-        }
-        if (!linha.isEmpty())
-            linhas << linha;
-    }
-    return linhas;
 }
 
 }  // namespace

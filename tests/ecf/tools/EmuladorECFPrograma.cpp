@@ -3,7 +3,7 @@
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
 //   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|
-//                       sweda|sweda-st|sweda-stx|ncr|fiscnet|dataregis|dataregis-03
+//                       sweda|sweda-st|sweda-stx|ncr|fiscnet|dataregis|dataregis-03|icash
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
@@ -19,6 +19,7 @@
 #include "EmuladorDataRegis.h"
 #include "EmuladorEpson.h"
 #include "EmuladorEscECF.h"
+#include "EmuladorICash.h"
 #include "EmuladorNCR.h"
 #include "EmuladorFiscNET.h"
 #include "EmuladorSweda.h"
@@ -95,6 +96,8 @@ const std::map<QString, Fabrica>& modos()
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorNCR>(NumeroCOM, e); }},
         {QStringLiteral("fiscnet"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorFiscNET>(NumeroCOM, e); }},
+        {QStringLiteral("icash"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorICash>(NumeroCOM, e); }},
     };
     return m;
 }
