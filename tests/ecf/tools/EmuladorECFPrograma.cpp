@@ -3,18 +3,20 @@
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
 //   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|
-//                       sweda|sweda-st|sweda-stx
+//                       sweda|sweda-st|sweda-stx|schalter|schalter-204
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
 // Epson printer answers at 38,400 baud only; "epson-fbiii" is the newer one, with its own item
 // commands. The ESC/ECF printer reports the maker given by --marca (EPSON unless told; BEMATECH,
 // DARUMA or any other name), which only that mode takes. "sweda" is a 7000-II of firmware 1.2 and
-// "sweda-st" an ST100, each unless its state file names another model letter and firmware.
+// "sweda-st" an ST100, each unless its state file names another model letter and firmware. "schalter" is
+// a Schalter of firmware 3.10 and "schalter-204" one of 2.04, unless the state file names another.
 #include "EmuladorBematech.h"
 #include "EmuladorDaruma.h"
 #include "EmuladorEpson.h"
 #include "EmuladorEscECF.h"
+#include "EmuladorSchalter.h"
 #include "EmuladorSweda.h"
 #include "EmuladorSwedaSTX.h"
 
@@ -77,6 +79,10 @@ const std::map<QString, Fabrica>& modos()
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSweda>(NumeroCOM, e, 'C', "1.2"); }},
         {QStringLiteral("sweda-st"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSweda>(NumeroCOM, e, 'H', "1.2"); }},
+        {QStringLiteral("schalter"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSchalter>(NumeroCOM, e, "3.10"); }},
+        {QStringLiteral("schalter-204"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSchalter>(NumeroCOM, e, "2.04"); }},
         {QStringLiteral("sweda-stx"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSwedaSTX>(NumeroCOM, e); }},
     };
