@@ -110,9 +110,11 @@ QList<QByteArray> EmuladorSchalter::comandos() const
 QList<QByteArray> EmuladorSchalter::executados() const
 {
     QList<QByteArray> r;
-    for (const QByteArray& c : comandos())
-        if (c != "\xDF  ")
+    for (const QByteArray& c : comandos()) {
+        const quint8 b = quint8(c.at(0));
+        if (b != 0xDF && b != 0x12 && (b < 0xE0 || b > 0xE8))
             r << c;
+    }
     return r;
 }
 

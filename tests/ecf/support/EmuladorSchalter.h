@@ -53,7 +53,7 @@ public:
     // The command frames as they came (the command byte and fields, without ESC "f" and the check
     // byte; text lines as "n" + text), polls among them.
     QList<QByteArray> comandos() const;
-    // The same without the status polls.
+    // The same without the readings (status polls, 0xE0 to 0xE8, DC2): what prints or programs.
     QList<QByteArray> executados() const;
     void limparComandos();
 
