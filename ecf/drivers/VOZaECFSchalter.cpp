@@ -250,7 +250,8 @@ void TVOZaECFSchalter::Ativar()
     if (!fpDevice || !fpDevice->IsSerialPort())
         throw EVOZaECFErro(QStringLiteral("A impressora: ") + fpModeloStr +
                            QStringLiteral(" requer\nPorta Serial:  (COM1, COM2, COM3, ...)"));
-    fpDevice->SetHandShake(hsRTS_CTS);
+    // The line's handshake is RTS/CTS from the constructor on; the installation's own setting, applied
+    // after the model is chosen, is kept (a line without modem lines reaches the printer only so).
     TVOZaECFClass::Ativar();
     fsNumVersao.clear();
     fsNumECF.clear();
