@@ -183,7 +183,7 @@ TEST(SchalterTabelas, CargaProgramacaoEVinculado)
     EXPECT_BYTES(t.emu.executados().last(), "#02" + QByteArray("Troco").leftJustified(20) + b(20) + "NNNNS" + "00");
 }
 
-TEST(SchalterCupom, CacheDaLeituraXEEsperaLimitadaNaAbertura)
+TEST(SchalterCupom, CacheDaLeituraXEAberturaSemResposta)
 {
     BancadaSchalter t;
     prepara(t);
@@ -198,12 +198,43 @@ TEST(SchalterCupom, CacheDaLeituraXEEsperaLimitadaNaAbertura)
     EXPECT_EQ(t.ecf.GetVendaBruta(), Decimal());
     EXPECT_EQ(t.emu.comandos().count(QByteArray("\x12 ")), 2);
     t.ecf.CancelaCupom(0);
+}
 
-    // A printer that stays silent ends the opening after the time-out.
+TEST(SchalterCupom, AberturaComImpressoraMudaTermina)
+{
+    BancadaSchalter t;
+    prepara(t);
+    // A printer that stays silent after the consumer's document ends the opening after the
+    // time-out (3 s at least) with the last error, instead of holding the sale.
     t.ecf.Consumidor()->AtribuiConsumidor(QStringLiteral("12345678901"), QString(), QString());
     t.emu.roteirizar(QByteArray("\x05"), ecfteste::EmuladorECF::RespostaRoteiro::mudo());
     t.emu.roteirizar(QByteArray("\xE0"), ecfteste::EmuladorECF::RespostaRoteiro::mudo(), 1, 3);
     EXPECT_EQ(falhaDe([&] { t.ecf.AbreCupom(); }).classe, QStringLiteral("EVOZaECFTimeOut"));
+}
+
+TEST(SchalterCupom, FimDaImpressaoEUltimoItem)
+{
+    BancadaSchalter t;
+    prepara(t);
+    t.ecf.AbreCupom();
+    t.ecf.VendeItem("1", "X", "01", Decimal(1), Decimal(3), {}, "UN", "%", "D", 0);
+    t.ecf.VendeItem("2", "Y", "01", Decimal(1), Decimal(4), {}, "UN", "%", "D", 0);
+    // The whole 8-byte reply of 0xE8 is read: the item number stands at 6-8.
+    EXPECT_EQ(t.ecf.GetNumUltItem(), 2);
+    // A lone status byte in its place ends the reading at once, as an error.
+    t.emu.roteirizar(QByteArray("\xE8"), ecfteste::EmuladorECF::RespostaRoteiro::com(QByteArray(1, char(69))));
+    EXPECT_EQ(falhaDe([&] { t.ecf.GetNumUltItem(); }),
+              ecfteste::ErroSchalter(QStringLiteral("Cabeçalho de Venda ainda não foi impresso")));
+
+    // Printing: the first end-of-printing poll goes unanswered for its ten packets of 100 ms (within
+    // a TimeOut of 2 s), the next one ends the wait.
+    t.ecf.SetTimeOut(2);
+    t.emu.pollsImpressao(1);
+    t.emu.limparComandos();
+    t.ecf.SubtotalizaCupom({}, {});
+    EXPECT_EQ(t.emu.comandos(), (QList<QByteArray>{"\xD1 ", "\xDF  ", "\xDF  "}));
+    EXPECT_TRUE(t.ecf.EmPagamento());
+    EXPECT_EQ(t.ecf.GetEstado(), estPagamento);
 }
 
 }  // namespace tst_schalter_cupom

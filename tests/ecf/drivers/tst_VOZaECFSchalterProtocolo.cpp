@@ -77,6 +77,7 @@ TEST(SchalterQuadro, MensagensDoStatus)
 TEST(SchalterLink, RespostasDaImpressora)
 {
     BancadaSchalter b;
+    b.emu.estado().formasPagamento[0] = {QStringLiteral("Dinheiro"), {}, false};
     b.ativar();
     EXPECT_EQ(b.ecf.GetNumSerie(), QStringLiteral("SC00012345"));
 
@@ -117,6 +118,18 @@ TEST(SchalterLink, RespostasDaImpressora)
     EXPECT_EQ(falhaDe([&] { b.ecf.GetNumSerie(); }).classe, QStringLiteral("EVOZaECFSemResposta"));
     EXPECT_EQ(b.ecf.GetNumSerie(), QStringLiteral("SC00012345"));
     EXPECT_EQ(b.arquivo().COO, 0);
+    // Random bytes on the line before a frame are noise to the printer: the next sale goes through
+    // once, nothing lost or doubled.
+    b.dono.device()->EnviaString(QByteArray::fromHex("8A 00 FF 3C 0D 66"));
+    b.ecf.AbreCupom();
+    b.ecf.VendeItem("1", "X", "16", plat::Decimal(1), plat::Decimal(3), {}, "UN", "%", "D", 0);
+    b.ecf.SubtotalizaCupom({}, {});
+    b.ecf.EfetuaPagamento(QStringLiteral("00"), plat::Decimal(3), {}, false, 0);
+    b.ecf.FechaCupom({}, 0);
+    const auto e = b.arquivo();
+    EXPECT_EQ(e.COO, 1);
+    EXPECT_EQ(e.totais.value(QStringLiteral("F")), plat::Decimal(3));
+    EXPECT_EQ(e.vendaBruta, plat::Decimal(3));
 }
 
 TEST(SchalterLink, SilencioERespostaCortada)
@@ -128,7 +141,8 @@ TEST(SchalterLink, SilencioERespostaCortada)
     EXPECT_EQ(falhaDe([&] { b.ecf.GetNumSerie(); }), tempo);
     b.emu.cortarApos(20);
     EXPECT_EQ(falhaDe([&] { b.ecf.GetNumSerie(); }), tempo);
-    EXPECT_TRUE(b.log().contains("Impressora Schalter"));
+    // The part that came is in the log: ESC "f", 0xE4 and 17 of its blanks.
+    EXPECT_TRUE(b.log().contains("    RX <- [ESC]f[228]" + QByteArray(17, ' ') + "\r\n")) << b.log().right(600).constData();
     // The next command works, and nothing was taken as printed.
     EXPECT_EQ(b.ecf.GetNumSerie(), QStringLiteral("SC00012345"));
     EXPECT_EQ(b.arquivo().COO, 0);

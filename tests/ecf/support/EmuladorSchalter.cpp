@@ -310,7 +310,8 @@ QByteArray EmuladorSchalter::status()
 QByteArray EmuladorSchalter::dadosVenda()
 {
     const QDateTime agora = estado().agora();
-    const int coo = m_cupom.aberto ? estado().COO : estado().COO + 1;
+    // Selling, the open receipt's number; else (paying too) the next one.
+    const int coo = m_cupom.aberto && !m_cupom.pagamento ? estado().COO : estado().COO + 1;
     return dados(char(0xE0), 73,
                  {{4, "0001"},
                   {8, "2"},
@@ -360,8 +361,12 @@ QByteArray EmuladorSchalter::executar(const QByteArray& c)
     case 0x12:
         return dadosLeituraX();
     case 0xE8: {
-        const int n = m_cupom.aberto ? int(m_cupom.itens.size()) : 0;
-        return dados(char(0xE8), 8, {{6, schalterNum(n, 3)}});
+        // Eight bytes with the number at 6-8: its last digit is also the byte that completes the
+        // sum, and the byte at 4 balances it.
+        const QByteArray n = schalterNum(m_cupom.aberto ? int(m_cupom.itens.size()) : 0, 3);
+        QByteArray r = QByteArray(1, schalterESC) + "f\xE8" + '\0' + ' ' + n;
+        r[3] = char(quint8(0 - schalterSoma(r)) & 0xFF);
+        return r;
     }
     case 0xE7:
         return dados(char(0xE7), 67, {{4, "N"}});

@@ -22,7 +22,7 @@
 // What the driver reads, where it reads it: 0xDF the user number (position 4), the state letter
 // (6: "L" free, "A" selling or a non-fiscal document, "{" paying, "z" a report, "q" Z pending) and
 // the flags (7: 2 paper low); 0xE0 the ECF number (4-7), the mark "2" (fiscal) or "0" (non-fiscal)
-// at 8, the COO at 9-14 (while selling the open receipt's, else the next one), the clock, the open
+// at 8, the COO at 9-14 (while selling items the open receipt's, else the next one), the clock, the open
 // receipt's subtotal (31-51) and the grand total (55-72); 0xE4 the version (31-34) and the serial
 // number (36-45); 0xE5 the store number, CNPJ and IE; DC2 the next Z number, the movement day, CRO,
 // the first COO of the day and the day's cancellations, discounts, surcharges, gross sales and F, I
