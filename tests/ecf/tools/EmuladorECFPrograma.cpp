@@ -3,7 +3,7 @@
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
 //   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|
-//                       sweda|sweda-st|sweda-stx|ncr|fiscnet|dataregis|dataregis-03|icash
+//                       sweda|sweda-st|sweda-stx|ncr|fiscnet|dataregis|dataregis-03|icash|schalter|schalter-204
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
@@ -14,6 +14,8 @@
 // The FiscNET printer answers at 115200 baud with RTS/CTS only.
 // "dataregis" is a DataRegis of firmware 05 and "dataregis-03" one of firmware 03, each unless its
 // state file names another family.
+// "schalter" is a Schalter of firmware 3.10 and "schalter-204" one of 2.04, unless the state file
+// names another.
 #include "EmuladorBematech.h"
 #include "EmuladorDaruma.h"
 #include "EmuladorDataRegis.h"
@@ -22,6 +24,7 @@
 #include "EmuladorICash.h"
 #include "EmuladorNCR.h"
 #include "EmuladorFiscNET.h"
+#include "EmuladorSchalter.h"
 #include "EmuladorSweda.h"
 #include "EmuladorSwedaSTX.h"
 
@@ -90,6 +93,10 @@ const std::map<QString, Fabrica>& modos()
          }},
         {QStringLiteral("sweda-st"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSweda>(NumeroCOM, e, 'H', "1.2"); }},
+        {QStringLiteral("schalter"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSchalter>(NumeroCOM, e, "3.10"); }},
+        {QStringLiteral("schalter-204"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSchalter>(NumeroCOM, e, "2.04"); }},
         {QStringLiteral("sweda-stx"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSwedaSTX>(NumeroCOM, e); }},
         {QStringLiteral("ncr"),
