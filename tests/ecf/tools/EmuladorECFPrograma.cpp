@@ -3,18 +3,20 @@
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
 //   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|
-//                       sweda|sweda-st|sweda-stx
+//                       sweda|sweda-st|sweda-stx|mecaf|mecaf-antiga
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
 // Epson printer answers at 38,400 baud only; "epson-fbiii" is the newer one, with its own item
 // commands. The ESC/ECF printer reports the maker given by --marca (EPSON unless told; BEMATECH,
 // DARUMA or any other name), which only that mode takes. "sweda" is a 7000-II of firmware 1.2 and
-// "sweda-st" an ST100, each unless its state file names another model letter and firmware.
+// "sweda-st" an ST100, each unless its state file names another model letter and firmware. "mecaf" is
+// a Mecaf of the newer firmware family (48 columns), "mecaf-antiga" one of the older (40).
 #include "EmuladorBematech.h"
 #include "EmuladorDaruma.h"
 #include "EmuladorEpson.h"
 #include "EmuladorEscECF.h"
+#include "EmuladorMecaf.h"
 #include "EmuladorSweda.h"
 #include "EmuladorSwedaSTX.h"
 
@@ -79,6 +81,12 @@ const std::map<QString, Fabrica>& modos()
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSweda>(NumeroCOM, e, 'H', "1.2"); }},
         {QStringLiteral("sweda-stx"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSwedaSTX>(NumeroCOM, e); }},
+        {QStringLiteral("mecaf"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorMecaf>(NumeroCOM, e); }},
+        {QStringLiteral("mecaf-antiga"),
+         [](const QString& e, const QString&) {
+             return std::make_unique<ecfteste::EmuladorMecaf>(NumeroCOM, e, "0150000");
+         }},
     };
     return m;
 }
