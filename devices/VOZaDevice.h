@@ -88,8 +88,11 @@ public:
 
     // Let the user interface process its events while EmLinha waits.
     bool ProcessMessages = true;
-    // Treat CTS and DSR as on (pseudo-terminals and adapters without modem lines). Off by default.
-    bool LinhasModemAtivas = false;
+    // Treat CTS and DSR as on (pseudo-terminals and adapters without modem lines). Off by default;
+    // LinhasModemAtivasPadrao is what a new device starts with (a test whose printer sits on a
+    // pseudo-terminal behind a device it never sees, such as the issuing route's).
+    static inline bool LinhasModemAtivasPadrao = false;
+    bool LinhasModemAtivas = LinhasModemAtivasPadrao;
 
     // Serial parameters as text ("BAUD=19200 PARITY=E ..."): the ones that differ from the defaults.
     QString ParamsString() const { return DeviceToString(true); }
