@@ -11,8 +11,6 @@
 #include <cctype>
 #include <map>
 
-using namespace mecaf;
-
 TVOZaECFMecaf::TVOZaECFMecaf(QObject* AOwner) : TVOZaECFClass(AOwner)
 {
     fpDevice->SetHandShake(hsRTS_CTS);
@@ -84,7 +82,7 @@ QByteArray TVOZaECFMecaf::EnviaComando_ECF(const QByteArray& cmd)
 {
     fpComandoEnviado.clear();
     fpRespostaComando.clear();
-    const QByteArray quadro = QByteArray(1, STX) + ESC + '$' + cmd + ETX;
+    const QByteArray quadro = QByteArray(1, mecaf::STX) + mecaf::ESC + '$' + cmd + mecaf::ETX;
     SetDeadlockTimeout(2000);
     while (fpComandoEnviado.isEmpty()) {
         SerialPurge();
@@ -95,8 +93,8 @@ QByteArray TVOZaECFMecaf::EnviaComando_ECF(const QByteArray& cmd)
     LerResposta();
 
     const QByteArray resultado = fpRespostaComando.mid(1, fpRespostaComando.size() - 2);
-    const QByteArray campoCodigo = Campo(resultado, 6, 2);
-    const int codigo = SoDigitos(campoCodigo) ? campoCodigo.toInt() : 0;
+    const QByteArray campoCodigo = mecaf::Campo(resultado, 6, 2);
+    const int codigo = mecaf::SoDigitos(campoCodigo) ? campoCodigo.toInt() : 0;
     const char marca = resultado.isEmpty() ? 0 : resultado.at(0);
     // A reply that is neither done nor refused is noise on the line: taking it for done would count
     // a receipt as printed that the printer never closed.
@@ -121,7 +119,7 @@ QByteArray TVOZaECFMecaf::EnviaComando_ECF(const QByteArray& cmd)
 
 bool TVOZaECFMecaf::VerificaFimLeitura(QByteArray& Retorno, QDateTime&)
 {
-    return !Retorno.isEmpty() && Retorno.back() == ETX;
+    return !Retorno.isEmpty() && Retorno.back() == mecaf::ETX;
 }
 
 void TVOZaECFMecaf::Ativar()
@@ -165,7 +163,7 @@ bool TVOZaECFMecaf::VersaoNova()
 
 QByteArray TVOZaECFMecaf::Registro(int Numero)
 {
-    return EnviaComando("34M" + ZeroEsquerda(Numero, 2));
+    return EnviaComando("34M" + mecaf::ZeroEsquerda(Numero, 2));
 }
 
 plat::Decimal TVOZaECFMecaf::ValorRegistro(int Numero, int Inicio, int Largura)
@@ -173,13 +171,13 @@ plat::Decimal TVOZaECFMecaf::ValorRegistro(int Numero, int Inicio, int Largura)
     const QByteArray r = Registro(Numero);
     if (!r.startsWith('+'))
         return {};
-    return plat::Decimal::deMantissa(mecaf::Numero(Campo(r, Inicio, Largura)), 2);
+    return plat::Decimal::deMantissa(mecaf::Numero(mecaf::Campo(r, Inicio, Largura)), 2);
 }
 
 QString TVOZaECFMecaf::TextoRegistro(int Numero, int Inicio, int Largura)
 {
     const QByteArray r = Registro(Numero);
-    return r.startsWith('+') ? QString::fromLatin1(Campo(r, Inicio, Largura)) : QString();
+    return r.startsWith('+') ? QString::fromLatin1(mecaf::Campo(r, Inicio, Largura)) : QString();
 }
 
 int TVOZaECFMecaf::Hexa(const QByteArray& Campo)
@@ -197,16 +195,16 @@ TVOZaECFMecaf::Status TVOZaECFMecaf::LerStatus()
 {
     const QByteArray r = EnviaComando("32");
     Status s;
-    s.A = Hexa(Campo(r, 6, 2));
-    s.F = Hexa(Campo(r, 10, 2));
-    s.B = Hexa(Campo(r, 12, 2));
-    s.C = Hexa(Campo(r, 14, 2));
+    s.A = Hexa(mecaf::Campo(r, 6, 2));
+    s.F = Hexa(mecaf::Campo(r, 10, 2));
+    s.B = Hexa(mecaf::Campo(r, 12, 2));
+    s.C = Hexa(mecaf::Campo(r, 14, 2));
     return s;
 }
 
 int TVOZaECFMecaf::Registro84(bool Exigir)
 {
-    const QByteArray campo = Campo(Registro(84), 6, 2);
+    const QByteArray campo = mecaf::Campo(Registro(84), 6, 2);
     if (Exigir)
         return Hexa(campo);
     bool ok = false;
@@ -219,7 +217,7 @@ int TVOZaECFMecaf::Registro84(bool Exigir)
 QString TVOZaECFMecaf::GetNumCupom()
 {
     const QByteArray r = Registro(41);
-    return QString::fromLatin1(ZeroEsquerda(r.startsWith('+') ? Numero(Campo(r, 6, 6)) : 0, 6));
+    return QString::fromLatin1(mecaf::ZeroEsquerda(r.startsWith('+') ? mecaf::Numero(mecaf::Campo(r, 6, 6)) : 0, 6));
 }
 
 QString TVOZaECFMecaf::GetNumCCF()
@@ -237,7 +235,7 @@ QString TVOZaECFMecaf::GetNumCRO()
     if (fsNumCRO.trimmed().isEmpty()) {
         const QByteArray r = Registro(43);
         if (r.startsWith('+'))
-            fsNumCRO = QString::fromLatin1(ZeroEsquerda(Numero(Campo(r, 6, 4)), 4));
+            fsNumCRO = QString::fromLatin1(mecaf::ZeroEsquerda(mecaf::Numero(mecaf::Campo(r, 6, 4)), 4));
     }
     return fsNumCRO;
 }
@@ -247,7 +245,7 @@ QString TVOZaECFMecaf::GetNumECF()
     if (fsNumECF.trimmed().isEmpty()) {
         const QByteArray r = Registro(48);
         if (r.startsWith('+'))
-            fsNumECF = QString::fromLatin1(ZeroEsquerda(Numero(Campo(r, 6, 6)), 4));
+            fsNumECF = QString::fromLatin1(mecaf::ZeroEsquerda(mecaf::Numero(mecaf::Campo(r, 6, 6)), 4));
     }
     return fsNumECF;
 }
@@ -274,8 +272,8 @@ QString TVOZaECFMecaf::GetCNPJ()
     if (fsCNPJ.trimmed().isEmpty()) {
         const QByteArray r = Registro(88);
         if (r.startsWith('+')) {
-            fsCNPJ = QString::fromLatin1(Campo(r, 6, 18));
-            fsIE = QString::fromLatin1(Campo(r, 24, 15));
+            fsCNPJ = QString::fromLatin1(mecaf::Campo(r, 6, 18));
+            fsIE = QString::fromLatin1(mecaf::Campo(r, 24, 15));
         }
     }
     return fsCNPJ;
@@ -295,7 +293,7 @@ plat::Decimal TVOZaECFMecaf::GetSubtotal()
 plat::Decimal TVOZaECFMecaf::GetTotalPago()
 {
     const QByteArray r = Registro(97);
-    const plat::Decimal v = r.startsWith('+') ? plat::Decimal::deMantissa(Numero(Campo(r, 6, 15)), 2) : plat::Decimal();
+    const plat::Decimal v = r.startsWith('+') ? plat::Decimal::deMantissa(mecaf::Numero(mecaf::Campo(r, 6, 15)), 2) : plat::Decimal();
     // The register holds what the payments differ from the subtotal: a trailing "-" is still owed.
     const plat::Decimal sub = GetSubtotal();
     return (r.endsWith('-') ? sub - v : sub + v).arredondado(2);
@@ -359,7 +357,7 @@ plat::Decimal TVOZaECFMecaf::GetTotalCancelamentosISSQN()
 QString TVOZaECFMecaf::GetNumGNF()
 {
     const QByteArray r = EnviaComando("31");
-    return QString::fromLatin1(ZeroEsquerda(Numero(Campo(r, 352, 4)), 4));
+    return QString::fromLatin1(mecaf::ZeroEsquerda(mecaf::Numero(mecaf::Campo(r, 352, 4)), 4));
 }
 
 namespace mecaf {
@@ -379,21 +377,21 @@ QDate DataCurta(const QByteArray& Texto)
 QDateTime TVOZaECFMecaf::GetDataHora()
 {
     const QByteArray r = EnviaComando("33");
-    const QByteArray data = Campo(r, 6, 8);
-    const QDate d = data.size() == 8 && data.at(2) == '/' && data.at(5) == '/' ? DataCurta(data) : QDate();
+    const QByteArray data = mecaf::Campo(r, 6, 8);
+    const QDate d = data.size() == 8 && data.at(2) == '/' && data.at(5) == '/' ? mecaf::DataCurta(data) : QDate();
     if (!d.isValid())
         RespostaInvalida(data);
-    const QByteArray h = Campo(r, 15, 2), m = Campo(r, 18, 2), s = Campo(r, 21, 2);
-    const QTime t(SoDigitos(h) ? h.toInt() : -1, SoDigitos(m) ? m.toInt() : -1, SoDigitos(s) ? s.toInt() : -1);
+    const QByteArray h = mecaf::Campo(r, 15, 2), m = mecaf::Campo(r, 18, 2), s = mecaf::Campo(r, 21, 2);
+    const QTime t(mecaf::SoDigitos(h) ? h.toInt() : -1, mecaf::SoDigitos(m) ? m.toInt() : -1, mecaf::SoDigitos(s) ? s.toInt() : -1);
     if (!t.isValid())
-        RespostaInvalida(Campo(r, 15, 8));
+        RespostaInvalida(mecaf::Campo(r, 15, 8));
     return QDateTime(d, t);
 }
 
 QDateTime TVOZaECFMecaf::GetDataMovimento()
 {
-    const QByteArray campo = Campo(Registro(83), 6, 6);
-    const QDate d = DataCurta(campo);
+    const QByteArray campo = mecaf::Campo(Registro(83), 6, 6);
+    const QDate d = mecaf::DataCurta(campo);
     if (!d.isValid() || campo.contains('/'))
         RespostaInvalida(campo);
     return QDateTime(d, QTime(0, 0));
@@ -409,7 +407,7 @@ TVOZaECFEstado TVOZaECFMecaf::GetEstado()
     QByteArray movimento;
     if (s.A & 0x04) {
         // The business date as "ddmmyy", however the register writes it.
-        movimento = Campo(Registro(83), 6, -1);
+        movimento = mecaf::Campo(Registro(83), 6, -1);
         movimento.replace('/', QByteArray());
         movimento = movimento.left(6);
     }

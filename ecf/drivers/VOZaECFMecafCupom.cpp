@@ -9,8 +9,6 @@
 #include <VOZaECFRotinas.h>
 #include <VOZaECFTabelas.h>
 
-using namespace mecaf;
-
 namespace mecaf {
 
 QByteArray TextoPlano(const QByteArray& Ansi)
@@ -70,16 +68,16 @@ void TVOZaECFMecaf::CarregaAliquotas()
 {
     const QByteArray r86 = Registro(86);
     bool okH = false, okL = false;
-    const int h = Campo(r86, 8, 2).toInt(&okH, 16), l = Campo(r86, 10, 2).toInt(&okL, 16);
+    const int h = mecaf::Campo(r86, 8, 2).toInt(&okH, 16), l = mecaf::Campo(r86, 10, 2).toInt(&okL, 16);
     const int mascara = okH && okL ? (h << 8) | l : 0;
     const QByteArray tabela = EnviaComando("30");
     TVOZaECFClass::CarregaAliquotas();
     for (int i = 0; i < 16; ++i) {
-        const plat::Decimal taxa = plat::Decimal::deMantissa(Numero(Campo(tabela, 6 + 4 * i, 4)), 2);
+        const plat::Decimal taxa = plat::Decimal::deMantissa(mecaf::Numero(mecaf::Campo(tabela, 6 + 4 * i, 4)), 2);
         if (taxa.sinal() <= 0)
             continue;
         auto a = std::make_unique<TVOZaECFAliquota>();
-        a->Indice = QStringLiteral("T") + QString::fromLatin1(ZeroEsquerda(i, 2));
+        a->Indice = QStringLiteral("T") + QString::fromLatin1(mecaf::ZeroEsquerda(i, 2));
         a->Aliquota = taxa;
         if (mascara & (1 << i))
             a->SetTipo(QLatin1Char('S'));
@@ -95,31 +93,31 @@ void TVOZaECFMecaf::LerTotaisAliquota()
         CarregaAliquotas();
     for (const auto& a : *fpAliquotas) {
         const QByteArray n = a->Indice.mid(1, 2).toLatin1();
-        if (!SoDigitos(n))
+        if (!mecaf::SoDigitos(n))
             continue;
         const QByteArray r = Registro(n.toInt());
         if (r.startsWith('+'))
-            a->Total = plat::Decimal::deMantissa(Numero(Campo(r, 6, 15)), 2);
+            a->Total = plat::Decimal::deMantissa(mecaf::Numero(mecaf::Campo(r, 6, 15)), 2);
     }
 }
 
 void TVOZaECFMecaf::ProgramaAliquota(const plat::Decimal& Aliquota, QChar Tipo, const QString& Posicao)
 {
-    const QByteArray taxa = Escalado(Aliquota, 2, 4);
+    const QByteArray taxa = mecaf::Escalado(Aliquota, 2, 4);
     const bool servico = Tipo.toUpper() == QLatin1Char('S');
     CarregaAliquotas();
     bool ok = false;
     int pos = Posicao.trimmed().toInt(&ok);
     if (!ok || pos < 1 || pos > 15) {
         pos = 1;
-        while (pos <= 15 && AchaICMSIndice(QStringLiteral("T") + QString::fromLatin1(ZeroEsquerda(pos, 2))))
+        while (pos <= 15 && AchaICMSIndice(QStringLiteral("T") + QString::fromLatin1(mecaf::ZeroEsquerda(pos, 2))))
             ++pos;
     }
     if (pos > 15)
         throw EVOZaECFErro(QStringLiteral("Não há espaço para programar novas Aliquotas"));
-    EnviaComando("46" + ZeroEsquerda(pos, 2) + taxa + (servico ? "001" : "000"));
+    EnviaComando("46" + mecaf::ZeroEsquerda(pos, 2) + taxa + (servico ? "001" : "000"));
     auto a = std::make_unique<TVOZaECFAliquota>();
-    a->Indice = QStringLiteral("T") + QString::fromLatin1(ZeroEsquerda(pos, 2));
+    a->Indice = QStringLiteral("T") + QString::fromLatin1(mecaf::ZeroEsquerda(pos, 2));
     a->Aliquota = Aliquota;
     if (servico)
         a->SetTipo(QLatin1Char('S'));
@@ -147,13 +145,13 @@ void TVOZaECFMecaf::CarregaFormasPagamento()
     CarregaOuDescarta(fpFormasPagamentos, [this] {
         for (int p = 0; p < 16; ++p) {
             const QByteArray r = Registro(50 + p);
-            const QString descricao = plat::AnsiParaTexto(Campo(r, 6, 16)).trimmed();
+            const QString descricao = plat::AnsiParaTexto(mecaf::Campo(r, 6, 16)).trimmed();
             if (descricao.isEmpty())
                 continue;
             auto f = std::make_unique<TVOZaECFFormaPagamento>();
-            f->Indice = QString::fromLatin1(ZeroEsquerda(p, 2));
+            f->Indice = QString::fromLatin1(mecaf::ZeroEsquerda(p, 2));
             f->Descricao = descricao;
-            f->Total = plat::Decimal::deMantissa(Numero(Campo(r, 22, 15)), 2);
+            f->Total = plat::Decimal::deMantissa(mecaf::Numero(mecaf::Campo(r, 22, 15)), 2);
             fpFormasPagamentos->Add(std::move(f));
         }
     });
@@ -170,13 +168,13 @@ void TVOZaECFMecaf::CarregaComprovantesNaoFiscais()
     CarregaOuDescarta(fpComprovantesNaoFiscais, [this] {
         for (int p = 16; p < 32; ++p) {
             const QByteArray r = Registro(50 + p);
-            const QString descricao = plat::AnsiParaTexto(Campo(r, 6, 16)).trimmed();
+            const QString descricao = plat::AnsiParaTexto(mecaf::Campo(r, 6, 16)).trimmed();
             if (descricao.isEmpty())
                 continue;
             auto c = std::make_unique<TVOZaECFComprovanteNaoFiscal>();
-            c->Indice = QString::fromLatin1(ZeroEsquerda(p, 2));
+            c->Indice = QString::fromLatin1(mecaf::ZeroEsquerda(p, 2));
             c->Descricao = descricao;
-            c->Total = plat::Decimal::deMantissa(Numero(Campo(r, 22, 15)), 2);
+            c->Total = plat::Decimal::deMantissa(mecaf::Numero(mecaf::Campo(r, 22, 15)), 2);
             fpComprovantesNaoFiscais->Add(std::move(c));
         }
     });
@@ -215,32 +213,32 @@ QByteArray DescricaoTabela(QString& Descricao)
 
 void TVOZaECFMecaf::ProgramaFormaPagamento(QString& Descricao, bool, const QString& Posicao)
 {
-    const QByteArray descricao = DescricaoTabela(Descricao);
+    const QByteArray descricao = mecaf::DescricaoTabela(Descricao);
     CarregaFormasPagamento();
-    const int pos = PosicaoTabela(Posicao, 0, 1, 15, [this](int p) {
-        return !AchaFPGIndice(QString::fromLatin1(ZeroEsquerda(p, 2)));
+    const int pos = mecaf::PosicaoTabela(Posicao, 0, 1, 15, [this](int p) {
+        return !AchaFPGIndice(QString::fromLatin1(mecaf::ZeroEsquerda(p, 2)));
     });
     if (pos > 15)
         throw EVOZaECFErro(QStringLiteral("Não há espaço para programar novas Formas de Pagamento"));
-    EnviaComando("29" + ZeroEsquerda(pos, 2) + descricao);
+    EnviaComando("29" + mecaf::ZeroEsquerda(pos, 2) + descricao);
     auto f = std::make_unique<TVOZaECFFormaPagamento>();
-    f->Indice = QString::fromLatin1(ZeroEsquerda(pos, 2));
+    f->Indice = QString::fromLatin1(mecaf::ZeroEsquerda(pos, 2));
     f->Descricao = Descricao;
     fpFormasPagamentos->Add(std::move(f));
 }
 
 void TVOZaECFMecaf::ProgramaComprovanteNaoFiscal(QString& Descricao, const QString&, const QString& Posicao)
 {
-    const QByteArray descricao = DescricaoTabela(Descricao);
+    const QByteArray descricao = mecaf::DescricaoTabela(Descricao);
     CarregaComprovantesNaoFiscais();
-    const int pos = PosicaoTabela(Posicao, 16, 16, 31, [this](int p) {
-        return !AchaCNFIndice(QString::fromLatin1(ZeroEsquerda(p, 2)));
+    const int pos = mecaf::PosicaoTabela(Posicao, 16, 16, 31, [this](int p) {
+        return !AchaCNFIndice(QString::fromLatin1(mecaf::ZeroEsquerda(p, 2)));
     });
     if (pos > 31)
         throw EVOZaECFErro(QStringLiteral("Não há espaço para programar novos Comprovantes não Fiscais"));
-    EnviaComando("29" + ZeroEsquerda(pos, 2) + descricao);
+    EnviaComando("29" + mecaf::ZeroEsquerda(pos, 2) + descricao);
     auto c = std::make_unique<TVOZaECFComprovanteNaoFiscal>();
-    c->Indice = QString::fromLatin1(ZeroEsquerda(pos, 2));
+    c->Indice = QString::fromLatin1(mecaf::ZeroEsquerda(pos, 2));
     c->Descricao = Descricao;
     fpComprovantesNaoFiscais->Add(std::move(c));
 }
@@ -253,7 +251,7 @@ void TVOZaECFMecaf::AbreCupom()
     QByteArray documento;
     const QString doc = fpConsumidor->Documento();
     if (!VersaoNova() && !doc.isEmpty())
-        documento = Ajusta(plat::TextoParaAnsi(SemBytesDeControle(doc)), 28);
+        documento = mecaf::Ajusta(plat::TextoParaAnsi(SemBytesDeControle(doc)), 28);
     EnviaComando("10" + documento, 8);
     fpConsumidor->SetEnviado(!documento.isEmpty() && fpConsumidor->Nome().trimmed().isEmpty() &&
                              fpConsumidor->Endereco().trimmed().isEmpty());
@@ -268,43 +266,43 @@ void TVOZaECFMecaf::VendeItem(const QString& Codigo, const QString& Descricao, c
         throw EVOZaECFCMDInvalido(QStringLiteral("Quantidade deve ser inferior a 9999."));
     if (ValorDescontoAcrescimo.sinal() > 0 && DescontoAcrescimo == QLatin1String("A"))
         throw EVOZaECFCMDInvalido(QStringLiteral("ECF %1 não permite Acréscimo por Item").arg(fpModeloStr));
-    const QByteArray codigo = Ajusta(plat::TextoParaAnsi(SemBytesDeControle(Codigo)), 13);
-    const QByteArray unidade = Ajusta(plat::TextoParaAnsi(SemBytesDeControle(Unidade)), 2);
+    const QByteArray codigo = mecaf::Ajusta(plat::TextoParaAnsi(SemBytesDeControle(Codigo)), 13);
+    const QByteArray unidade = mecaf::Ajusta(plat::TextoParaAnsi(SemBytesDeControle(Unidade)), 2);
 
     QByteArray marca, qtd, preco;
     if (VersaoNova()) {
-        qtd = Escalado(Qtd, 3, 6);
+        qtd = mecaf::Escalado(Qtd, 3, 6);
         marca = fsDescricaoGrande ? QByteArray() : QByteArray("-");
-        preco = Escalado(ValorUnitario, 2, 11);
+        preco = mecaf::Escalado(ValorUnitario, 2, 11);
     } else {
-        qtd = Escalado(Qtd, 3, 7);
+        qtd = mecaf::Escalado(Qtd, 3, 7);
         // A price of three decimals goes in thousandths under its own mark.
         if (ValorUnitario.arredondado(2) != ValorUnitario) {
             marca = "H";
-            preco = Escalado(ValorUnitario, 3, 11);
+            preco = mecaf::Escalado(ValorUnitario, 3, 11);
         } else {
             marca = "G";
-            preco = Escalado(ValorUnitario, 2, 11);
+            preco = mecaf::Escalado(ValorUnitario, 2, 11);
         }
     }
     const QByteArray desconto = TipoDescontoAcrescimo == QLatin1String("%")
-                                    ? "%" + Escalado(ValorDescontoAcrescimo, 2, 4)
-                                    : "&" + Escalado(ValorDescontoAcrescimo, 2, 15);
+                                    ? "%" + mecaf::Escalado(ValorDescontoAcrescimo, 2, 4)
+                                    : "&" + mecaf::Escalado(ValorDescontoAcrescimo, 2, 15);
 
     QString d = Descricao;
     while (d.endsWith(QLatin1Char(' ')))
         d.chop(1);
-    const QByteArray descricao = TextoPlano(d.left(190));
+    const QByteArray descricao = mecaf::TextoPlano(d.left(190));
     int linhas = 0;
     QByteArray texto;
     if (descricao.size() <= 20 || !fsDescricaoGrande) {
-        texto = Ajusta(descricao, 20);
+        texto = mecaf::Ajusta(descricao, 20);
     } else if (descricao.size() <= 38) {
         linhas = 1;
-        texto = Ajusta(descricao, 38);
+        texto = mecaf::Ajusta(descricao, 38);
     } else {
         linhas = int((descricao.size() + 37) / 38);
-        texto = Ajusta(descricao, linhas * 38);
+        texto = mecaf::Ajusta(descricao, linhas * 38);
     }
     EnviaComando("11" + marca + qtd + preco + AliquotaECF.toLatin1() + desconto + unidade + codigo +
                      QByteArray::number(linhas) + texto,
@@ -314,7 +312,7 @@ void TVOZaECFMecaf::VendeItem(const QString& Codigo, const QString& Descricao, c
 void TVOZaECFMecaf::SubtotalizaCupom(const plat::Decimal& DescontoAcrescimo, const QByteArray&)
 {
     const plat::Decimal valor = DescontoAcrescimo.sinal() < 0 ? -DescontoAcrescimo : DescontoAcrescimo;
-    EnviaComando("06" + QByteArray(DescontoAcrescimo.sinal() > 0 ? "@" : "") + "&" + Escalado(valor, 2, 15), 2);
+    EnviaComando("06" + QByteArray(DescontoAcrescimo.sinal() > 0 ? "@" : "") + "&" + mecaf::Escalado(valor, 2, 15), 2);
     fsVinculado = false;
 }
 
@@ -329,15 +327,15 @@ void TVOZaECFMecaf::EfetuaPagamento(const QString& CodFormaPagto, const plat::De
                                    .arg(fpModeloStr));
         fsVinculado = true;
     }
-    const QByteArray obs = VersaoNova() ? QByteArray() : TextoPlano(Observacao);
+    const QByteArray obs = VersaoNova() ? QByteArray() : mecaf::TextoPlano(Observacao);
     QByteArray linha;
     if (obs.size() > 41)
-        linha = "4" + Ajusta(obs, 80);
+        linha = "4" + mecaf::Ajusta(obs, 80);
     else if (obs.size() >= 2)
-        linha = "2" + Ajusta(obs, 40);
+        linha = "2" + mecaf::Ajusta(obs, 40);
     else
         linha = obs;
-    EnviaComando("07" + CodFormaPagto.toLatin1() + Escalado(Valor, 2, 15) + linha, 5);
+    EnviaComando("07" + CodFormaPagto.toLatin1() + mecaf::Escalado(Valor, 2, 15) + linha, 5);
 
     // Overpaid: the printer gives the change only once a cash payment, even of nothing, is made.
     if (GetTotalPago() > GetSubtotal()) {
@@ -349,8 +347,8 @@ void TVOZaECFMecaf::EfetuaPagamento(const QString& CodFormaPagto, const plat::De
 
 void TVOZaECFMecaf::FechaCupom(const QByteArray& Observacao, int)
 {
-    const QByteArray texto = QuebraEmLinhas(TextoPlano(Observacao), fpColunas, 8);
-    EnviaComando("08S" + ZeroEsquerda(texto.size(), 3) + texto, int(texto.count('\n')) + 7);
+    const QByteArray texto = mecaf::QuebraEmLinhas(mecaf::TextoPlano(Observacao), fpColunas, 8);
+    EnviaComando("08S" + mecaf::ZeroEsquerda(texto.size(), 3) + texto, int(texto.count('\n')) + 7);
     fsVinculado = false;
 }
 
@@ -372,5 +370,5 @@ void TVOZaECFMecaf::CancelaCupom(int)
 
 void TVOZaECFMecaf::CancelaItemVendido(int NumItem)
 {
-    EnviaComando("12" + ZeroEsquerda(NumItem, 3), 1);
+    EnviaComando("12" + mecaf::ZeroEsquerda(NumItem, 3), 1);
 }
