@@ -3,7 +3,7 @@
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
 //   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|
-//                       sweda|sweda-st|sweda-stx|ncr|fiscnet|dataregis|dataregis-03|icash|schalter|schalter-204
+//                       sweda|sweda-st|sweda-stx|ncr|fiscnet|dataregis|dataregis-03|icash|schalter|schalter-204|mecaf|mecaf-antiga
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
@@ -16,6 +16,7 @@
 // state file names another family.
 // "schalter" is a Schalter of firmware 3.10 and "schalter-204" one of 2.04, unless the state file
 // names another.
+// "mecaf" is a Mecaf of the newer firmware family (48 columns), "mecaf-antiga" one of the older (40).
 #include "EmuladorBematech.h"
 #include "EmuladorDaruma.h"
 #include "EmuladorDataRegis.h"
@@ -25,6 +26,7 @@
 #include "EmuladorNCR.h"
 #include "EmuladorFiscNET.h"
 #include "EmuladorSchalter.h"
+#include "EmuladorMecaf.h"
 #include "EmuladorSweda.h"
 #include "EmuladorSwedaSTX.h"
 
@@ -105,6 +107,12 @@ const std::map<QString, Fabrica>& modos()
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorFiscNET>(NumeroCOM, e); }},
         {QStringLiteral("icash"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorICash>(NumeroCOM, e); }},
+        {QStringLiteral("mecaf"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorMecaf>(NumeroCOM, e); }},
+        {QStringLiteral("mecaf-antiga"),
+         [](const QString& e, const QString&) {
+             return std::make_unique<ecfteste::EmuladorMecaf>(NumeroCOM, e, "0150000");
+         }},
     };
     return m;
 }
