@@ -3,7 +3,7 @@
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
 //   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|
-//                       sweda|sweda-st|sweda-stx
+//                       sweda|sweda-st|sweda-stx|urano
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
@@ -17,6 +17,7 @@
 #include "EmuladorEscECF.h"
 #include "EmuladorSweda.h"
 #include "EmuladorSwedaSTX.h"
+#include "EmuladorUrano.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -79,6 +80,8 @@ const std::map<QString, Fabrica>& modos()
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSweda>(NumeroCOM, e, 'H', "1.2"); }},
         {QStringLiteral("sweda-stx"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSwedaSTX>(NumeroCOM, e); }},
+        {QStringLiteral("urano"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorUrano>(NumeroCOM, e); }},
     };
     return m;
 }
