@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -36,6 +37,13 @@ QHash<int, QString>& mapaCOM()
 {
     static QHash<int, QString> m;
     return m;
+}
+
+// The COMn whose modem lines are taken as on, whoever opens them.
+QSet<int>& linhasAtivasCOM()
+{
+    static QSet<int> s;
+    return s;
 }
 
 QHash<int, QString>& mapaLPT()
@@ -868,14 +876,16 @@ bool TVOZaDevice::CTS()
 {
     if (!m_serial->InstanceActive())
         return false;
-    return LinhasModemAtivas || m_serial->CTS();
+    return LinhasModemAtivas || linhasAtivasCOM().contains(numeroPorta(m_porta, QLatin1String("COM"))) ||
+           m_serial->CTS();
 }
 
 bool TVOZaDevice::DSR()
 {
     if (!m_serial->InstanceActive())
         return false;
-    return LinhasModemAtivas || m_serial->DSR();
+    return LinhasModemAtivas || linhasAtivasCOM().contains(numeroPorta(m_porta, QLatin1String("COM"))) ||
+           m_serial->DSR();
 }
 
 bool TVOZaDevice::EmLinha(int lTimeOut)
@@ -1078,8 +1088,17 @@ QString TVOZaDevice::CaminhoLPT(int n)
     return mapaLPT().value(n, QStringLiteral("/dev/lp%1").arg(n - 1));
 }
 
+void TVOZaDevice::DefinirLinhasModemAtivasCOM(int n, bool ativas)
+{
+    if (ativas)
+        linhasAtivasCOM().insert(n);
+    else
+        linhasAtivasCOM().remove(n);
+}
+
 void TVOZaDevice::RestaurarCaminhosPadrao()
 {
+    linhasAtivasCOM().clear();
     mapaCOM().clear();
     mapaLPT().clear();
 }

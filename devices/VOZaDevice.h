@@ -190,6 +190,9 @@ public:
     static QString CaminhoCOM(int n);
     static void DefinirCaminhoLPT(int n, const QString& caminho);
     static QString CaminhoLPT(int n);
+    // COMn's CTS and DSR taken as on for every port object that opens it (a pseudo-terminal, some
+    // adapters, have no modem lines), as LinhasModemAtivas does for one. Cleared with the paths.
+    static void DefinirLinhasModemAtivasCOM(int n, bool ativas);
     static void RestaurarCaminhosPadrao();
     // The system path of a serial port string ("COM3", "\\.\COM12" or a path).
     static QString CaminhoSerial(const QString& APorta);
