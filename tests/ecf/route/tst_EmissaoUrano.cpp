@@ -1,7 +1,7 @@
 // The ECF route on the emulated Urano printer and the test database: a closed sale with items at
 // two rates and exempt, not taxed and substituted ones, a discount and two payments, issued and
 // then cancelled; the printer's state file afterwards (payment methods past an empty first
-// position); and a printer silent after the last payment leaving the sale not recorded as printed.
+// position); and a printer silent at the last payment leaving the sale not recorded as printed.
 #include "FixtureECF.h"
 
 #include <EmuladorUrano.h>
@@ -110,14 +110,15 @@ TEST_F(EmissaoUrano, VendaEmitidaECancelada)
     EXPECT_EQ(estadoUrano().cancelamentos, d("30.00"));
 }
 
-TEST_F(EmissaoUrano, ImpressoraMudaAposOUltimoPagamentoNaoFicaImpressa)
+TEST_F(EmissaoUrano, ImpressoraMudaNoUltimoPagamentoNaoFicaImpressa)
 {
-    // The shortest time-out that shows the silence.
+    // The shortest time-out that shows the silence (the close itself waits at least 10 s, so the
+    // printer falls silent at the last payment).
     inteiro("edECFTimeOut", 1);
     testsupport::RespondedorTeste resp;
     resp.esperar(10);
-    criarVenda(1, {{1, "1", "10.00"}}, {{1, "10.00"}});
-    urano->roteirizar("050", ecfteste::EmuladorECF::RespostaRoteiro::mudo());
+    criarVenda(1, {{1, "1", "10.00"}}, {{3, "4.00"}, {1, "6.00"}});
+    urano->roteirizar("0401", ecfteste::EmuladorECF::RespostaRoteiro::mudo());
     const std::string r = emitir(1);
     EXPECT_EQ(r.rfind("false Erro : ", 0), 0u) << r;
     EXPECT_NE(r.find("Impressora Urano não está respondendo"), std::string::npos) << r;
