@@ -225,10 +225,18 @@ bool TVOZaECFUrano::VerificaFimLeitura(QByteArray& Retorno, QDateTime&)
     return Retorno.size() >= fsBytesResp + 1;
 }
 
+QByteArray TVOZaECFUrano::LeRegistro(const QString& Registrador)
+{
+    // Also when the command is refused before it goes out (busy, inactive), so the next one does
+    // not wait for a register's bytes.
+    const auto fim = qScopeGuard([this] { fsBytesResp = 0; });
+    fsBytesResp = urano::BytesRegistro;
+    return EnviaComando("24" + Registrador.toLatin1() + "XXXXX");
+}
+
 QByteArray TVOZaECFUrano::RetornaInfoECF(const QString& Registrador)
 {
-    fsBytesResp = urano::BytesRegistro;
-    return EnviaComando("24" + Registrador.toLatin1() + "XXXXX").trimmed();
+    return LeRegistro(Registrador).trimmed();
 }
 
 plat::Decimal TVOZaECFUrano::RetornaValorECF(const QString& Registrador)
@@ -407,8 +415,7 @@ void TVOZaECFUrano::CarregaAliquotas()
     TVOZaECFClass::CarregaAliquotas();
     for (int i = 0; i <= 6; ++i) {
         // Untrimmed: the service mark is at character 4.
-        fsBytesResp = urano::BytesRegistro;
-        const QByteArray bruto = EnviaComando("24" + urano::Registro2(34 + i).toLatin1() + "XXXXX");
+        const QByteArray bruto = LeRegistro(urano::Registro2(34 + i));
         const bool iss = bruto.size() > 3 && bruto.at(3) == 'S';
         QByteArray taxa = bruto.trimmed();
         // The service mark stands before the rate.

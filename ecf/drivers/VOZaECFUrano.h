@@ -83,6 +83,8 @@ public:
     void FechaRelatorio() override;
 
 private:
+    // A register's 21 bytes after the status byte, untrimmed.
+    QByteArray LeRegistro(const QString& Registrador);
     // A numeric register ("." decimals) to the cent; blanks are 0, anything else that does not read
     // raises.
     plat::Decimal RetornaValorECF(const QString& Registrador);

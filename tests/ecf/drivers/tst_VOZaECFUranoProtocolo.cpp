@@ -268,6 +268,12 @@ TEST_F(UranoLink, RegistrosNumericosETextos)
     EXPECT_EQ(falhaDe([&] { b.ecf.RetornaInfoECF(QStringLiteral("99")); }), ErroUrano(QStringLiteral("Comando inexistente")));
     EXPECT_FALSE(b.ecf.GetGavetaAberta());
     EXPECT_FALSE(b.ecf.GetHorarioVerao());
+
+    // A reading refused before it goes out leaves the next command waiting for its status alone.
+    b.ecf.SetAguardandoResposta(true);
+    EXPECT_EQ(falhaDe([&] { b.ecf.GetNumCupom(); }).classe, QStringLiteral("EVOZaECFOcupado"));
+    b.ecf.SetAguardandoResposta(false);
+    EXPECT_EQ(b.ecf.BytesResp(), 0);
 }
 
 TEST_F(UranoLink, DataEHoraComMeiaNoiteEntreAsLeituras)
