@@ -20,12 +20,9 @@ QByteArray Texto(const QString& t, int largura)
 
 }  // namespace urano_cupom
 
-using urano_cupom::Texto;
-using urano_cupom::Zeros;
-
 QByteArray TVOZaECFUrano::Operador8() const
 {
-    return Texto(fsOperador, 8);
+    return urano_cupom::Texto(fsOperador, 8);
 }
 
 TVOZaECFEstado TVOZaECFUrano::GetEstado()
@@ -93,22 +90,22 @@ void TVOZaECFUrano::VendeItem(const QString& Codigo, const QString& Descricao, c
     QByteArray qtd, preco, casas;
     if (inteira) {
         casas = "0";
-        qtd = Zeros(Qtd, 7);
-        preco = Zeros(ValorUnitario * plat::Decimal(100), 9);
+        qtd = urano_cupom::Zeros(Qtd, 7);
+        preco = urano_cupom::Zeros(ValorUnitario * plat::Decimal(100), 9);
     } else {
         casas = "2";
-        const QByteArray q = Zeros(Qtd * plat::Decimal(1000), 7);
+        const QByteArray q = urano_cupom::Zeros(Qtd * plat::Decimal(1000), 7);
         qtd = q.mid(1, 3) + ',' + q.mid(4, 3);
-        preco = Zeros(ValorUnitario * plat::Decimal(1000), 9);
+        preco = urano_cupom::Zeros(ValorUnitario * plat::Decimal(1000), 9);
     }
-    const QByteArray cmd = "01" + Texto(Codigo, 13) + Texto(Descricao.left(66), 66) + qtd + preco +
-                           AliquotaECF.toLatin1() + Texto(Unidade, 2) + casas + "XXXXX";
+    const QByteArray cmd = "01" + urano_cupom::Texto(Codigo, 13) + urano_cupom::Texto(Descricao.left(66), 66) + qtd + preco +
+                           AliquotaECF.toLatin1() + urano_cupom::Texto(Unidade, 2) + casas + "XXXXX";
     EnviaComando(cmd, 20);
 
     if (ValorDescontoAcrescimo > plat::Decimal()) {
         const QByteArray valor = TipoDescontoAcrescimo == QLatin1String("%")
-                                     ? Zeros(ValorUnitario * Qtd * ValorDescontoAcrescimo, 11)
-                                     : Zeros(ValorDescontoAcrescimo * plat::Decimal(100), 9);
+                                     ? urano_cupom::Zeros(ValorUnitario * Qtd * ValorDescontoAcrescimo, 11)
+                                     : urano_cupom::Zeros(ValorDescontoAcrescimo * plat::Decimal(100), 9);
         EnviaComando("030" + QByteArray("Desconto Aplicado").leftJustified(26, ' ') + valor + "XXXXX");
     }
     fsTotalPago = plat::Decimal();
@@ -120,7 +117,7 @@ void TVOZaECFUrano::SubtotalizaCupom(const plat::Decimal& DescontoAcrescimo, con
     if (DescontoAcrescimo != zero) {
         const plat::Decimal absoluto = DescontoAcrescimo < zero ? -DescontoAcrescimo : DescontoAcrescimo;
         EnviaComando(QByteArray(DescontoAcrescimo > zero ? "090" : "100") + QByteArray(10, ' ') +
-                     Zeros(absoluto * plat::Decimal(100), 10) + "XXXXX");
+                     urano_cupom::Zeros(absoluto * plat::Decimal(100), 10) + "XXXXX");
     }
     fsTotalPago = plat::Decimal();
 }
@@ -129,7 +126,7 @@ void TVOZaECFUrano::EfetuaPagamento(const QString& CodFormaPagto, const plat::De
                                     const QByteArray& Observacao, bool ImprimeVinculado, int)
 {
     EnviaComando("04" + CodFormaPagto.toLatin1() + Observacao.leftJustified(17, ' ', true) +
-                 Zeros(Valor * plat::Decimal(100), 11) + (ImprimeVinculado ? "1" : "0") + "XXXXX");
+                 urano_cupom::Zeros(Valor * plat::Decimal(100), 11) + (ImprimeVinculado ? "1" : "0") + "XXXXX");
     fsTotalPago += Valor.arredondado(2);
 }
 
@@ -137,7 +134,7 @@ void TVOZaECFUrano::FechaCupom(const QByteArray& Observacao, int)
 {
     const QString documento = fpConsumidor->Documento().trimmed();
     if (!documento.isEmpty()) {
-        const QByteArray doc = Texto(documento, 18);
+        const QByteArray doc = urano_cupom::Texto(documento, 18);
         // Eleven characters are a CPF, anything else a CNPJ.
         const char tipo = doc.trimmed().size() == 11 ? '0' : '1';
         EnviaComando("34" + QByteArray("IDENTIFICACAO DO CONSUMIDOR").leftJustified(42, ' ') + tipo + doc +
