@@ -3,7 +3,7 @@
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
 //   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|
-//                       sweda|sweda-st|sweda-stx|ncr|fiscnet|dataregis|dataregis-03|icash|schalter|schalter-204|mecaf|mecaf-antiga
+//                       sweda|sweda-st|sweda-stx|ncr|fiscnet|dataregis|dataregis-03|icash|schalter|schalter-204|mecaf|mecaf-antiga|urano
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
@@ -29,6 +29,7 @@
 #include "EmuladorMecaf.h"
 #include "EmuladorSweda.h"
 #include "EmuladorSwedaSTX.h"
+#include "EmuladorUrano.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -113,6 +114,8 @@ const std::map<QString, Fabrica>& modos()
          [](const QString& e, const QString&) {
              return std::make_unique<ecfteste::EmuladorMecaf>(NumeroCOM, e, "0150000");
          }},
+        {QStringLiteral("urano"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorUrano>(NumeroCOM, e); }},
     };
     return m;
 }

@@ -1,0 +1,81 @@
+#pragma once
+// An emulated Urano printer, on the harness of EmuladorECF.h. A command arrives as ESC "f" and its
+// text, with no terminator: the text ends when the line has been quiet for a moment (the driver
+// waits 300 ms before it reads). The printer answers with one status byte ("!" accepted, any other
+// a refusal), followed by 21 data bytes for a register reading ("24" + register + "XXXXX", numbers
+// with "." decimals); the state query "23XXXXX" is answered with its state letter alone and the paper
+// query "271XXXXX" with "1" (paper low) or "0". A refused register reading is its status byte
+// alone.
+//
+// Its fiscal memory (counters, grand total, the day's totals by rate and by payment method, the
+// tables, the state and the receipt left open) is the state file, saved after every command that
+// changes it, so a test started again reads what a sale left behind.
+//
+// The harness's shared conditions hold as this protocol allows: the paper (definirPapel) is the
+// "271" answer, and out of paper a receipt's commands are refused with "W"; off line nothing is
+// answered; a command scripted with roteirizar meets its script (the test's reply or silence in place
+// of the printer's, the command not carried out; or garbage before the printer's own). The printer
+// is never polled while it prints, so busy polls have nothing to answer here.
+#include "EmuladorECF.h"
+
+#include <Decimal.h>
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <vector>
+
+namespace ecfteste {
+
+class EmuladorUrano : public EmuladorECF {
+public:
+    explicit EmuladorUrano(int numeroCOM, const QString& arquivoEstado = QString());
+    ~EmuladorUrano() override;
+
+    // A register's 21 data bytes as given (cut or blank-filled), instead of the one made from the
+    // state; an empty text takes the register back.
+    void registrador(const QByteArray& numero, const QByteArray& dados);
+    // The state query's answer as given, until cleared with an empty text.
+    void letraEstado(const QByteArray& letra);
+
+    // Every command text received (without ESC "f"), in order, and the ones carried out.
+    std::vector<QByteArray> comandos() const;
+    std::vector<QByteArray> executados() const;
+    void limparComandos();
+
+    // The open receipt as the printer keeps it: total after adjustments, and what has been paid.
+    plat::Decimal totalCupom() const;
+    plat::Decimal pagoCupom() const;
+
+protected:
+    void aoReceber(const QByteArray& bytes) override;
+    void aoOcioso() override;
+
+private:
+    struct Item {
+        QString chave;
+        plat::Decimal total;
+        bool cancelado = false;
+    };
+
+    void atender(const QByteArray& texto);
+    // The reply of a command the printer carries out: status byte, then its data.
+    QByteArray comando(const QByteArray& texto);
+    QByteArray registro(int numero);
+    char letra();
+    void carregarCupom();
+    void gravar();
+
+    QByteArray m_entrada;
+    qint64 m_ultimoByte = 0;
+    QMap<int, QByteArray> m_registros;
+    QByteArray m_letra;
+    std::vector<QByteArray> m_comandos, m_executados;
+    std::vector<Item> m_itens;
+    plat::Decimal m_ajuste, m_pago;
+    std::vector<std::pair<int, plat::Decimal>> m_pagamentos;
+    int m_cooInicial = 0;
+};
+
+}  // namespace ecfteste
