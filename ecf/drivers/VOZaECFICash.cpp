@@ -19,11 +19,12 @@ constexpr char NAK = '\x15';
 // otherwise be asked again for ever, each resend moving the reading's deadline on.
 constexpr int MaxRespostasRuins = 5;
 
-// The acknowledgement of a frame: how long it may take, and the slices it is awaited in (a short
-// look at the line, then a pause on the program's clock).
+// The acknowledgement of a frame: how long it may take, and the slices it is awaited in (a look at
+// the line, then a pause on the program's clock). The pause stays short: it is the program's time, and
+// a clock that lets long pauses pass at once would end the wait before a slow printer answered.
 constexpr int EsperaACKms = 1500;
-constexpr int FatiaLinhaMs = 10;
-constexpr int FatiaPausaMs = 100;
+constexpr int FatiaLinhaMs = 50;
+constexpr int FatiaPausaMs = 50;
 
 QString Dica()
 {

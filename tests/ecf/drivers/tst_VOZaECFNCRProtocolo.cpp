@@ -14,6 +14,7 @@
 namespace tst_ncr_protocolo {
 
 using ecfteste::FalhaECF;
+using ecfteste::s;
 using ecfteste::FalhaNCR;
 using ecfteste::falhaDe;
 using namespace ncrteste;

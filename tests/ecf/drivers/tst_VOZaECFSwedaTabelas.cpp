@@ -12,6 +12,7 @@
 using namespace swedateste;
 using ecfteste::falhaDe;
 using ecfteste::FalhaECF;
+using ecfteste::s;
 
 namespace {
 

@@ -20,6 +20,7 @@ using ecfteste::DonoECFTeste;
 using ecfteste::ErroUrano;
 using ecfteste::falhaDe;
 using ecfteste::FalhaECF;
+using ecfteste::s;
 using Roteiro = ecfteste::EmuladorECF::RespostaRoteiro;
 
 const FalhaECF nenhuma{};
