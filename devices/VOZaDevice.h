@@ -90,6 +90,8 @@ public:
     bool ProcessMessages = true;
     // Treat CTS and DSR as on (pseudo-terminals and adapters without modem lines). Off by default.
     bool LinhasModemAtivas = false;
+    // A number the host gives the device (the non-fiscal emulator takes its ECF number from it).
+    int Tag = 0;
 
     // Serial parameters as text ("BAUD=19200 PARITY=E ..."): the ones that differ from the defaults.
     QString ParamsString() const { return DeviceToString(true); }

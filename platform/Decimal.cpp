@@ -425,6 +425,18 @@ QString Decimal::paraTexto() const
     return QString::fromLatin1(s);
 }
 
+QString Decimal::paraTextoCurto() const
+{
+    QString t = paraTexto();
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    return t;
+}
+
 QString Decimal::paraTextoBrasil(int casas, bool milhares) const
 {
     const Decimal r = arredondado(casas);

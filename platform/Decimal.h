@@ -72,6 +72,8 @@ public:
 
     // "-1234.50": its own scale, a point as separator, no thousands separators (SQL, files).
     QString paraTexto() const;
+    // The same without trailing zeros, nor a point with nothing after it: "12.5", "3", "-0.9".
+    QString paraTextoCurto() const;
     // Rounded halves to even to `casas`, then "1.234,50" / "-0,50". A value that rounds to zero is
     // written without a sign ("0,00").
     QString paraTextoBrasil(int casas, bool milhares = true) const;

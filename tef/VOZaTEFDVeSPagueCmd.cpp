@@ -91,16 +91,7 @@ QString TVOZaTEFDVeSPagueCmd::TextoDoValor(const QString& AValor)
 
 QString TVOZaTEFDVeSPagueCmd::ValorParaTexto(const plat::Decimal& AValor)
 {
-    QString t = AValor.paraTexto();
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-    }
-    if (t == QLatin1String("-0"))
-        t = QStringLiteral("0");
-    return t;
+    return AValor.paraTextoCurto();
 }
 
 plat::Decimal TVOZaTEFDVeSPagueCmd::TextoParaValor(const QString& ATexto)

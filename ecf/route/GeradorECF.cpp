@@ -664,8 +664,9 @@ bool GerarECF::Emitir(int venda, int empresa)
 
 bool GerarECF::ImpressoraDaVenda(const QString& serie, const plat::Decimal& total)
 {
+    // the stored serial is read trimmed, and some printers pad theirs (the emulator's ends in a blank)
     if (!serie.isEmpty())
-        return serie == FVOZaECF->NumSerie();
+        return serie == FVOZaECF->NumSerie().trimmed();
     // A receipt issued before the serial was kept: only a printer whose last document is a fiscal
     // receipt of the sale's total may be taken for the one that issued it.
     try {

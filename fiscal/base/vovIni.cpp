@@ -123,6 +123,10 @@ bool TMemIniFile::CarregarArquivo(const QString& arquivo)
     return true;
 }
 
+void TMemIniFile::SetTextoAnsi(const QByteArray& bytes) { SetTexto(plat::AnsiParaTexto(bytes)); }
+
+QByteArray TMemIniFile::TextoAnsi(bool linhaEntreSecoes) const { return plat::TextoParaAnsi(Texto(linhaEntreSecoes)); }
+
 bool TMemIniFile::SectionExists(const QString& secao) const { return AcharSecao(secao) != nullptr; }
 
 bool TMemIniFile::SectionHasKeys(const QString& secao) const

@@ -23,6 +23,10 @@ public:
     // Reads a file: by its byte-order mark when it has one, else as UTF-8 when it is valid UTF-8,
     // else as Windows-1252 (the ANSI code page older programs wrote in). False when it cannot be read.
     bool CarregarArquivo(const QString& arquivo);
+    // The same text in Windows-1252 bytes, both ways, with no guess at the encoding: a file a
+    // driver keeps in the code page of the printers reads back the same whatever its letters.
+    void SetTextoAnsi(const QByteArray& bytes);
+    QByteArray TextoAnsi(bool linhaEntreSecoes = true) const;
     void Clear()
     {
         m_secoes.clear();

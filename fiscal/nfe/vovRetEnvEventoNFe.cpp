@@ -21,14 +21,7 @@ TvovTpEvento TipoEvento(TLeitorResposta& l)
 // "1.00" as the number it is: "1".
 QString VersaoComoNumero(const plat::Decimal& d)
 {
-    QString t = d.paraTexto();
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-    }
-    return t;
+    return d.paraTextoCurto();
 }
 
 }  // namespace

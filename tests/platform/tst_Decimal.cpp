@@ -386,6 +386,11 @@ TEST(Decimal, TextoDeMaquinaIdaEVolta)
     EXPECT_EQ(texto(Decimal::deMantissa(25, 19)), "0.000000000000000002");
     EXPECT_EQ(texto(Decimal()), "0");
     EXPECT_EQ(Decimal().escala(), 0);
+    // The short form drops the zeros the scale carries.
+    EXPECT_EQ(Decimal::deMantissa(-123450, 2).paraTextoCurto().toStdString(), "-1234.5");
+    EXPECT_EQ(Decimal::deMantissa(300, 2).paraTextoCurto().toStdString(), "3");
+    EXPECT_EQ(Decimal::deMantissa(-0, 2).paraTextoCurto().toStdString(), "0");
+    EXPECT_EQ(Decimal::deMantissa(1500, 0).paraTextoCurto().toStdString(), "1500");
 
     for (const char* t : {"0", "-0.01", "12.340", "-99999999999999999999.999999999999999999", "0.000000000000000001"}) {
         SCOPED_TRACE(t);

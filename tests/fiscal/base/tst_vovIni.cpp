@@ -110,3 +110,17 @@ TEST(vovIni, SecaoSemChavesETextoSemLinhaEmBranco)
     EXPECT_EQ(ini.Texto(false), QStringLiteral("[Cheia]\r\nA= 1 \r\n[Nova]\r\nB=2\r\n"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("nova"), QStringLiteral("b"), QString()), QStringLiteral("2"));
 }
+
+TEST(vovIni, TextoEmWindows1252SemAdivinharACodificacao)
+{
+    // "Ã§" in Windows-1252 is also the UTF-8 of "ç": read as bytes of the page it stays two letters.
+    const QByteArray bytes("[Impressora]\r\nCabecalho=P\xC3\xA7O \xC7" "A \x80 \x81\r\n");
+    TMemIniFile ini;
+    ini.SetTextoAnsi(bytes);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("impressora"), QStringLiteral("cabecalho"), QString()),
+              QStringLiteral("PÃ§O ÇA € \u0081"));
+    // Written back byte for byte, the undefined byte 0x81 included.
+    EXPECT_EQ(ini.TextoAnsi(false), bytes);
+    ini.WriteString(QStringLiteral("Impressora"), QStringLiteral("Rodape"), QStringLiteral("Não"));
+    EXPECT_EQ(ini.TextoAnsi(false), bytes + QByteArray("Rodape=N\xE3o\r\n"));
+}

@@ -1,0 +1,141 @@
+// The non-fiscal emulator's receipt printed to a file port: one of 10 items and one of 200, each
+// from AbreCupom to FechaCupom. For every document operation it counts the writes of the state file
+// (one atomic save each is the rule: a save per key would show as more) and the bytes written, and
+// it times the items, so the time per item of the long receipt against the short one shows what a
+// rewrite of every item section at each sale would cost. All as ratios of the one run. Fails only
+// when a receipt does not go through or an operation saves other than once.
+#include <DonoECFTeste.h>
+
+#include <Arquivos.h>
+#include <Mensagens.h>
+#include <PastaPrograma.h>
+#include <VOZaECFArquivoIni.h>
+#include <VOZaECFNaoFiscal.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The legal notice of a new emulated printer, answered Yes.
+class Sim : public plat::IRespondedorMensagens {
+public:
+    plat::Resposta responder(const plat::Mensagem&) override { return plat::Resposta::Sim; }
+};
+
+// The disk's writer, counting.
+class GravadorContado : public IVOZaECFGravadorArquivo {
+public:
+    int gravar(const QString& Arquivo, const QByteArray& Dados) override
+    {
+        ++gravacoes;
+        bytes += Dados.size();
+        return plat::GravarAtomicamente(Arquivo, Dados, true);
+    }
+    int gravacoes = 0;
+    qint64 bytes = 0;
+};
+
+struct Medida {
+    double segundosItens = 0;
+    int gravacoesItens = 0;
+    qint64 bytesItens = 0;
+    int operacoesFora = 0;  // the other operations that did not save exactly once
+    bool ok = false;
+};
+
+Medida Cupom(TVOZaECFNaoFiscal& ecf, GravadorContado& gravador, int itens)
+{
+    Medida m;
+    const auto umaVez = [&](const char* nome, auto&& operacao) {
+        const int antes = gravador.gravacoes;
+        operacao();
+        if (gravador.gravacoes - antes != 1) {
+            ++m.operacoesFora;
+            std::printf("FAIL: %s saved the state file %d times\n", nome, gravador.gravacoes - antes);
+        }
+    };
+    const plat::Decimal preco = plat::Decimal::deTexto(u"2.50");
+    try {
+        umaVez("AbreCupom", [&] { ecf.AbreCupom(); });
+        const int antes = gravador.gravacoes;
+        const qint64 bytesAntes = gravador.bytes;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 1; i <= itens; ++i)
+            ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("04"), plat::Decimal(1), preco,
+                          plat::Decimal(), QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), 0);
+        m.segundosItens = double(t.nsecsElapsed()) / 1e9;
+        m.gravacoesItens = gravador.gravacoes - antes;
+        m.bytesItens = gravador.bytes - bytesAntes;
+        umaVez("SubtotalizaCupom", [&] { ecf.SubtotalizaCupom(plat::Decimal(), QByteArray()); });
+        umaVez("EfetuaPagamento", [&] {
+            ecf.EfetuaPagamento(QStringLiteral("01"), preco * plat::Decimal(itens), QByteArray(), false, 0);
+        });
+        umaVez("FechaCupom", [&] { ecf.FechaCupom(QByteArray(), 0); });
+        m.ok = ecf.GetEstado() == estLivre && m.gravacoesItens == itens && m.operacoesFora == 0;
+        if (m.gravacoesItens != itens)
+            std::printf("FAIL: %d items saved the state file %d times\n", itens, m.gravacoesItens);
+    } catch (const std::exception& e) {
+        std::printf("FAIL: the receipt of %d items: %s\n", itens, e.what());
+    }
+    return m;
+}
+
+}  // namespace
+
+int main()
+{
+    QTemporaryDir dir;
+    plat::DefinirPastaPrograma(dir.path() + QLatin1Char('/'));
+    Sim sim;
+    plat::definirRespondedor(&sim);
+    GravadorContado gravador;
+    TVOZaECFArquivoIni::DefinirGravador(&gravador);
+
+    int status = 1;
+    {
+        ecfteste::DonoECFTeste dono(QStringLiteral("FILE:") + dir.filePath(QStringLiteral("impressora.txt")));
+        TVOZaECFNaoFiscal ecf(&dono);
+        dono.driver = &ecf;
+        ecf.SetIntervaloAposComando(0);
+        try {
+            ecf.Ativar();
+            ecf.ProgramaAliquota(plat::Decimal(18), QLatin1Char('T'), QString());
+            // a new printer's first reading of its state saves the state it derives, which is not the opening's save
+            ecf.GetEstado();
+        } catch (const std::exception& e) {
+            std::printf("FAIL: activation: %s\n", e.what());
+            return 1;
+        }
+        const Medida curto = Cupom(ecf, gravador, 10);
+        const Medida longo = Cupom(ecf, gravador, 200);
+        ecf.Desativar();
+
+        const double porItemCurto = curto.segundosItens / 10;
+        const double porItemLongo = longo.segundosItens / 200;
+        std::printf("the non-fiscal emulator's receipt on a file port, its state file saved atomically and synced\n");
+        std::printf("%-30s %12s %12s %10s\n", "", "10 items", "200 items", "ratio");
+        std::printf("%-30s %12.1f %12.1f %10.2f\n", "time per item (us)", porItemCurto * 1e6, porItemLongo * 1e6,
+                    porItemCurto > 0 ? porItemLongo / porItemCurto : 0.0);
+        std::printf("%-30s %12.2f %12.2f %10.2f\n", "state-file writes per item", curto.gravacoesItens / 10.0,
+                    longo.gravacoesItens / 200.0,
+                    curto.gravacoesItens > 0 ? (longo.gravacoesItens / 200.0) / (curto.gravacoesItens / 10.0) : 0.0);
+        std::printf("%-30s %12.0f %12.0f %10.2f\n", "bytes per item save", double(curto.bytesItens) / 10,
+                    double(longo.bytesItens) / 200,
+                    curto.bytesItens > 0 ? (double(longo.bytesItens) / 200) / (double(curto.bytesItens) / 10) : 0.0);
+        std::printf("the other operations (opening, subtotal, payment, closing): one save each%s\n",
+                    curto.operacoesFora + longo.operacoesFora == 0 ? "" : " NOT kept");
+        if (curto.ok && longo.ok) {
+            std::printf("OK\n");
+            status = 0;
+        }
+    }
+    TVOZaECFArquivoIni::DefinirGravador(nullptr);
+    plat::definirRespondedor(nullptr);
+    plat::DefinirPastaPrograma(QString());
+    return status;
+}

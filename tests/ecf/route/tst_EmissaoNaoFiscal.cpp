@@ -1,0 +1,176 @@
+// The ECF route on the non-fiscal emulator: the terminal's fiscal printer set to the emulator on a
+// file port, its state file in the program folder made beforehand with the route's rates and forms
+// (and the legal notice turned off, as an installed terminal has it). A sale is issued and its COO
+// written back; a printer that stops taking bytes before the closing leaves the sale not recorded as
+// printed, and the state file as the driver holds it, so the next activation cancels what is open.
+// On a pseudo-terminal standing in for a serial POS printer, a sale is issued and then cancelled.
+#include "FixtureECF.h"
+
+#include <ColetorBytes.h>
+#include <DonoECFTeste.h>
+
+#include <Arquivos.h>
+#include <RespondedorTeste.h>
+#include <VOZaECFArquivoIni.h>
+#include <VOZaECFNaoFiscal.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+using testsupport::EmissaoECF;
+
+class EmissaoNaoFiscal : public EmissaoECF {
+public:
+    void SetUp() override
+    {
+        EmissaoECF::SetUp();
+        emu.reset();
+        texto("CBECFPORTA", QStringLiteral("FILE:") + saida());
+        inteiro("CBECFMODELO", int(ecfNaoFiscal));
+        ecfteste::DonoECFTeste dono(QStringLiteral("FILE:") + saida());
+        TVOZaECFNaoFiscal ecf(&dono);
+        dono.driver = &ecf;
+        ecf.SetIntervaloAposComando(0);
+        testsupport::RespondedorTeste respondedor;
+        respondedor.responderProxima(plat::Resposta::Sim);
+        ecf.Ativar();
+        ecf.ProgramaAliquota(plat::Decimal(18), QLatin1Char('T'), QString());
+        ecf.ProgramaAliquota(plat::Decimal(12), QLatin1Char('T'), QString());
+        for (const char* forma : {"VISA CREDITO", "TICKET"}) {
+            QString d = QString::fromLatin1(forma);
+            ecf.ProgramaFormaPagamento(d, true, QString());
+        }
+        ecf.Desativar();
+        TVOZaECFArquivoIni ini(arquivoEmulador());
+        ini.Carregar();
+        ini.WriteString(QStringLiteral("Variaveis"), QStringLiteral("Aviso_Legal"), QStringLiteral("NAO"));
+        ini.Gravar();
+        QFile::remove(saida());
+    }
+
+    QString saida() const { return pasta.filePath(QStringLiteral("impressora.txt")); }
+    QString arquivoEmulador() const { return pasta.filePath(QStringLiteral("VOZaECF001.INI")); }
+    std::string cancelar(int venda)
+    {
+        GerarECF g;
+        const bool ok = g.Cancelar(venda, 1);
+        return (ok ? QStringLiteral("true") : QStringLiteral("false ") + g.mensagem).toStdString();
+    }
+    std::string chave(const char* secao, const char* nome) const
+    {
+        TVOZaECFArquivoIni ini(arquivoEmulador());
+        ini.Carregar();
+        return ini.ReadString(QString::fromLatin1(secao), QString::fromLatin1(nome), QStringLiteral("<ausente>")).toStdString();
+    }
+    QByteArray impresso() const
+    {
+        QFile f(saida());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+// Writes the state file as the disk does; at the first save that holds a payment, the printer's
+// port stops taking bytes (its file becomes a folder).
+class PortaQuePara : public IVOZaECFGravadorArquivo {
+public:
+    explicit PortaQuePara(QString saida) : m_saida(std::move(saida)) { m_anterior = TVOZaECFArquivoIni::DefinirGravador(this); }
+    ~PortaQuePara() override { TVOZaECFArquivoIni::DefinirGravador(m_anterior); }
+    int gravar(const QString& Arquivo, const QByteArray& Dados) override
+    {
+        if (!parou && Dados.contains("[Pagamento_Cupom00]")) {
+            parou = true;
+            QFile::remove(m_saida);
+            QDir().mkpath(m_saida);
+        }
+        return plat::GravarAtomicamente(Arquivo, Dados, false);
+    }
+    bool parou = false;
+
+private:
+    QString m_saida;
+    IVOZaECFGravadorArquivo* m_anterior = nullptr;
+};
+
+TEST_F(EmissaoNaoFiscal, SaleIsIssuedAndItsCOOWrittenBack)
+{
+    criarVenda(1, {{1, "2", "10.00"}, {2, "1", "3.00"}}, {{1, "13.00", "2.00"}});
+    ASSERT_EQ(emitir(1), "true");
+
+    EXPECT_EQ(coluna(1, "numero_cupom"), "1");
+    EXPECT_EQ(coluna(1, "tipofiscal"), "ECF");
+    EXPECT_EQ(coluna(1, "left(ecf_numero_serie, 8)"), "VOZA01NF");
+    EXPECT_EQ(coluna(1, "ecf_coo_pendente"), "-");
+
+    const QByteArray papel = impresso();
+    EXPECT_TRUE(papel.contains("COO:000001\r\n"));
+    EXPECT_TRUE(papel.contains("001 1             REFRIGERANTE LATA")) << papel.toStdString();
+    EXPECT_TRUE(papel.contains("\x0ETROCO  R$           2,00\x14\r\n")) << papel.toStdString();
+    EXPECT_TRUE(papel.contains("** N A O   E   C U P O M   F I S C A L **"));
+
+    EXPECT_EQ(chave("Variaveis", "Estado"), "2");
+    EXPECT_EQ(chave("Variaveis", "NumCupom"), "1");
+    // the 18 % item and the exempt one, on their rates; the cash less the change
+    EXPECT_EQ(chave("Aliquota03", "TotalDia"), "10");
+    EXPECT_EQ(chave("Aliquota02", "TotalDia"), "3");
+    EXPECT_EQ(chave("Forma_Pagamento00", "TotalDia"), "13");
+}
+
+TEST_F(EmissaoNaoFiscal, PrinterThatStopsBeforeTheClosingLeavesTheSaleUnprintedAndTheStateFileConsistent)
+{
+    criarVenda(1, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    {
+        PortaQuePara porta(saida());
+        const std::string r = emitir(1);
+        EXPECT_TRUE(porta.parou);
+        EXPECT_EQ(r.rfind("false ", 0), 0u) << r;
+    }
+    EXPECT_EQ(coluna(1, "numero_cupom"), "-");
+    // the receipt stayed in payment, in memory and in the file alike: the cancellation that the
+    // route tried could not print either
+    EXPECT_EQ(chave("Variaveis", "Estado"), "4");
+    EXPECT_EQ(chave("Variaveis", "NumCupom"), "1");
+    EXPECT_EQ(chave("Pagamento_Cupom00", "ValorPago"), "10");
+    EXPECT_EQ(chave("Forma_Pagamento00", "TotalDia"), "10");
+
+    // the printer back: the next activation reads the open receipt, and cancels it
+    QDir(saida()).removeRecursively();
+    ecfteste::DonoECFTeste dono(QStringLiteral("FILE:") + saida());
+    TVOZaECFNaoFiscal ecf(&dono);
+    dono.driver = &ecf;
+    ecf.SetIntervaloAposComando(0);
+    ecf.Ativar();
+    EXPECT_EQ(ecf.GetEstado(), estPagamento);
+    ecf.CancelaCupom(0);
+    EXPECT_EQ(chave("Variaveis", "Estado"), "2");
+    EXPECT_EQ(chave("Forma_Pagamento00", "TotalDia"), "0");
+    EXPECT_EQ(chave("Aliquota03", "TotalDia"), "0");
+    ecf.Desativar();
+}
+
+TEST_F(EmissaoNaoFiscal, SaleOnASerialPrinterIsIssuedAndCancelled)
+{
+    ecfteste::ColetorBytes coletor(kCOM);
+    texto("CBECFPORTA", coletor.porta());
+    criarVenda(1, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    ASSERT_EQ(emitir(1), "true");
+    EXPECT_EQ(coluna(1, "numero_cupom"), "1");
+    const QByteArray cupom = coletor.recebido();
+    EXPECT_TRUE(cupom.startsWith("\x1B@\x0F")) << cupom.left(20).toStdString();
+    EXPECT_TRUE(cupom.contains("COO:000001\r\n"));
+    EXPECT_TRUE(cupom.contains("\x0ETOTAL  R$          10,00\x14\r\n")) << cupom.toStdString();
+    coletor.limpar();
+
+    ASSERT_EQ(cancelar(1), "true");
+    EXPECT_EQ(coluna(1, "ven_034"), "1");
+    const QByteArray cancelamento = coletor.recebido();
+    EXPECT_TRUE(cancelamento.contains("COO:000002\r\n")) << cancelamento.toStdString();
+    EXPECT_TRUE(cancelamento.contains("\x0E*** CUPOM CANCELADO *** \x14\r\n"));
+    EXPECT_TRUE(cancelamento.contains("COO do Cupom Cancelado:                   000001\r\n"));
+    EXPECT_EQ(chave("Variaveis", "CuponsCancelados"), "1");
+    EXPECT_EQ(chave("Aliquota03", "TotalDia"), "0");
+    EXPECT_EQ(chave("Forma_Pagamento00", "TotalDia"), "0");
+}
+
+}  // namespace
