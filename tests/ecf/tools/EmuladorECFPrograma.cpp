@@ -3,7 +3,7 @@
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
 //   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|
-//                       sweda|sweda-st|sweda-stx|ncr
+//                       sweda|sweda-st|sweda-stx|ncr|yanco
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
@@ -18,6 +18,7 @@
 #include "EmuladorNCR.h"
 #include "EmuladorSweda.h"
 #include "EmuladorSwedaSTX.h"
+#include "EmuladorYanco.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -82,6 +83,8 @@ const std::map<QString, Fabrica>& modos()
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorSwedaSTX>(NumeroCOM, e); }},
         {QStringLiteral("ncr"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorNCR>(NumeroCOM, e); }},
+        {QStringLiteral("yanco"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorYanco>(NumeroCOM, e); }},
     };
     return m;
 }
