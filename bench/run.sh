@@ -239,7 +239,7 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
   bench_caixa_status bench_paineis_touch bench_nfer bench_respostas bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_lista_produtos bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
   bench_cadastro_produto bench_tef bench_tef_vespague bench_clisitef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida \
-  bench_resposta_soap bench_ecf bench_emissao_ecf bench_ecf_drivers_1 bench_ncr bench_naofiscal
+  bench_resposta_soap bench_ecf bench_emissao_ecf bench_ecf_drivers_1 bench_ncr bench_naofiscal bench_yanco
 
 tamanhos=(1000 1000000)
 limite=2
@@ -1279,6 +1279,8 @@ echo "== the first family's drivers' receipts of 1, 10 and 50 items on their emu
 conferir "the first family's drivers' receipts" "$build/bench/bench_ecf_drivers_1"
 echo "== the NCR receipt of 30 and 200 items, with and without the pause after a command"
 conferir "the NCR receipt" "$build/bench/bench_ncr"
+echo "== the Yanco receipt of 30 and 200 items, with and without the pause after a command"
+conferir "the Yanco receipt" "$build/bench/bench_yanco"
 echo "== the non-fiscal emulator's receipt of 10 and 200 items on a file port, its state-file saves"
 conferir "the non-fiscal emulator's receipt" "$build/bench/bench_naofiscal"
 # ---- the product register's writes ----
