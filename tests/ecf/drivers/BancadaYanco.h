@@ -12,17 +12,20 @@
 
 namespace yancoteste {
 
-// The test's own framing of a command or reply text: STX, the sequence, the text, ETX, the 16-bit
-// sum high byte first.
-inline QByteArray quadro(const char* seq, const QByteArray& texto)
+// The test's own framing: a text followed by its 16-bit byte sum, high byte first; a command or
+// reply as STX, the sequence, the text, ETX and that sum.
+inline QByteArray comSoma(QByteArray t)
 {
-    QByteArray t = "\x02" + QByteArray(seq) + texto + "\x03";
     unsigned s = 0;
     for (const char c : t)
         s += quint8(c);
     t += char((s >> 8) & 0xFF);
     t += char(s & 0xFF);
     return t;
+}
+inline QByteArray quadro(const char* seq, const QByteArray& texto)
+{
+    return comSoma("\x02" + QByteArray(seq) + texto + "\x03");
 }
 
 struct Pasta {
@@ -37,15 +40,7 @@ struct BancadaYanco {
         dono.driver = &ecf;
         // RTS/CTS on a pseudo-terminal, which carries no modem lines.
         dono.device()->LinhasModemAtivas = true;
-        ecf.SetTimeOut(1);
-        ecf.SetIntervaloAposComando(0);
-        ecf.SetArqLOG(tmp.filePath(QStringLiteral("ecf.log")));
-        ecf.OnMsgRetentar = [this](const QString& m, const QString& s, bool& r) {
-            perguntas.push_back({m, s});
-            r = retentar > 0;
-            if (retentar > 0)
-                --retentar;
-        };
+        ncrteste::PrepararDriver(ecf, tmp.filePath(QStringLiteral("ecf.log")), perguntas, retentar);
     }
     ~BancadaYanco() { plat::DefinirRelogio(nullptr); }
 
@@ -54,16 +49,8 @@ struct BancadaYanco {
         ecf.Ativar();
         emu.limparQuadros();
     }
-    QByteArray log() const
-    {
-        QFile f(tmp.filePath(QStringLiteral("ecf.log")));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QByteArray ini() const
-    {
-        QFile f(tmp.filePath(QStringLiteral("VOZaECFYanco.ini")));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray log() const { return ncrteste::LerArquivo(tmp.filePath(QStringLiteral("ecf.log"))); }
+    QByteArray ini() const { return ncrteste::LerArquivo(tmp.filePath(QStringLiteral("VOZaECFYanco.ini"))); }
 
     QTemporaryDir tmp;
     Pasta pasta;

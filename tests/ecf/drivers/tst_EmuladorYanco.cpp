@@ -2,7 +2,7 @@
 // written on its pseudo-terminal and answered byte for byte. Frames are written by hand from the
 // protocol's table: STX, four sequence digits, the text, ETX, the byte sum high byte first; the reply
 // STX, the sequence, two bytes, the data, ETX and its sum.
-#include "EmuladorYanco.h"
+#include "BancadaYanco.h"
 #include "PontaECF.h"
 #include "ProgramaEmulador.h"
 
@@ -20,20 +20,8 @@ QByteArray hex(const char* h)
     return QByteArray::fromHex(h);
 }
 
-QByteArray comSoma(QByteArray t)
-{
-    unsigned s = 0;
-    for (const char c : t)
-        s += quint8(c);
-    t += char((s >> 8) & 0xFF);
-    t += char(s & 0xFF);
-    return t;
-}
-
-QByteArray quadro(const char* seq, const QByteArray& texto)
-{
-    return comSoma("\x02" + QByteArray(seq) + texto + "\x03");
-}
+using yancoteste::comSoma;
+using yancoteste::quadro;
 
 // DC4 and a whole reply (ETX third from the end).
 bool inteira(const QByteArray& r)
