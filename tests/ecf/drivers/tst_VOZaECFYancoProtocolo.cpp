@@ -130,9 +130,16 @@ TEST(LinkYanco, FaseDeReconhecimento)
         EXPECT_EQ(b.perguntas[0].mensagem, c.mensagem + dica);
         EXPECT_EQ(b.perguntas[0].situacao, QStringLiteral("LerACK"));
         ASSERT_EQ(b.emu.quadros().size(), 1);
-        // Not answered again: the error goes to the caller, nothing ran.
+        // Not answered again: the error goes to the caller, nothing ran. (The opening allows 40 s,
+        // so its silence would wait 5 s: the silent case asks a reading.)
         b.emu.trocarDC4(1, c.byte);
-        EXPECT_EQ(falhaDe([&] { b.ecf.AbreCupom(); }), (FalhaECF{QStringLiteral("EVOZaECFSemResposta"), c.mensagem}));
+        EXPECT_EQ(falhaDe([&] {
+                      if (c.byte)
+                          b.ecf.AbreCupom();
+                      else
+                          b.ecf.GetNumCupom();
+                  }),
+                  (FalhaECF{QStringLiteral("EVOZaECFSemResposta"), c.mensagem}));
         EXPECT_EQ(b.emu.estado().COO, 0);
         EXPECT_EQ(b.emu.documento(), '0');
     }
