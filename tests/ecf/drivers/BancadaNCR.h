@@ -88,21 +88,36 @@ struct Pergunta {
     QString mensagem, situacao;
 };
 
+// A driver as its tests run it: a TimeOut of 1 second, no pause after a command, its log in
+// `arquivoLog`, and the retry questions recorded in `perguntas`, answered "yes" while `retentar`
+// counts down (the variables outlive the driver).
+inline void PrepararDriver(TVOZaECFClass& ecf, const QString& arquivoLog, std::vector<Pergunta>& perguntas, int& retentar)
+{
+    ecf.SetTimeOut(1);
+    ecf.SetIntervaloAposComando(0);
+    ecf.SetArqLOG(arquivoLog);
+    ecf.OnMsgRetentar = [&perguntas, &retentar](const QString& m, const QString& s, bool& r) {
+        perguntas.push_back({m, s});
+        r = retentar > 0;
+        if (retentar > 0)
+            --retentar;
+    };
+}
+
+// A file's bytes; empty when it cannot be read.
+inline QByteArray LerArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 struct BancadaNCR {
     explicit BancadaNCR(const QString& arquivoEstado = QString())
         : emu(12, arquivoEstado), dono(emu.porta()), ecf(&dono)
     {
         plat::DefinirRelogio(&relogio);
         dono.driver = &ecf;
-        ecf.SetTimeOut(1);
-        ecf.SetIntervaloAposComando(0);
-        ecf.SetArqLOG(tmp.filePath(QStringLiteral("ecf.log")));
-        ecf.OnMsgRetentar = [this](const QString& m, const QString& s, bool& r) {
-            perguntas.push_back({m, s});
-            r = retentar > 0;
-            if (retentar > 0)
-                --retentar;
-        };
+        PrepararDriver(ecf, tmp.filePath(QStringLiteral("ecf.log")), perguntas, retentar);
     }
     ~BancadaNCR() { plat::DefinirRelogio(nullptr); }
 
@@ -111,11 +126,7 @@ struct BancadaNCR {
         ecf.Ativar();
         emu.limparPacotes();
     }
-    QByteArray log() const
-    {
-        QFile f(tmp.filePath(QStringLiteral("ecf.log")));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray log() const { return LerArquivo(tmp.filePath(QStringLiteral("ecf.log"))); }
     // The packets of these commands that came, in order.
     QList<QByteArray> pacotesDe(std::initializer_list<int> comandos) const
     {

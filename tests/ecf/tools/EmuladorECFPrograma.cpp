@@ -3,7 +3,7 @@
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
 //   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|
-//                       sweda|sweda-st|sweda-stx|ncr|fiscnet|dataregis|dataregis-03|icash|schalter|schalter-204|mecaf|mecaf-antiga|urano
+//                       sweda|sweda-st|sweda-stx|ncr|fiscnet|dataregis|dataregis-03|icash|schalter|schalter-204|mecaf|mecaf-antiga|urano|yanco
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
@@ -30,6 +30,7 @@
 #include "EmuladorSweda.h"
 #include "EmuladorSwedaSTX.h"
 #include "EmuladorUrano.h"
+#include "EmuladorYanco.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -116,6 +117,8 @@ const std::map<QString, Fabrica>& modos()
          }},
         {QStringLiteral("urano"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorUrano>(NumeroCOM, e); }},
+        {QStringLiteral("yanco"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorYanco>(NumeroCOM, e); }},
     };
     return m;
 }
