@@ -295,7 +295,21 @@ QByteArray TVOZaECFSweda::EnviaComando_ECF(const QByteArray& cmd)
     fpRespostaComando = semInicioDeControle(fpRespostaComando);
     if (TrataResposta(fpRespostaComando, continuacao))
         plat::Esperar(fsIntervaloAposComando);
-    return fpRespostaComando;
+    const QByteArray resposta = fpRespostaComando;
+    // A cheque's CMC-7 line is the account's own number: the log gets it with its digits masked,
+    // the caller the whole text.
+    if (cmd == "492")
+        fpRespostaComando = MascaraDigitos(resposta);
+    return resposta;
+}
+
+QByteArray TVOZaECFSweda::MascaraDigitos(const QByteArray& Texto)
+{
+    QByteArray r = Texto;
+    for (char& c : r)
+        if (c >= '0' && c <= '9')
+            c = '*';
+    return r;
 }
 
 bool TVOZaECFSweda::TrataResposta(QByteArray& r, bool ComandoContinuacao)
