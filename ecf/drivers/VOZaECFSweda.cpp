@@ -293,7 +293,9 @@ QByteArray TVOZaECFSweda::EnviaComando_ECF(const QByteArray& cmd)
 
     LerResposta();
     fpRespostaComando = semInicioDeControle(fpRespostaComando);
-    if (TrataResposta(fpRespostaComando, continuacao))
+    // The CMC-7 reading answers ".{" + the line + "}".
+    const bool cmc7 = cmd == "492" && fpRespostaComando.startsWith(".{");
+    if (TrataResposta(fpRespostaComando, continuacao || cmc7))
         plat::Esperar(fsIntervaloAposComando);
     const QByteArray resposta = fpRespostaComando;
     // A cheque's CMC-7 line is the account's own number: the log gets it with its digits masked,

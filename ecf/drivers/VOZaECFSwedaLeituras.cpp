@@ -79,15 +79,16 @@ using namespace swedaleituras;
 
 namespace {
 
-// A counter of "27H" (detail memory) or "271": tried three times, 100 ms apart, while empty.
+// A counter of "27H" (detail memory) or "271": tried three times while empty, 100 ms after each
+// empty answer.
 template <class F>
 QString comTentativas(F ler)
 {
     QString r;
     for (int tentativa = 1; tentativa <= 3 && r.isEmpty(); ++tentativa) {
-        if (tentativa > 1)
-            plat::Esperar(100);
         r = ler();
+        if (r.isEmpty())
+            plat::Esperar(100);
     }
     return r;
 }
@@ -680,8 +681,10 @@ void TVOZaECFSweda::ImprimeCheque(const QString& Banco, const plat::Decimal& Val
             try {
                 presente = GetChequePronto();
             } catch (const std::exception&) {
-                plat::Esperar(100);
+                presente = true;
             }
+            if (presente)
+                plat::Esperar(100);
         }
         if (!presente)
             return;
