@@ -146,6 +146,9 @@ public:
     void ProgramaComprovanteNaoFiscal(QString& Descricao, const QString& Tipo, const QString& Posicao) override;
     TVOZaECFComprovanteNaoFiscal* AchaCNFDescricao(const QString& Descricao, bool BuscaExata,
                                                    bool IgnorarCase) override;
+    // The withdrawal's and the supply's receipts are "A " and "B ": an index asked for without its
+    // blank (as the component trims it) still finds them.
+    TVOZaECFComprovanteNaoFiscal* AchaCNFIndice(const QString& Indice) override;
 
     // --- counters, totals and identity ---------------------------------------------------------------
 

@@ -558,7 +558,14 @@ void TVOZaECFSweda::AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, 
 void TVOZaECFSweda::RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs)
 {
     Q_UNUSED(Obs);
-    const QByteArray codigo = TextoSeguro(CodCNF.trimmed().toLatin1());
+    // The index as the printer's table has it ("A " for the withdrawal), two characters.
+    QString indice = CodCNF;
+    try {
+        if (TVOZaECFComprovanteNaoFiscal* cnf = AchaCNFIndice(CodCNF))
+            indice = cnf->Indice;
+    } catch (const std::exception&) {
+    }
+    const QByteArray codigo = TextoSeguro(indice.toLatin1()).leftJustified(2, ' ');
     if (GetEstado() != estNaoFiscal) {
         // The receipts of one group follow the one whose description begins with "&".
         QByteArray grupo;
