@@ -44,11 +44,13 @@ protected:
         e.naoFiscais[2] = {QStringLiteral("SUPRIMENTO"), Decimal(), 0};
         e.gravar(arquivo);
         emu = std::make_unique<EmuladorSweda>(15, arquivo, 'H', "1.0");
+        emu->pollsImpressao(0);
         RegistrarDriversECFFamilia1();
         ecf.SetModelo(ecfSweda);
         ecf.SetPorta(emu->porta());
         ecf.Device()->LinhasModemAtivas = true;
         ecf.SetTimeOut(2);
+        ecf.SetIntervaloAposComando(0);
         ecf.Ativar();
     }
     EstadoFiscalEmulado fita() const
