@@ -1221,11 +1221,7 @@ QByteArray EmuladorSweda::iniciarLeitura(const QByteArray& c)
     linhas << "COO: " + swedaNum(e.COO, 6) << "CRZ: " + swedaNum(e.CRZ, 4) << "GT: " + swedaCentavos(e.grandeTotal);
     for (int i = 1; i <= m_linhasExtras; ++i)
         linhas << "LINHA " + swedaNum(i, 6);
-    m_blocos.clear();
-    for (const QByteArray& l : linhas) {
-        m_etiqueta = (m_etiqueta + 1) % 10000;
-        m_blocos << ".+" + swedaNum(m_etiqueta, 4) + l + "}";
-    }
+    m_blocos = linhas;
     m_lendo = true;
     return proximoBloco();
 }
@@ -1238,7 +1234,9 @@ QByteArray EmuladorSweda::proximoBloco()
         m_lendo = false;
         return ".]}";
     }
-    return m_blocos.takeFirst();
+    // Each block takes the next tag as it goes.
+    m_etiqueta = (m_etiqueta + 1) % 10000;
+    return ".+" + swedaNum(m_etiqueta, 4) + m_blocos.takeFirst() + "}";
 }
 
 void EmuladorSweda::inserirCheque(bool inserido)

@@ -198,7 +198,7 @@ private:
     bool m_cheque = false, m_chequeNoTeste = false;
     QByteArray m_ultimoCheque;
     int m_linhasExtras = 0;
-    // The blocks of the serial reading under way still to send.
+    // The lines of the serial reading under way still to send, one block each.
     QList<QByteArray> m_blocos;
     bool m_lendo = false;
 
