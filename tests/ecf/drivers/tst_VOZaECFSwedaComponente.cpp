@@ -10,6 +10,7 @@
 #include <VOZaECFDrivers.h>
 #include <VOZaECFTabelas.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -101,4 +102,25 @@ TEST_F(SwedaComponente, LeituraXSangriaSuprimentoLeituraSerialEReducaoZ)
     // The printer serves the next command.
     ecf.LeituraX();
     EXPECT_EQ(ecf.Estado(), estLivre);
+}
+
+// A reading whose second block is refused: "41" ends it, the error says it was cut short, and no
+// file is saved from the lines read; the printer serves the next reading whole.
+TEST_F(SwedaComponente, LeituraSerialInterrompidaNaoGravaArquivo)
+{
+    using R = ecfteste::EmuladorECF::RespostaRoteiro;
+    emu->roteirizar("++", R::com(".-0001^ERRO}"), 2);
+    const QString saida = dir.filePath(QStringLiteral("lmf.txt"));
+    QString erro;
+    try {
+        ecf.LeituraMemoriaFiscalSerial(1, 11, saida, false);
+    } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Leitura serial interrompida: "))) << erro.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(saida));
+    EXPECT_TRUE(emu->comandos().contains("41"));
+    QStringList linhas;
+    ecf.LeituraMemoriaFiscalSerial(1, 11, linhas, false);
+    EXPECT_EQ(linhas.value(0), QStringLiteral("LEITURA DA MEMORIA FISCAL"));
 }
