@@ -260,8 +260,9 @@ protected:
     void CarregaFuncoesDLL();
     void AbrePortaSerialDLL();
     // The driver switched off, the library's port opened, Chamadas run, the library's port closed
-    // and the driver put back as it was, also when a call fails.
-    void ExecutaNaBiblioteca(const std::function<void()>& Chamadas);
+    // and the driver put back as it was, also when a call fails (with IgnoraErroAoVoltar, a failure
+    // of that putting back is only logged).
+    void ExecutaNaBiblioteca(const std::function<void()>& Chamadas, bool IgnoraErroAoVoltar = false);
     // ECF_DownloadMF into a private folder, then ECF_ReproduzirMemoriaFiscalMFD over the range.
     void ArquivoMFD(const QByteArray& Inicio, const QByteArray& Fim, const QByteArray& NomeArquivo);
 

@@ -90,7 +90,7 @@ void TVOZaECFSweda::AbrePortaSerialDLL()
                            QStringLiteral(" ao abrir a Porta com:\r\nECF_AbrePortaSerial"));
 }
 
-void TVOZaECFSweda::ExecutaNaBiblioteca(const std::function<void()>& Chamadas)
+void TVOZaECFSweda::ExecutaNaBiblioteca(const std::function<void()>& Chamadas, bool IgnoraErroAoVoltar)
 {
     CarregaFuncoesDLL();
     const bool ativo = fpAtivo;
@@ -105,8 +105,15 @@ void TVOZaECFSweda::ExecutaNaBiblioteca(const std::function<void()>& Chamadas)
             Chamadas();
         },
         [&] {
-            if (ativo)
+            if (!ativo)
+                return;
+            try {
                 Ativar();
+            } catch (const std::exception& e) {
+                if (!IgnoraErroAoVoltar)
+                    throw;
+                GravaLog(QByteArray("   Ativar: ") + e.what());
+            }
         });
 }
 
@@ -210,7 +217,7 @@ void TVOZaECFSweda::ArquivoMF_Binario_DLL(const QByteArray& NomeArquivo)
         const int r = reinterpret_cast<FuncaoDownloadMF>(xECF_DownloadMF)(caminho.constData());
         if (r != 1)
             throw EVOZaECFErro(QStringLiteral("Erro ao executar ECF_DownloadMF.\r\nCod.: ") + QString::number(r));
-    });
+    }, true);
     if (!QFileInfo::exists(local(NomeArquivo)))
         naoGerado(QStringLiteral("ECF_DownloadMF"), NomeArquivo);
 }

@@ -10,6 +10,7 @@
 
 #include <Mensagens.h>
 #include <Relogio.h>
+#include <TextoAnsi.h>
 
 #include <QScopeGuard>
 
@@ -422,7 +423,7 @@ void TVOZaECFSweda::AbreRelatorioGerencial(int Indice)
         if (!rg)
             throw EVOZaECFErro(QStringLiteral("Relatório Gerencial: ") + QString::number(Indice) +
                                QStringLiteral(" não foi cadastrado."));
-        parametro = "S" + TextoSeguro(rg->Descricao.toLatin1()).leftJustified(15, ' ', true);
+        parametro = "S" + TextoSeguro(plat::TextoParaAnsi(rg->Descricao)).leftJustified(15, ' ', true);
     }
     fsAguardaImpressao = true;
     if (fsVersaoSweda <= swdD)
@@ -490,7 +491,7 @@ void TVOZaECFSweda::ImprimeViasRelatorioGerencial(const QStringList& Relatorio, 
         FormMsgPinta(mensagemVia(fsVersaoSweda < swdC ? kFormatoVia : fsMsgRelatorio,
                                  QStringLiteral("Relatório Gerencial"), via));
         for (const QString& linha : Relatorio)
-            fpDono->LinhaRelatorioGerencial(linha.toLatin1().left(fpColunas), 0);
+            fpDono->LinhaRelatorioGerencial(linha.left(fpColunas).toUtf8(), 0);
         if (via < Vias) {
             fpDono->PulaLinhas(0);
             fpDono->CortaPapel(false);
@@ -513,7 +514,7 @@ void TVOZaECFSweda::ImprimeViasCupomVinculado(const QStringList& Relatorio, int 
     for (int via = 1; via <= Vias; ++via) {
         FormMsgPinta(mensagemVia(kFormatoVia, QStringLiteral("Cupom Vinculado"), via));
         for (const QString& linha : Relatorio)
-            LinhaCupomVinculado(linha.toLatin1().left(fpColunas));
+            LinhaCupomVinculado(plat::TextoParaAnsi(linha.left(fpColunas)));
         ++impressas;
         if (via < Vias) {
             PulaLinhas(0);
@@ -655,14 +656,14 @@ void TVOZaECFSweda::ImprimeCheque(const QString& Banco, const plat::Decimal& Val
     int banco = Banco.trimmed().toInt(&ok);
     if (!ok)
         banco = 1;
-    const QByteArray favorecido = TextoSeguro(Favorecido.toLatin1()).leftJustified(80, ' ', true);
-    const QByteArray cidade = TextoSeguro(Cidade.toLatin1()).leftJustified(30, ' ', true);
+    const QByteArray favorecido = TextoSeguro(plat::TextoParaAnsi(Favorecido)).leftJustified(80, ' ', true);
+    const QByteArray cidade = TextoSeguro(plat::TextoParaAnsi(Cidade)).leftJustified(30, ' ', true);
     fpComandoLOG = "ImprimeCheque: textos";
     EnviaComando("44" + favorecido + cidade + QByteArray("Real").leftJustified(20, ' ') +
                  QByteArray("Reais").leftJustified(20, ' '));
     plat::Esperar(300);
 
-    const QByteArray nota = TextoSeguro(Observacao.toLatin1()).leftJustified(120, ' ', true);
+    const QByteArray nota = TextoSeguro(plat::TextoParaAnsi(Observacao)).leftJustified(120, ' ', true);
     const QDate d = Data.date();
     const QByteArray data = digitos(d.day(), 2) + digitos(d.month(), 2) + digitos(d.year(), 4);
     const plat::Decimal cents = (Valor * plat::Decimal(100)).arredondado(0);
@@ -724,8 +725,8 @@ QByteArray TVOZaECFSweda::LeituraCMC7()
 void TVOZaECFSweda::IdentificaPAF(const QString& NomeVersao, const QString& MD5)
 {
     fpComandoLOG = "IdentificaPAF";
-    EnviaComando("57" + TextoSeguro(MD5.toLatin1()).leftJustified(42, ' ', true) +
-                 TextoSeguro(NomeVersao.toLatin1()).leftJustified(42, ' ', true));
+    EnviaComando("57" + TextoSeguro(plat::TextoParaAnsi(MD5)).leftJustified(42, ' ', true) +
+                 TextoSeguro(plat::TextoParaAnsi(NomeVersao)).leftJustified(42, ' ', true));
 }
 
 // --- fiscal-memory readings --------------------------------------------------------------------------
