@@ -14,6 +14,7 @@
 using namespace swedateste;
 using ecfteste::falhaDe;
 using ecfteste::FalhaECF;
+using ecfteste::s;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
 //   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|
-//                       sweda|sweda-st|sweda-stx|ncr|fiscnet
+//                       sweda|sweda-st|sweda-stx|ncr|fiscnet|quattro
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
@@ -17,6 +17,7 @@
 #include "EmuladorEpson.h"
 #include "EmuladorEscECF.h"
 #include "EmuladorNCR.h"
+#include "EmuladorQuattro.h"
 #include "EmuladorFiscNET.h"
 #include "EmuladorSweda.h"
 #include "EmuladorSwedaSTX.h"
@@ -86,6 +87,8 @@ const std::map<QString, Fabrica>& modos()
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorNCR>(NumeroCOM, e); }},
         {QStringLiteral("fiscnet"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorFiscNET>(NumeroCOM, e); }},
+        {QStringLiteral("quattro"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorQuattro>(NumeroCOM, e); }},
     };
     return m;
 }
