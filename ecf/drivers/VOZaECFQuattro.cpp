@@ -354,9 +354,17 @@ bool TVOZaECFQuattro::VerificaFimImpressao(QDateTime& TempoLimite)
 QByteArray TVOZaECFQuattro::Leitura(const QByteArray& cmd, const QByteArray& Prefixo, int De, int Ate, bool& Aceita)
 {
     fpComandoLOG = "Leitura " + cmd;
-    const QByteArray r = EnviaComando(cmd);
+    const QByteArray r = Pede(cmd);
     Aceita = r.startsWith(Prefixo);
     return Aceita ? Trecho(r, De, Ate - De + 1) : QByteArray();
+}
+
+QByteArray TVOZaECFQuattro::Pede(const QByteArray& cmd, int lTimeOut)
+{
+    QByteArray r = lTimeOut > 0 ? EnviaComando(cmd, lTimeOut) : EnviaComando(cmd);
+    if (r.endsWith('}'))
+        r.chop(1);
+    return r;
 }
 
 QDate TVOZaECFQuattro::LeData(const QByteArray& Resposta, int De) const
@@ -371,7 +379,7 @@ QDate TVOZaECFQuattro::LeData(const QByteArray& Resposta, int De) const
 
 QDateTime TVOZaECFQuattro::GetDataHora()
 {
-    const QByteArray r = EnviaComando("28");
+    const QByteArray r = Pede("28");
     const int p = int(r.indexOf('!')) + 1;
     if (p <= 0)
         return {};
@@ -382,20 +390,20 @@ QDateTime TVOZaECFQuattro::GetDataHora()
 
 QString TVOZaECFQuattro::GetNumCupom()
 {
-    const QByteArray r = EnviaComando("5609");
+    const QByteArray r = Pede("5609");
     return r.startsWith(".+09") ? QString::fromLatin1(zeros(numero(Trecho(r, 5, 4)), 6)) : QStringLiteral("      ");
 }
 
 QString TVOZaECFQuattro::GetNumCCF()
 {
-    const QByteArray r = EnviaComando("271");
+    const QByteArray r = Pede("271");
     return r.startsWith(".+C") ? QString::fromLatin1(zeros(numero(Trecho(r, 121, 4)), 6)) : QString();
 }
 
 QString TVOZaECFQuattro::GetNumCRO()
 {
     if (fsNumCRO.trimmed().isEmpty()) {
-        const QByteArray r = EnviaComando("5602");
+        const QByteArray r = Pede("5602");
         if (r.startsWith(".+02"))
             fsNumCRO = QString::fromLatin1(zeros(numero(Trecho(r, 5, 4)), 4));
     }
@@ -405,7 +413,7 @@ QString TVOZaECFQuattro::GetNumCRO()
 QString TVOZaECFQuattro::GetNumECF()
 {
     if (fsNumECF.isEmpty()) {
-        const QByteArray r = EnviaComando("27");
+        const QByteArray r = Pede("27");
         if (r.startsWith(".+C"))
             fsNumECF = QString::fromLatin1(zeros(numero(Trecho(r, 4, 3)), 4));
     }
@@ -414,35 +422,35 @@ QString TVOZaECFQuattro::GetNumECF()
 
 QString TVOZaECFQuattro::GetNumSerie()
 {
-    const QByteArray r = EnviaComando("5603");
+    const QByteArray r = Pede("5603");
     return r.startsWith(".+03") ? QString::fromLatin1(Trecho(r, 5, 6).trimmed()) : QString();
 }
 
 QString TVOZaECFQuattro::GetNumVersao()
 {
     if (fsNumVersao.isEmpty()) {
-        const QByteArray r = EnviaComando("5604");
+        const QByteArray r = Pede("5604");
         if (r.startsWith(".+04"))
-            fsNumVersao = QString::fromLatin1(Trecho(r, 5, 5));
+            fsNumVersao = QString::fromLatin1(Trecho(r, 5, 5).trimmed());
     }
     return fsNumVersao;
 }
 
 QString TVOZaECFQuattro::GetNumCRZ()
 {
-    const QByteArray r = EnviaComando("5601");
+    const QByteArray r = Pede("5601");
     return r.startsWith(".+01") ? QString::fromLatin1(zeros(numero(Trecho(r, 5, 4)), 4)) : QString();
 }
 
 QString TVOZaECFQuattro::GetNumCOOInicial()
 {
-    const QByteArray r = EnviaComando("271");
+    const QByteArray r = Pede("271");
     return r.startsWith(".+C") ? QString::fromLatin1(Trecho(r, 14, 4)) : QString();
 }
 
 int TVOZaECFQuattro::GetNumUltItem()
 {
-    const QByteArray r = EnviaComando("28");
+    const QByteArray r = Pede("28");
     if (!r.startsWith(".+0"))
         return 0;
     const QByteArray campo = Trecho(r, 3, 4);
@@ -453,16 +461,16 @@ int TVOZaECFQuattro::GetNumUltItem()
 
 plat::Decimal TVOZaECFQuattro::GetSubtotal()
 {
-    const QByteArray r = EnviaComando("28");
+    const QByteArray r = Pede("28");
     return r.contains('!') ? centesimos(Trecho(r, 19, 12)) : plat::Decimal();
 }
 
 plat::Decimal TVOZaECFQuattro::GetTotalPago()
 {
-    const QByteArray fase = EnviaComando("5608");
+    const QByteArray fase = Pede("5608");
     if (!Trecho(fase, 5, 2).contains('S'))
         return {};
-    const QByteArray r = EnviaComando("28");
+    const QByteArray r = Pede("28");
     if (!r.contains('!'))
         return {};
     const plat::Decimal pago = centesimos(Trecho(r, 19, 12)) - centesimos(Trecho(r, 100, 12));
@@ -471,55 +479,55 @@ plat::Decimal TVOZaECFQuattro::GetTotalPago()
 
 plat::Decimal TVOZaECFQuattro::GetGrandeTotal()
 {
-    const QByteArray r = EnviaComando("271");
+    const QByteArray r = Pede("271");
     return r.startsWith(".+C") ? centesimos(Trecho(r, 20, 17)) : plat::Decimal();
 }
 
 plat::Decimal TVOZaECFQuattro::GetVendaBruta()
 {
-    const QByteArray r = EnviaComando("271");
+    const QByteArray r = Pede("271");
     return r.startsWith(".+C") ? centesimos(Trecho(r, 45, 12)) : plat::Decimal();
 }
 
 plat::Decimal TVOZaECFQuattro::GetTotalCancelamentos()
 {
-    const QByteArray r = EnviaComando("271");
+    const QByteArray r = Pede("271");
     return r.startsWith(".+C") ? centesimos(Trecho(r, 61, 12)) + centesimos(Trecho(r, 77, 12)) : plat::Decimal();
 }
 
 plat::Decimal TVOZaECFQuattro::GetTotalDescontos()
 {
-    const QByteArray r = EnviaComando("271");
+    const QByteArray r = Pede("271");
     return r.startsWith(".+C") ? centesimos(Trecho(r, 93, 12)) : plat::Decimal();
 }
 
 plat::Decimal TVOZaECFQuattro::GetTotalIsencao()
 {
-    const QByteArray r = EnviaComando("272");
+    const QByteArray r = Pede("272");
     return r.startsWith(".+C") ? centesimos(Trecho(r, 19, 12)) : plat::Decimal();
 }
 
 plat::Decimal TVOZaECFQuattro::GetTotalNaoTributado()
 {
-    const QByteArray r = EnviaComando("272");
+    const QByteArray r = Pede("272");
     return r.startsWith(".+C") ? centesimos(Trecho(r, 31, 12)) : plat::Decimal();
 }
 
 plat::Decimal TVOZaECFQuattro::GetTotalSubstituicaoTributaria()
 {
-    const QByteArray r = EnviaComando("272");
+    const QByteArray r = Pede("272");
     return r.startsWith(".+C") ? centesimos(Trecho(r, 43, 12)) : plat::Decimal();
 }
 
 plat::Decimal TVOZaECFQuattro::GetTotalAcrescimos()
 {
-    const QByteArray r = EnviaComando("279");
+    const QByteArray r = Pede("279");
     return r.startsWith(".+C") ? centesimos(Trecho(r, 76, 12)) : plat::Decimal();
 }
 
 QDateTime TVOZaECFQuattro::GetDataMovimento()
 {
-    const QByteArray r = EnviaComando("271");
+    const QByteArray r = Pede("271");
     if (!r.startsWith(".+C"))
         return QDateTime(plat::Agora().date(), QTime(0, 0));
     return QDateTime(LeData(r, 8), QTime(0, 0));
@@ -537,14 +545,14 @@ bool TVOZaECFQuattro::GetPoucoPapel()
 
 bool TVOZaECFQuattro::GetHorarioVerao()
 {
-    const QByteArray r = EnviaComando("28");
+    const QByteArray r = Pede("28");
     return r.contains('!') && em(r, 54) == 'S';
 }
 
 bool TVOZaECFQuattro::GetArredonda()
 {
     if (fsArredonda == ' ') {
-        const QByteArray r = EnviaComando("5610", 6);
+        const QByteArray r = Pede("5610", 6);
         if (r.startsWith(".+10"))
             fsArredonda = em(r, 5);
     }
@@ -578,12 +586,12 @@ QString ultimaVaga(int De1, int De2, int Tamanho, const std::function<QByteArray
 
 QString TVOZaECFQuattro::GetCNPJ()
 {
-    return ultimaVaga(8, 61, 22, [this](const QByteArray& c) { return EnviaComando(c); });
+    return ultimaVaga(8, 61, 22, [this](const QByteArray& c) { return Pede(c); });
 }
 
 QString TVOZaECFQuattro::GetIE()
 {
-    return ultimaVaga(30, 83, 21, [this](const QByteArray& c) { return EnviaComando(c); });
+    return ultimaVaga(30, 83, 21, [this](const QByteArray& c) { return Pede(c); });
 }
 
 // --- tax rates --------------------------------------------------------------------------------------------

@@ -122,6 +122,8 @@ protected:
     // The data of a reading accepted with its prefix: characters De..Ate (from 1, blanks where the
     // reply is shorter); empty, with Aceita false, when refused by its prefix.
     QByteArray Leitura(const QByteArray& cmd, const QByteArray& Prefixo, int De, int Ate, bool& Aceita);
+    // The reply without its closing "}": the data the readings cut their fields from.
+    QByteArray Pede(const QByteArray& cmd, int lTimeOut = 0);
     // The reply's status decoded, raising what it says. False when out of paper was dealt with
     // without an error.
     bool TrataResposta(QByteArray& Resposta, bool ComandoContinuacao);
