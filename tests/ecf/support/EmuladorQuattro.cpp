@@ -587,7 +587,8 @@ QByteArray EmuladorQuattro::pagar(const QByteArray& c)
     EstadoFiscalEmulado& e = estado();
     const int forma = c.mid(2, 2).toInt();
     const auto valor = quattroValor(c.mid(4, 12), 2);
-    if (c.size() < 17 || c.at(16) != '{' || c.size() > 97 || !valor)
+    // The note after "{" is optional.
+    if (c.size() < 16 || (c.size() > 16 && c.at(16) != '{') || c.size() > 97 || !valor)
         return recusa(0, "PARAMETRO INVALIDO");
     if (m_doc != Doc::Venda && m_doc != Doc::NaoFiscal)
         return recusa(28, "CUPOM NAO ABERTO");
