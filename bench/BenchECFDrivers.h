@@ -15,6 +15,7 @@ int BenchEscECF();
 int BenchBobina();
 int BenchSweda();
 int BenchFiscNET();
+int BenchQuattro();
 
 // One receipt: from its opening to its COO read back, the exchanges it took, and whether it went
 // through.
@@ -25,5 +26,12 @@ struct MedidaCupom {
 };
 
 // The state file every receipt starts from: the printer's clock standing still, an 18 % rate in
-// position 1 and cash in position 1.
-void GravarEstadoInicial(const QString& arquivo);
+// position 1 and cash in position 1. Here, so both families' programs have it.
+inline void GravarEstadoInicial(const QString& arquivo)
+{
+    ecfteste::EstadoFiscalEmulado e;
+    e.relogio = QDateTime(QDate(2026, 12, 19), QTime(14, 0));
+    e.aliquotas[1] = {plat::Decimal(18), false};
+    e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(), false};
+    e.gravar(arquivo);
+}
