@@ -477,16 +477,20 @@ plat::Decimal TVOZaECFQuattro::GetTotalPago()
     return pago.sinal() < 0 ? plat::Decimal() : pago;
 }
 
+plat::Decimal TVOZaECFQuattro::ValorDaPagina(const QByteArray& cmd, int De, int Tamanho)
+{
+    const QByteArray r = Pede(cmd);
+    return r.startsWith(".+C") ? centesimos(Trecho(r, De, Tamanho)) : plat::Decimal();
+}
+
 plat::Decimal TVOZaECFQuattro::GetGrandeTotal()
 {
-    const QByteArray r = Pede("271");
-    return r.startsWith(".+C") ? centesimos(Trecho(r, 20, 17)) : plat::Decimal();
+    return ValorDaPagina("271", 20, 17);
 }
 
 plat::Decimal TVOZaECFQuattro::GetVendaBruta()
 {
-    const QByteArray r = Pede("271");
-    return r.startsWith(".+C") ? centesimos(Trecho(r, 45, 12)) : plat::Decimal();
+    return ValorDaPagina("271", 45, 12);
 }
 
 plat::Decimal TVOZaECFQuattro::GetTotalCancelamentos()
@@ -497,32 +501,27 @@ plat::Decimal TVOZaECFQuattro::GetTotalCancelamentos()
 
 plat::Decimal TVOZaECFQuattro::GetTotalDescontos()
 {
-    const QByteArray r = Pede("271");
-    return r.startsWith(".+C") ? centesimos(Trecho(r, 93, 12)) : plat::Decimal();
+    return ValorDaPagina("271", 93, 12);
 }
 
 plat::Decimal TVOZaECFQuattro::GetTotalIsencao()
 {
-    const QByteArray r = Pede("272");
-    return r.startsWith(".+C") ? centesimos(Trecho(r, 19, 12)) : plat::Decimal();
+    return ValorDaPagina("272", 19, 12);
 }
 
 plat::Decimal TVOZaECFQuattro::GetTotalNaoTributado()
 {
-    const QByteArray r = Pede("272");
-    return r.startsWith(".+C") ? centesimos(Trecho(r, 31, 12)) : plat::Decimal();
+    return ValorDaPagina("272", 31, 12);
 }
 
 plat::Decimal TVOZaECFQuattro::GetTotalSubstituicaoTributaria()
 {
-    const QByteArray r = Pede("272");
-    return r.startsWith(".+C") ? centesimos(Trecho(r, 43, 12)) : plat::Decimal();
+    return ValorDaPagina("272", 43, 12);
 }
 
 plat::Decimal TVOZaECFQuattro::GetTotalAcrescimos()
 {
-    const QByteArray r = Pede("279");
-    return r.startsWith(".+C") ? centesimos(Trecho(r, 76, 12)) : plat::Decimal();
+    return ValorDaPagina("279", 76, 12);
 }
 
 QDateTime TVOZaECFQuattro::GetDataMovimento()

@@ -124,6 +124,9 @@ protected:
     QByteArray Leitura(const QByteArray& cmd, const QByteArray& Prefixo, int De, int Ate, bool& Aceita);
     // The reply without its closing "}": the data the readings cut their fields from.
     QByteArray Pede(const QByteArray& cmd, int lTimeOut = 0);
+    // An amount in cents at De..De+Tamanho-1 of a counter page; 0 when the page is refused by its
+    // prefix or the field is not a number.
+    plat::Decimal ValorDaPagina(const QByteArray& cmd, int De, int Tamanho);
     // The reply's status decoded, raising what it says. False when out of paper was dealt with
     // without an error.
     bool TrataResposta(QByteArray& Resposta, bool ComandoContinuacao);

@@ -33,16 +33,24 @@ inline QByteArray status28(char dia = 'N', const char* subtotal = "000000000000"
     return r + x + "000000}";
 }
 
+// The driver on its owner's line: TimeOut 1 s, no pause after a command, no retry questions, the
+// log in `log`.
+inline void PrepararQuattro(ecfteste::DonoECFTeste& dono, TVOZaECFQuattro& ecf, const QString& log)
+{
+    dono.driver = &ecf;
+    // A pseudo-terminal has no DSR to raise: the line is taken as ready.
+    dono.device()->LinhasModemAtivas = true;
+    ecf.SetTimeOut(1);
+    ecf.SetIntervaloAposComando(0);
+    ecf.SetRetentar(false);
+    ecf.SetArqLOG(log);
+}
+
 class FixtureQuattro : public ::testing::Test {
 protected:
     FixtureQuattro() : peer(14), dono(peer.porta()), ecf(&dono)
     {
-        dono.driver = &ecf;
-        dono.device()->LinhasModemAtivas = true;
-        ecf.SetTimeOut(1);
-        ecf.SetIntervaloAposComando(0);
-        ecf.SetRetentar(false);
-        ecf.SetArqLOG(tmp.filePath(QStringLiteral("ecf.log")));
+        PrepararQuattro(dono, ecf, tmp.filePath(QStringLiteral("ecf.log")));
         ecf.OnMsgPoucoPapel = [this](TVOZaECFClass*) { ++poucoPapel; };
         peer.quando("28", status28());
         peer.quando("23", ".+0000}");

@@ -137,12 +137,7 @@ TEST(QuattroNoEmulador, SilencioCorteERuidoTerminamEmErroEANadaSePerde)
     ecfteste::EmuladorQuattro emu(15, arquivo);
     ecfteste::DonoECFTeste dono(emu.porta());
     QuattroTeste ecf(&dono);
-    dono.driver = &ecf;
-    dono.device()->LinhasModemAtivas = true;
-    ecf.SetTimeOut(1);
-    ecf.SetIntervaloAposComando(0);
-    ecf.SetRetentar(false);
-    ecf.SetArqLOG(tmp.filePath(QStringLiteral("ecf.log")));
+    PrepararQuattro(dono, ecf, tmp.filePath(QStringLiteral("ecf.log")));
     ASSERT_EQ(falhaDe([&] { ecf.Ativar(); }), nenhuma);
     EXPECT_EQ(ecf.GetNumVersao(), QStringLiteral("01.05"));
     ecf.AbreCupom();

@@ -166,34 +166,14 @@ QDate EmuladorQuattro::hoje()
 void EmuladorQuattro::aoReceber(const QByteArray& bytes)
 {
     std::lock_guard trava(m_mutex);
-    if (!m_entrada.isEmpty() && agoraMs() - m_inicioQuadro > 300)
-        m_entrada.clear();
-    if (m_entrada.isEmpty())
-        m_inicioQuadro = agoraMs();
-    m_entrada += bytes;
-    while (!m_entrada.isEmpty()) {
-        const qsizetype esc = m_entrada.indexOf("\x1B.");
-        if (esc < 0) {
-            m_entrada = m_entrada.endsWith('\x1B') ? QByteArray("\x1B") : QByteArray();
-            break;
-        }
-        const qsizetype chave = m_entrada.indexOf('}', esc);
-        if (chave < 0) {
-            m_entrada.remove(0, esc);
-            break;
-        }
-        const QByteArray comando = m_entrada.mid(esc + 2, chave - esc - 2);
-        m_entrada.remove(0, chave + 1);
-        m_inicioQuadro = agoraMs();
+    for (const QByteArray& comando : m_quadros.receber(bytes, agoraMs()))
         atender(comando);
-    }
 }
 
 void EmuladorQuattro::aoOcioso()
 {
     std::lock_guard trava(m_mutex);
-    if (!m_entrada.isEmpty() && agoraMs() - m_inicioQuadro > 300)
-        m_entrada.clear();
+    m_quadros.ocioso(agoraMs());
 }
 
 bool EmuladorQuattro::imprime(const QByteArray& c)

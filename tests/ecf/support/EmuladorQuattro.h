@@ -110,8 +110,7 @@ private:
     Cupom m_cupom, m_ultimo;
     bool m_ultimoCancelavel = false;
 
-    QByteArray m_entrada;
-    qint64 m_inicioQuadro = 0;
+    QuadrosEscPonto m_quadros;
     QList<QByteArray> m_comandos;
 };
 

@@ -166,8 +166,7 @@ private:
     bool m_ultimoCancelavel = false;
     plat::Decimal m_troco;
 
-    QByteArray m_entrada;
-    qint64 m_inicioQuadro = 0;
+    QuadrosEscPonto m_quadros;
     QList<QByteArray> m_comandos;
 };
 
