@@ -93,23 +93,6 @@ MedidaQuattro CupomQuattro(int itens, int intervalo)
     return m;
 }
 
-double UmaTrocaQuattro()
-{
-    QTemporaryDir dir;
-    const QString arquivo = dir.filePath(QStringLiteral("quattro.estado"));
-    GravarEstadoInicial(arquivo);
-    BancadaQuattro b(arquivo, 0);
-    if (!b.ativar())
-        return 0;
-    constexpr int n = 50;
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < n; ++i)
-        b.ecf.ECF()->EnviaComando("28");
-    const double s = double(t.nsecsElapsed()) / 1e9 / n;
-    b.ecf.Desativar();
-    return s;
-}
 
 }  // namespace
 
@@ -117,7 +100,7 @@ int BenchQuattro()
 {
     RegistrarDriversECFFamilia2();
     bool falhou = false;
-    const double troca = UmaTrocaQuattro();
+    const double troca = MediaDeUmaTroca<BancadaQuattro>("28");
     std::printf("a Quattro receipt through the component on the emulated printer, from AbreCupom to the COO read\n"
                 "one exchange (\"28\"): %.3f ms\n",
                 troca * 1000);
