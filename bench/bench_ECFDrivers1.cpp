@@ -5,15 +5,6 @@
 
 #include <cstdio>
 
-void GravarEstadoInicial(const QString& arquivo)
-{
-    ecfteste::EstadoFiscalEmulado e;
-    e.relogio = QDateTime(QDate(2026, 12, 19), QTime(14, 0));
-    e.aliquotas[1] = {plat::Decimal(18), false};
-    e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(), false};
-    e.gravar(arquivo);
-}
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);

@@ -6,6 +6,6 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int falhas = BenchFiscNET();
+    const int falhas = BenchFiscNET() + BenchQuattro();
     return falhas > 0 ? 1 : 0;
 }

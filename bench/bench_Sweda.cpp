@@ -112,32 +112,13 @@ Medida Cupom(int itens, int intervalo)
     return m;
 }
 
-// One exchange of the same line: the mean of a status reading "28".
-double UmaTroca()
-{
-    QTemporaryDir dir;
-    const QString arquivo = dir.filePath(QStringLiteral("sweda.estado"));
-    GravarEstadoInicial(arquivo);
-    Bancada b(arquivo, 0);
-    if (!b.ativar())
-        return 0;
-    constexpr int n = 50;
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < n; ++i)
-        b.ecf.ECF()->EnviaComando("28");
-    const double s = double(t.nsecsElapsed()) / 1e9 / n;
-    b.ecf.Desativar();
-    return s;
-}
-
 }  // namespace
 
 int BenchSweda()
 {
     RegistrarDriversECFFamilia1();
     bool falhou = false;
-    const double troca = UmaTroca();
+    const double troca = MediaDeUmaTroca<Bancada>("28");
     std::printf("a Sweda receipt through the component on the emulated 7000-IEE / 9000-II (C), from AbreCupom to "
                 "the COO read\none exchange (\"28\"): %.3f ms\n",
                 troca * 1000);

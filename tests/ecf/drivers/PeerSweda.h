@@ -27,6 +27,9 @@
 
 namespace swedateste {
 
+// The tests name texts through it, whatever else shares their unity batch.
+using ecfteste::s;
+
 class PeerSweda : public ecfteste::EmuladorECF {
 public:
     explicit PeerSweda(int numeroCOM = 13) : EmuladorECF(numeroCOM) { iniciar(); }

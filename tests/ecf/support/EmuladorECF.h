@@ -45,6 +45,7 @@
 #include <VOZaDevice.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -229,6 +230,48 @@ inline bool SoDigitos(const QByteArray& t)
             return false;
     return true;
 }
+
+// The frames ESC "." + text + "}" of the escape-framed printers (Sweda, Quattro) as they arrive:
+// bytes before an ESC "." are noise and go unanswered, a "}" ends the frame, and a frame left
+// without its "}" for more than 300 ms is forgotten.
+class QuadrosEscPonto {
+public:
+    // The texts of the frames that `bytes`, arrived at `ms`, complete, in order.
+    QList<QByteArray> receber(const QByteArray& bytes, qint64 ms)
+    {
+        QList<QByteArray> quadros;
+        // Forgotten even when no quiet moment was seen to drop it.
+        ocioso(ms);
+        if (m_entrada.isEmpty())
+            m_inicio = ms;
+        m_entrada += bytes;
+        for (;;) {
+            const qsizetype inicio = m_entrada.indexOf("\x1B.");
+            if (inicio < 0) {
+                // Noise; an ESC at the end may still begin a frame.
+                m_entrada = m_entrada.endsWith('\x1B') ? QByteArray("\x1B") : QByteArray();
+                return quadros;
+            }
+            m_entrada.remove(0, inicio);
+            const qsizetype fim = m_entrada.indexOf('}');
+            if (fim < 0)
+                return quadros;
+            quadros << m_entrada.mid(2, fim - 2);
+            m_entrada.remove(0, fim + 1);
+            m_inicio = ms;
+        }
+    }
+    // A quiet moment at `ms`.
+    void ocioso(qint64 ms)
+    {
+        if (!m_entrada.isEmpty() && ms - m_inicio > 300)
+            m_entrada.clear();
+    }
+
+private:
+    QByteArray m_entrada;
+    qint64 m_inicio = 0;
+};
 
 // The scripted failure a command meets, from a printer's list of entries (`falha`, `pular`,
 // `vezes`): every entry it matches that still lets some pass counts one down; the first one due

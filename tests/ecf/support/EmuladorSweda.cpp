@@ -166,35 +166,14 @@ QDate EmuladorSweda::hoje()
 void EmuladorSweda::aoReceber(const QByteArray& bytes)
 {
     std::lock_guard trava(m_mutex);
-    // A frame left half-sent is forgotten even when no quiet moment was seen to drop it.
-    if (!m_entrada.isEmpty() && agoraMs() - m_inicioQuadro > 300)
-        m_entrada.clear();
-    if (m_entrada.isEmpty())
-        m_inicioQuadro = agoraMs();
-    m_entrada += bytes;
-    for (;;) {
-        const qsizetype inicio = m_entrada.indexOf("\x1B.");
-        if (inicio < 0) {
-            // Noise; an ESC at the end may still begin a frame.
-            m_entrada = m_entrada.endsWith('\x1B') ? QByteArray("\x1B") : QByteArray();
-            return;
-        }
-        m_entrada.remove(0, inicio);
-        const qsizetype fim = m_entrada.indexOf('}');
-        if (fim < 0)
-            return;
-        const QByteArray comando = m_entrada.mid(2, fim - 2);
-        m_entrada.remove(0, fim + 1);
-        m_inicioQuadro = agoraMs();
+    for (const QByteArray& comando : m_quadros.receber(bytes, agoraMs()))
         atender(comando);
-    }
 }
 
 void EmuladorSweda::aoOcioso()
 {
     std::lock_guard trava(m_mutex);
-    if (!m_entrada.isEmpty() && agoraMs() - m_inicioQuadro > 300)
-        m_entrada.clear();
+    m_quadros.ocioso(agoraMs());
 }
 
 void EmuladorSweda::atender(const QByteArray& comando)

@@ -202,8 +202,7 @@ private:
     QList<QByteArray> m_blocos;
     bool m_lendo = false;
 
-    QByteArray m_entrada;
-    qint64 m_inicioQuadro = 0;
+    QuadrosEscPonto m_quadros;
     QList<QByteArray> m_comandos;
 };
 

@@ -3,7 +3,7 @@
 // interrupted. A terminal whose setting CAMINHOCOMn names that path reaches it as COMn.
 //
 //   emulador_ecf --modo bematech|bematech-mfd|epson|epson-fbiii|daruma|daruma-fs2000|daruma-fs345|daruma-fs315|escecf|
-//                       sweda|sweda-st|sweda-stx|ncr|fiscnet|dataregis|dataregis-03|icash|schalter|schalter-204|mecaf|mecaf-antiga|urano|yanco
+//                       sweda|sweda-st|sweda-stx|ncr|fiscnet|dataregis|dataregis-03|icash|schalter|schalter-204|mecaf|mecaf-antiga|urano|yanco|quattro
 //                [--estado <arquivo>] [--marca <fabricante>]
 //
 // Each protocol is one mode; the fiscal state lives in the file given (none: in memory only). The
@@ -24,6 +24,7 @@
 #include "EmuladorEscECF.h"
 #include "EmuladorICash.h"
 #include "EmuladorNCR.h"
+#include "EmuladorQuattro.h"
 #include "EmuladorFiscNET.h"
 #include "EmuladorSchalter.h"
 #include "EmuladorMecaf.h"
@@ -119,6 +120,8 @@ const std::map<QString, Fabrica>& modos()
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorUrano>(NumeroCOM, e); }},
         {QStringLiteral("yanco"),
          [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorYanco>(NumeroCOM, e); }},
+        {QStringLiteral("quattro"),
+         [](const QString& e, const QString&) { return std::make_unique<ecfteste::EmuladorQuattro>(NumeroCOM, e); }},
     };
     return m;
 }

@@ -1,0 +1,121 @@
+// The Quattro driver through the component on the emulated printer: a receipt of 30 and of 200
+// items, with IntervaloAposComando 0 and 100 ms, from AbreCupom to the COO read back. The program's
+// clock stands still (RelogioECF), so the pauses the protocol fixes (the interval after each command,
+// the wait of each end-of-printing poll) are summed on that clock apart from the time on the line;
+// the line's time is given as a ratio to one exchange (a status reading "28") of the same run, with
+// the exchanges per receipt and per item, so a change that adds readings or pauses shows. Prints the
+// figures; fails only when a receipt does not go through.
+#include "BenchECFDrivers.h"
+
+#include <EmuladorQuattro.h>
+#include <RelogioECF.h>
+#include <VOZaDevice.h>
+#include <VOZaECF.h>
+#include <VOZaECFDrivers.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <numeric>
+
+namespace {
+
+struct MedidaQuattro : MedidaCupom {
+    double pausas = 0;  // seconds on the program's clock
+};
+
+struct BancadaQuattro {
+    BancadaQuattro(const QString& arquivo, int intervalo) : emu(17, arquivo)
+    {
+        emu.pollsImpressao(0);
+        ecf.SetModelo(ecfQuattro);
+        ecf.SetPorta(emu.porta());
+        // A pseudo-terminal has no DSR to raise.
+        ecf.Device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(5);
+        ecf.SetIntervaloAposComando(intervalo);
+        ecf.SetReTentar(false);
+    }
+    bool ativar()
+    {
+        try {
+            ecf.Ativar();
+            ecf.ECF()->Aliquotas();
+            ecf.ECF()->FormasPagamento();
+        } catch (const std::exception& e) {
+            std::printf("FAIL: activation: %s\n", e.what());
+            return false;
+        }
+        emu.limparComandos();
+        relogio.limpar();
+        return true;
+    }
+
+    ecfteste::RelogioECF relogio;
+    ecfteste::EmuladorQuattro emu;
+    TVOZaECF ecf;
+};
+
+MedidaQuattro CupomQuattro(int itens, int intervalo)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("quattro.estado"));
+    GravarEstadoInicial(arquivo);
+    BancadaQuattro b(arquivo, intervalo);
+    MedidaQuattro m;
+    if (!b.ativar())
+        return m;
+    const int cooAntes = b.emu.estado().COO;
+    const plat::Decimal preco = plat::Decimal::deTexto(u"2.50");
+    QElapsedTimer t;
+    t.start();
+    try {
+        b.ecf.AbreCupom();
+        for (int i = 1; i <= itens; ++i)
+            b.ecf.VendeItem(QString::number(7891000000000 + i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("18"),
+                            plat::Decimal(1), preco);
+        b.ecf.SubtotalizaCupom();
+        b.ecf.EfetuaPagamento(QStringLiteral("01"), preco * plat::Decimal(itens));
+        b.ecf.FechaCupom();
+        m.ok = b.ecf.NumCupom().toInt() == cooAntes + 1;
+        if (!m.ok)
+            std::printf("FAIL: the %d-item receipt's COO read %s, not %d\n", itens, qPrintable(b.ecf.NumCupom()),
+                        cooAntes + 1);
+    } catch (const std::exception& e) {
+        std::printf("FAIL: a %d-item receipt: %s\n", itens, e.what());
+    }
+    m.segundos = double(t.nsecsElapsed()) / 1e9;
+    m.trocas = int(b.emu.comandos().size());
+    const std::vector<int> p = b.relogio.pausas();
+    m.pausas = double(std::accumulate(p.begin(), p.end(), qint64(0))) / 1000.0;
+    b.ecf.Desativar();
+    return m;
+}
+
+
+}  // namespace
+
+int BenchQuattro()
+{
+    RegistrarDriversECFFamilia2();
+    bool falhou = false;
+    const double troca = MediaDeUmaTroca<BancadaQuattro>("28");
+    std::printf("a Quattro receipt through the component on the emulated printer, from AbreCupom to the COO read\n"
+                "one exchange (\"28\"): %.3f ms\n",
+                troca * 1000);
+    std::printf("%6s %9s %9s %11s %10s %10s %10s\n", "items", "interval", "line s", "line/exch.", "exchanges",
+                "exch./item", "pauses s");
+    for (const int itens : {30, 200}) {
+        for (const int intervalo : {0, 100}) {
+            const MedidaQuattro m = CupomQuattro(itens, intervalo);
+            falhou |= !m.ok;
+            std::printf("%6d %9d %9.3f %11.1f %10d %10.2f %10.1f\n", itens, intervalo, m.segundos,
+                        troca > 0 ? m.segundos / troca : 0.0, m.trocas, double(m.trocas) / itens, m.pausas);
+        }
+    }
+    std::printf("pauses on the program's clock: the interval after each command and the end-of-printing polls\n");
+    if (!falhou)
+        std::printf("OK\n");
+    return falhou ? 1 : 0;
+}
