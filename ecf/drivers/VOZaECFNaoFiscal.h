@@ -13,8 +13,9 @@
 //
 // Four units: the core, the print path and the state file (VOZaECFNaoFiscal.cpp), the document
 // frame, the day rules and the sale receipt (VOZaECFNaoFiscalCupom.cpp), the tables
-// (VOZaECFNaoFiscalTabelas.cpp), the other documents and the X and Z (VOZaECFNaoFiscalRelatorios.cpp). Money, quantities and rates are exact decimals; numbers and dates
-// on paper and in the state file are Brazilian whatever the machine's locale.
+// (VOZaECFNaoFiscalTabelas.cpp), the other documents and the X and Z (VOZaECFNaoFiscalRelatorios.cpp).
+// Money, quantities and rates are exact decimals; numbers and dates on paper and in the state file
+// are Brazilian whatever the machine's locale.
 //
 // PreencheMascaraItem, the routine that fills one letter of the item-line mask, is written here in
 // the header, whole: the component's journal copy builds its item lines with the same routine, and

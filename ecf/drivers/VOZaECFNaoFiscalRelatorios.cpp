@@ -238,8 +238,10 @@ void TVOZaECFNaoFiscal::AbreGaveta()
 void TVOZaECFNaoFiscal::CortaPapel(bool CorteParcial)
 {
     if (fsCortaPapelCompletoCmd.isEmpty() || fsCortaPapelParcialCmd.isEmpty()) {
-        fsCortaPapelCompletoCmd = ComandoINI(QStringLiteral("Comando_Corta_Papel_Completo"), QByteArrayLiteral("\x1Bw"));
-        fsCortaPapelParcialCmd = ComandoINI(QStringLiteral("Comando_Corta_Papel_Parcial"), QByteArrayLiteral("\x1Bm"));
+        fsCortaPapelCompletoCmd =
+            ComandoINI(QStringLiteral("Comando_Corta_Papel_Completo"), QByteArrayLiteral("\x1Bw"));
+        fsCortaPapelParcialCmd =
+            ComandoINI(QStringLiteral("Comando_Corta_Papel_Parcial"), QByteArrayLiteral("\x1Bm"));
     }
     EnviaTexto(CorteParcial ? fsCortaPapelParcialCmd : fsCortaPapelCompletoCmd);
     // the blade's own time before the next line
