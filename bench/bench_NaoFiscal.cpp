@@ -4,6 +4,9 @@
 // it times the items, so the time per item of the long receipt against the short one shows what a
 // rewrite of every item section at each sale would cost. All as ratios of the one run. Fails only
 // when a receipt does not go through or an operation saves other than once.
+// Then the X reading and the Z reduction of a day of 10 items sold against one of 200, each on a
+// printer of its own: the readings print the day's totals by rate, form and type, never the items,
+// so their time should not grow with the items sold (a ratio about 1). Fails when a reading fails.
 #include <DonoECFTeste.h>
 
 #include <Arquivos.h>
@@ -85,6 +88,43 @@ Medida Cupom(TVOZaECFNaoFiscal& ecf, GravadorContado& gravador, int itens)
     return m;
 }
 
+struct Leituras {
+    double segundosX = 0;
+    double segundosZ = 0;
+    bool ok = false;
+};
+
+// A printer of its own in a folder of its own: a receipt of that many items, then X and Z.
+Leituras DiaComLeituras(GravadorContado& gravador, int itens)
+{
+    Leituras r;
+    QTemporaryDir dir;
+    plat::DefinirPastaPrograma(dir.path() + QLatin1Char('/'));
+    ecfteste::DonoECFTeste dono(QStringLiteral("FILE:") + dir.filePath(QStringLiteral("impressora.txt")));
+    TVOZaECFNaoFiscal ecf(&dono);
+    dono.driver = &ecf;
+    ecf.SetIntervaloAposComando(0);
+    try {
+        ecf.Ativar();
+        ecf.ProgramaAliquota(plat::Decimal(18), QLatin1Char('T'), QString());
+        ecf.GetEstado();
+        if (!Cupom(ecf, gravador, itens).ok)
+            return r;
+        QElapsedTimer t;
+        t.start();
+        ecf.LeituraX();
+        r.segundosX = double(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        ecf.ReducaoZ(QDateTime());
+        r.segundosZ = double(t.nsecsElapsed()) / 1e9;
+        r.ok = ecf.GetEstado() == estBloqueada;
+        ecf.Desativar();
+    } catch (const std::exception& e) {
+        std::printf("FAIL: the readings after %d items: %s\n", itens, e.what());
+    }
+    return r;
+}
+
 }  // namespace
 
 int main()
@@ -129,7 +169,15 @@ int main()
                     curto.bytesItens > 0 ? (double(longo.bytesItens) / 200) / (double(curto.bytesItens) / 10) : 0.0);
         std::printf("the other operations (opening, subtotal, payment, closing): one save each%s\n",
                     curto.operacoesFora + longo.operacoesFora == 0 ? "" : " NOT kept");
-        if (curto.ok && longo.ok) {
+        const Leituras x10 = DiaComLeituras(gravador, 10);
+        const Leituras x200 = DiaComLeituras(gravador, 200);
+        plat::DefinirPastaPrograma(dir.path() + QLatin1Char('/'));
+        std::printf("%-30s %12s %12s %10s\n", "the day's readings", "10 items", "200 items", "ratio");
+        std::printf("%-30s %12.1f %12.1f %10.2f\n", "X reading (us)", x10.segundosX * 1e6, x200.segundosX * 1e6,
+                    x10.segundosX > 0 ? x200.segundosX / x10.segundosX : 0.0);
+        std::printf("%-30s %12.1f %12.1f %10.2f\n", "Z reduction (us)", x10.segundosZ * 1e6, x200.segundosZ * 1e6,
+                    x10.segundosZ > 0 ? x200.segundosZ / x10.segundosZ : 0.0);
+        if (curto.ok && longo.ok && x10.ok && x200.ok) {
             std::printf("OK\n");
             status = 0;
         }

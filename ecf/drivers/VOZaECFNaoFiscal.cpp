@@ -336,6 +336,7 @@ void TVOZaECFNaoFiscal::GuardaVariaveis()
     fswComprovantesNaoFiscais = fsComprovantesNaoFiscais;
     fswItensCupom = fsItensCupom;
     fswPagamentosCupom = fsPagamentosCupom;
+    fswCNFCupom = fsCNFCupom;
 }
 
 void TVOZaECFNaoFiscal::RestauraVariaveis()
@@ -364,6 +365,7 @@ void TVOZaECFNaoFiscal::RestauraVariaveis()
     fsComprovantesNaoFiscais = fswComprovantesNaoFiscais;
     fsItensCupom = fswItensCupom;
     fsPagamentosCupom = fswPagamentosCupom;
+    fsCNFCupom = fswCNFCupom;
     if (!fsIni)
         return;
     // The file may already hold the change that failed (a save that went through before the
@@ -654,6 +656,15 @@ void TVOZaECFNaoFiscal::GravaArqINI()
     fsItensCount = itens;
 }
 
+QByteArray TVOZaECFNaoFiscal::ComandoINI(const QString& Chave, const QByteArray& Padrao)
+{
+    // A key the file lacks gives the usual ESC command; a key present and empty, no command.
+    TVOZaECFArquivoIni& ini = ArqINI();
+    if (!ini.ValueExists(naoFiscalImpressora, Chave))
+        return Padrao;
+    return naofiscal::TextoParaCodigos(ini.ReadString(naoFiscalImpressora, Chave, QString()));
+}
+
 void TVOZaECFNaoFiscal::LeArqINI()
 {
     fsIni = std::make_unique<TVOZaECFArquivoIni>(fsArqINI);
@@ -780,15 +791,7 @@ void TVOZaECFNaoFiscal::LeArqINI()
 
     const QString& p = naoFiscalImpressora;
     fpColunas = ini.ReadInteger(p, QStringLiteral("Colunas"), fpColunas);
-    // The drawer and cut commands: a key the file lacks gives the usual ESC commands; a key present
-    // and empty, no command.
-    const auto comando = [&](const QString& chave, const QByteArray& padrao) {
-        QString texto;
-        if (!ini.ValueExists(p, chave))
-            return padrao;
-        texto = ini.ReadString(p, chave, QString());
-        return naofiscal::TextoParaCodigos(texto);
-    };
+    const auto comando = [&](const QString& chave, const QByteArray& padrao) { return ComandoINI(chave, padrao); };
     if (fsGavetaCmd.isEmpty())
         fsGavetaCmd = comando(QStringLiteral("Comando_Abrir_Gaveta"), QByteArrayLiteral("\x1Bv\x96"));
     if (fsCortaPapelCompletoCmd.isEmpty())

@@ -11,10 +11,11 @@
 // While active the driver holds an exclusive lock on its state file; a second program on the same
 // file is refused.
 //
-// Three units: the core, the print path and the state file (VOZaECFNaoFiscal.cpp), the document
+// Four units: the core, the print path and the state file (VOZaECFNaoFiscal.cpp), the document
 // frame, the day rules and the sale receipt (VOZaECFNaoFiscalCupom.cpp), the tables
-// (VOZaECFNaoFiscalTabelas.cpp). Money, quantities and rates are exact decimals; numbers and dates
-// on paper and in the state file are Brazilian whatever the machine's locale.
+// (VOZaECFNaoFiscalTabelas.cpp), the other documents and the X and Z (VOZaECFNaoFiscalRelatorios.cpp).
+// Money, quantities and rates are exact decimals; numbers and dates on paper and in the state file
+// are Brazilian whatever the machine's locale.
 //
 // PreencheMascaraItem, the routine that fills one letter of the item-line mask, is written here in
 // the header, whole: the component's journal copy builds its item lines with the same routine, and
@@ -205,6 +206,26 @@ public:
     void CancelaItemVendido(int NumItem) override;
     void CancelaCupom(int NumCOOCancelar) override;
 
+    // === non-fiscal receipts, reports, linked receipts, drawer and cutter ==============================
+
+    void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) override;
+    void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) override;
+    void AbreRelatorioGerencial(int Indice) override;
+    void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) override;
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                            const plat::Decimal& Valor) override;
+    void LinhaCupomVinculado(const QByteArray& Linha) override;
+    // Closes a report or a linked receipt; nothing happens when none is open.
+    void FechaRelatorio() override;
+    void AbreGaveta() override;
+    void CortaPapel(bool CorteParcial) override;
+
+    // === X reading and Z reduction =====================================================================
+
+    void LeituraX() override;
+    // The date and time are the emulated printer's own clock; DataHora is not used.
+    void ReducaoZ(const QDateTime& DataHora) override;
+
     // === tables ========================================================================================
 
     using TVOZaECFClass::AchaICMSAliquota;
@@ -263,6 +284,9 @@ protected:
     void SalvaArqINI();
     // The store of the state file (in memory between saves).
     TVOZaECFArquivoIni& ArqINI();
+    // A printer command of the state file's "Impressora" section, decoded; Padrao when the key is
+    // missing, nothing when it is there and empty.
+    QByteArray ComandoINI(const QString& Chave, const QByteArray& Padrao);
     // Section names of the lists: "Item_Cupom" + 3 digits, the others + 2 digits.
     static QString SecaoItem(int Indice);
     static QString SecaoLista(const QString& Prefixo, int Indice);
@@ -297,6 +321,13 @@ protected:
     void AdicionaEmPedacos(const QString& Texto);
     // The rate an item was sold at.
     TVOZaECFNaoFiscalAliquota& AliquotaDoItem(const TVOZaECFNaoFiscalItemCupom& Item);
+
+    // === X reading and Z reduction =====================================================================
+
+    void ExecutaLeituraX();
+    // The counters, the day totals by rate, form and non-fiscal type, and the footer, at the end of
+    // the print buffer.
+    void GeraTotaisLeitura();
 
     // === tables ========================================================================================
 
@@ -375,6 +406,9 @@ protected:
     std::vector<TVOZaECFNaoFiscalComprovanteNaoFiscal> fswComprovantesNaoFiscais;
     std::vector<TVOZaECFNaoFiscalItemCupom> fswItensCupom;
     std::vector<TVOZaECFNaoFiscalPagamentoCupom> fswPagamentosCupom;
+    // The non-fiscal entries come back with the rest: an entry whose save failed is not left in
+    // the list for a later cancellation to take off a day total that never got it.
+    std::vector<TVOZaECFNaoFiscalCNFCupom> fswCNFCupom;
 
     QByteArray fsCmdImpCondensado;
     QByteArray fsCmdImpExpandidoUmaLinha;

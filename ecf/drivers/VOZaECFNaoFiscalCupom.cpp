@@ -287,8 +287,6 @@ void TVOZaECFNaoFiscal::AbreCupom()
     GeraTituloCupom();
 
     GuardaVariaveis();
-    // the non-fiscal entries have no place in the snapshot: kept here to come back with it
-    const auto cnf = fsCNFCupom;
     try {
         fsItensCupom.clear();
         fsPagamentosCupom.clear();
@@ -299,7 +297,6 @@ void TVOZaECFNaoFiscal::AbreCupom()
         ++fsNumCCF;
         IniciaDocumento(false);
     } catch (...) {
-        fsCNFCupom = cnf;
         RestauraVariaveis();
         throw;
     }
@@ -581,7 +578,6 @@ void TVOZaECFNaoFiscal::CancelaCupom(int)
     fsBuffer << LinhaExpandida(Centraliza(QStringLiteral("*** CUPOM CANCELADO ***"), ColunasExpandido()));
 
     GuardaVariaveis();
-    const auto cnf = fsCNFCupom;
     try {
         if (estado == estVenda) {
             fsBuffer.prepend(LinhaExpandida(Justifica(QStringLiteral("TOTAL  R$|") + Dinheiro(fsSubTotal), ColunasExpandido())));
@@ -625,7 +621,6 @@ void TVOZaECFNaoFiscal::CancelaCupom(int)
         GravaArqBuffer();
         GravaEImprimeBuffer();
     } catch (...) {
-        fsCNFCupom = cnf;
         RestauraVariaveis();
         throw;
     }

@@ -12,11 +12,13 @@
 #include <GravadorEstadoTeste.h>
 
 #include <RespondedorTeste.h>
+#include <Relogio.h>
 #include <VOZaECFArquivoIni.h>
 #include <VOZaECFNaoFiscal.h>
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <functional>
 #include <memory>
@@ -116,6 +118,52 @@ TEST_F(EmissaoNaoFiscal, SaleIsIssuedAndItsCOOWrittenBack)
     EXPECT_EQ(chave("Aliquota03", "TotalDia"), "10");
     EXPECT_EQ(chave("Aliquota02", "TotalDia"), "3");
     EXPECT_EQ(chave("Forma_Pagamento00", "TotalDia"), "13");
+}
+
+// The fiscal menu's X and Z through the component: the X counts itself and leaves the day open;
+// the Z closes it, the state file shows the day totals at zero and the counters run on, and the
+// Z data are read after it.
+TEST_F(EmissaoNaoFiscal, FiscalMenuXAndZCloseTheDayInTheStateFile)
+{
+    // the sale, the X and the Z on the day of the state file, whatever the time the test runs at
+    const QDate dia =
+        QDate::fromString(QString::fromStdString(chave("Variaveis", "DiaMovimento")), QStringLiteral("dd/MM/yyyy"));
+    ASSERT_TRUE(dia.isValid());
+    plat::RelogioManual relogio{QDateTime(dia, QTime(12, 0))};
+    plat::IRelogio* const anterior = plat::DefinirRelogio(&relogio);
+    const auto volta = qScopeGuard([&] { plat::DefinirRelogio(anterior); });
+    criarVenda(1, {{1, "2", "10.00"}, {2, "1", "3.00"}}, {{1, "13.00", "2.00"}});
+    ASSERT_EQ(emitir(1), "true");
+    {
+        GerarECF g;
+        g.FVOZaECF->PafMF_LX_Impressao();
+        EXPECT_EQ(chave("Variaveis", "LeiturasX"), "1");
+        EXPECT_EQ(chave("Variaveis", "Estado"), "2");
+        EXPECT_EQ(chave("Aliquota03", "TotalDia"), "10");
+        g.FVOZaECF->ReducaoZ(QDateTime());
+        const QString dados = g.FVOZaECF->DadosReducaoZ();
+        for (const char* linha : {"NumCOO = 000003\r\n", "GrandeTotal = 13,00\r\n", "VendaBruta = 0,00\r\n"})
+            EXPECT_TRUE(dados.contains(QLatin1String(linha))) << linha << dados.toStdString();
+    }
+    const QByteArray papel = impresso();
+    EXPECT_TRUE(papel.contains("\x0E       REDUCAO Z        \x14\r\n")) << papel.toStdString();
+    struct Chave {
+        const char* secao;
+        const char* chave;
+        const char* valor;
+    } chaves[] = {
+        {"Variaveis", "Estado", "6"},
+        {"Variaveis", "ReducoesZ", "1"},
+        {"Variaveis", "NumCupom", "3"},
+        {"Variaveis", "COOInicial", "3"},
+        {"Variaveis", "GrandeTotal", "13"},
+        {"Variaveis", "VendaBruta", "0"},
+        {"Aliquota02", "TotalDia", "0"},
+        {"Aliquota03", "TotalDia", "0"},
+        {"Forma_Pagamento00", "TotalDia", "0"},
+    };
+    for (const Chave& c : chaves)
+        EXPECT_EQ(chave(c.secao, c.chave), c.valor) << c.secao << "/" << c.chave;
 }
 
 TEST_F(EmissaoNaoFiscal, PrinterThatStopsBeforeTheClosingLeavesTheSaleUnprintedAndTheStateFileConsistent)
