@@ -10,8 +10,8 @@
 // error, raised with its number, its name (NomeErro) and its circumstance; some operations recover
 // from particular errors by looking for the number or the name in that text.
 //
-// Two units: the protocol, activation, state and registers (VOZaECFFiscNET.cpp), and the fiscal
-// receipt (VOZaECFFiscNETCupom.cpp).
+// Three units: the protocol, activation, state and registers (VOZaECFFiscNET.cpp), the fiscal
+// receipt (VOZaECFFiscNETCupom.cpp) and the programmable tables (VOZaECFFiscNETTabelas.cpp).
 #include <VOZaECFClass.h>
 
 #include <Decimal.h>
@@ -199,6 +199,21 @@ public:
     TVOZaECFAliquota* AchaICMSAliquota(QString& AliquotaICMS) override;
     void FechaRelatorio() override;
 
+    // --- the tables --------------------------------------------------------------------------------
+
+    void CarregaAliquotas() override;
+    void LerTotaisAliquota() override;
+    void ProgramaAliquota(const plat::Decimal& Aliquota, QChar Tipo, const QString& Posicao) override;
+    void CarregaFormasPagamento() override;
+    void LerTotaisFormaPagamento() override;
+    void ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado, const QString& Posicao) override;
+    void CarregaComprovantesNaoFiscais() override;
+    void LerTotaisComprovanteNaoFiscal() override;
+    void ProgramaComprovanteNaoFiscal(QString& Descricao, const QString& Tipo, const QString& Posicao) override;
+    void CarregaRelatoriosGerenciais() override;
+    void LerTotaisRelatoriosGerenciais() override;
+    void ProgramaRelatorioGerencial(QString& Descricao, const QString& Posicao) override;
+
 protected:
     // The exchange of the command as it stands in FiscNETComando.
     void Enviar();
@@ -210,6 +225,9 @@ protected:
     // Counters as text, zero-filled to `Digitos` (a longer value is kept whole).
     QString Contador(const QString& Registro, int Digitos);
     bool Indicador(const QString& Nome, const char* Valor);
+    // The first index of an indexed day-total register ("TotalDiaMeioPagamento"), probed while
+    // the printer answers 11017 for an index it does not hold, up to index 99.
+    int ProcuraBase(const QString& Registro);
 
     QString fsNumVersao;
     QString fsNumECF;

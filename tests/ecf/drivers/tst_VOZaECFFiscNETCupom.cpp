@@ -251,6 +251,12 @@ TEST(FiscNETCupom, CodigosDeAliquota)
 {
     BancadaFiscNET b;
     b.ecf.ligar();
+    // The base looks the code up in the rate list: a printer with none programmed.
+    for (int c = 0; c <= 15; ++c)
+        b.ecf.roteiro(QStringLiteral("LeAliquota;CodAliquotaProgramavel=%1").arg(c),
+                      {FiscNETRoteirizado::erro(8050, "ErroCMDAliquotaNaoCarregada").constData()});
+    b.ecf.CarregaAliquotas();
+    b.ecf.enviados.clear();
     const struct {
         const char* codigo;
         const char* enviado;
