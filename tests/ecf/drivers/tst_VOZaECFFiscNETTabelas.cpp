@@ -1,11 +1,17 @@
 // The FiscNET tables on a scripted printer (FiscNETRoteirizado.h): every code asked for, the codes
 // not programmed skipped, a failure that discards the list and is raised, the letters of the type
 // and of the linked receipt, the probe of the indexed day totals (and its bound), and the
-// programming commands as they travel.
+// programming commands as they travel; then the tables through the component on the emulated
+// printer, programmed entries kept in its state file.
+#include "EmuladorFiscNET.h"
 #include "FalhaECF.h"
 #include "FiscNETRoteirizado.h"
 
+#include <VOZaECF.h>
+#include <VOZaECFDrivers.h>
 #include <VOZaECFTabelas.h>
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +222,64 @@ TEST(FiscNETTabelas, ProgramacaoComoViaja)
     ASSERT_EQ(b.ecf.Aliquotas()->Count(), 1);
     EXPECT_EQ((*b.ecf.Aliquotas())[0]->Indice, QStringLiteral("6"));
     EXPECT_EQ((*b.ecf.Aliquotas())[0]->Aliquota, D(12));
+}
+
+TEST(FiscNETTabelas, NoEmulador)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("fiscnet.estado"));
+    ecfteste::EstadoFiscalEmulado e;
+    e.relogio = QDateTime(QDate(2026, 12, 19), QTime(14, 0));
+    e.aliquotas[0] = {D(18), false};
+    e.aliquotas[1] = {D::deTexto(u"7.5"), true};
+    e.aliquotas[3] = {D(12), false};
+    e.totais[QStringLiteral("03")] = D::deTexto(u"44.10");
+    e.formasPagamento[-2] = {QStringLiteral("Dinheiro"), D(100), false};
+    e.formasPagamento[0] = {QStringLiteral("Cartao"), D(20), true};
+    e.formasPagamento[3] = {QStringLiteral("Ticket"), D::deTexto(u"3.25"), false};
+    e.naoFiscais[2] = {QStringLiteral("Sangria"), D(7), 2};
+    e.gravar(arquivo);
+    ecfteste::EmuladorFiscNET emu(9, arquivo);
+    RegistrarDriversECFFamilia2();
+    TVOZaECF ecf;
+    ecf.SetModelo(ecfFiscNET);
+    ecf.SetPorta(emu.porta());
+    ecf.Device()->LinhasModemAtivas = true;
+    ecf.SetTimeOut(1);
+    ecf.SetReTentar(false);
+    ecf.SetIntervaloAposComando(0);
+    ecf.Ativar();
+
+    ecf.LerTotaisAliquota();
+    const TVOZaECFAliquotas* a = ecf.Aliquotas();
+    ASSERT_EQ(a->Count(), 3);
+    EXPECT_EQ((*a)[1]->Tipo(), QLatin1Char('S'));
+    EXPECT_EQ((*a)[2]->Indice, QStringLiteral("3"));
+    EXPECT_EQ((*a)[2]->Total, D::deTexto(u"44.1"));
+    ecf.LerTotaisFormaPagamento();
+    const TVOZaECFFormasPagamento* f = ecf.FormasPagamento();
+    ASSERT_EQ(f->Count(), 3);
+    EXPECT_EQ((*f)[0]->Indice, QStringLiteral("-2"));
+    EXPECT_EQ((*f)[0]->Total, D(100));
+    EXPECT_TRUE((*f)[1]->PermiteVinculado);
+    EXPECT_EQ((*f)[1]->Total, D(20)) << "index 0 answered 11017: base 1";
+    EXPECT_EQ((*f)[2]->Total, D::deTexto(u"3.25"));
+    ecf.LerTotaisComprovanteNaoFiscal();
+    EXPECT_EQ((*ecf.ComprovantesNaoFiscais())[0]->Total, D(7));
+    EXPECT_EQ((*ecf.ComprovantesNaoFiscais())[0]->Contador, 2);
+
+    QString descricao = QStringLiteral("Conferencia");
+    ecf.ProgramaRelatoriosGerenciais(descricao, QString());
+    ecf.ProgramaAliquota(D(25), QLatin1Char('T'), QString());
+    EXPECT_EQ(ecf.Aliquotas()->Count(), 4);
+    EXPECT_EQ((*ecf.Aliquotas())[3]->Indice, QStringLiteral("2")) << "the first free code";
+    ecf.Desativar();
+    ecfteste::EstadoFiscalEmulado depois;
+    depois.carregar(arquivo);
+    EXPECT_EQ(depois.relatorios.value(0).descricao, QStringLiteral("Conferencia"));
+    EXPECT_EQ(depois.aliquotas.value(2).valor, D(25));
+    EXPECT_EQ(depois.aliquotas.size(), 4);
 }
 
 }  // namespace tst_fiscnet_tabelas
