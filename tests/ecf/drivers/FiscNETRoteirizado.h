@@ -33,6 +33,8 @@ public:
     }
     bool emPagamento() const { return fsEmPagamento; }
     void definirPAF(const QString& paf) { fsPAF = paf; }
+    void definirModelo(const QString& modelo) { fsModeloECF = modelo; }
+    void definirColunas(int colunas) { fpColunas = colunas; }
 
     // Replies of a command or register, in order (in place of any given before).
     void roteiro(const QString& chave, std::initializer_list<const char*> respostas)
@@ -41,6 +43,10 @@ public:
         f.clear();
         for (const char* r : respostas)
             f.push_back(QByteArray(r));
+    }
+    void roteiro(const QString& chave, const std::vector<QByteArray>& respostas)
+    {
+        m_roteiro[chave] = std::deque<QByteArray>(respostas.begin(), respostas.end());
     }
     // The error reply of code `codigo`, as the printer names it.
     static QByteArray erro(int codigo, const char* nome, const char* circunstancia = "recusado")
