@@ -9,6 +9,9 @@
 #include <VOZaECFTipos.h>
 #include <VOZaPosPrinterTipos.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using ecfteste::BancadaFiscNET;
@@ -209,6 +212,22 @@ TEST(FiscNETDocumentos, CorrigeEstadoReinicia)
     b.ecf.roteiro(QStringLiteral("ReinicializaEquipamento"), {FiscNETRoteirizado::erro(8000, "ErroCMDEstadoInvalido").constData()});
     b.ecf.CorrigeEstadoErro(false);
     EXPECT_EQ(b.ecf.comandos().back(), QByteArray("ReinicializaEquipamento;"));
+}
+
+TEST(FiscNETDocumentos, CMC7InteiroParaQuemPedeMascaradoNoLog)
+{
+    QTemporaryDir dir;
+    BancadaFiscNET b;
+    b.ecf.ligar();
+    const QString log = dir.filePath(QStringLiteral("ecf.log"));
+    b.ecf.SetArqLOG(log);
+    b.ecf.roteiro(QStringLiteral("LeTexto:CMC7Documento"), {"0;ValorTexto=\"<34191234<0012345678>123456789012:\""});
+    EXPECT_EQ(b.ecf.LeituraCMC7(), QByteArray("<34191234<0012345678>123456789012:"));
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray gravado = f.readAll();
+    EXPECT_TRUE(gravado.contains("ValorTexto=\"<********<**********>************:\"")) << gravado.toStdString();
+    EXPECT_FALSE(gravado.contains("34191234"));
 }
 
 }  // namespace tst_fiscnet_documentos
