@@ -177,6 +177,7 @@ EmuladorFiscNET::EmuladorFiscNET(int numeroCOM, const QString& arquivoEstado) : 
     instalar();
     instalarCupom();
     instalarTabelas();
+    instalarDocumentos();
     iniciar();
 }
 
@@ -1003,6 +1004,78 @@ void EmuladorFiscNET::instalarTabelas()
         RespostaFiscNET r;
         r.valores << bare("ValorInteiro", QByteArray::number(v));
         return r;
+    };
+}
+
+// --- reports, linked receipts, X and Z ------------------------------------------------------------------
+
+void EmuladorFiscNET::instalarDocumentos()
+{
+    const auto livre = [this] { return estadoFiscal() == 1; };
+    const auto ocupada = [] { return ErroFiscNET(8001, "ErroCMDEstadoInvalido", "Documento aberto"); };
+    m_tratadores["AbreGerencial"] = [this, livre, ocupada](const PedidoFiscNET& p) {
+        if (!livre())
+            return ocupada();
+        const int c = p.param("CodGerencial").toInt();
+        if (!estado().relatorios.contains(c))
+            return ErroFiscNET(8053, "ErroCMDGerencialNaoDefinido", "Relatorio nao definido");
+        ++estado().relatorios[c].contador;
+        definirInteiroOutro("Documento", 32);
+        estado().outros.insert(chave("Cupom.Texto"), QString());
+        return ok();
+    };
+    m_tratadores["AbreCreditoDebito"] = [this, livre, ocupada](const PedidoFiscNET& p) {
+        if (!livre())
+            return ocupada();
+        if (inteiroOutro("UltimoCupom") == 0 || p.param("COO").toInt() != inteiroOutro("UltimoCupom"))
+            return ErroFiscNET(8088, "ErroCMDCOOInvalido", "COO nao e do ultimo cupom");
+        QString v = outro(QStringLiteral("Vinculados"));
+        v += (v.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(estado().COO + 1);
+        estado().outros.insert(chave("Vinculados"), v);
+        definirInteiroOutro("Documento", 64);
+        definirInteiroOutro("CCDAberto", 1);
+        return ok();
+    };
+    // A report closes here; a linked receipt closes as the receipt's own closing does, then counts
+    // as a linked receipt (12) rather than a reversal.
+    const Tratador encerraComum = m_tratadores["EncerraDocumento"];
+    m_tratadores["EncerraDocumento"] = [this, encerraComum](const PedidoFiscNET& p) {
+        if (estadoFiscal() == 32) {
+            ++estado().COO;
+            ++estado().GNF;
+            definirInteiroOutro("Documento", 0);
+            definirInteiroOutro("TipoUltimoDoc", 15);
+            return ok();
+        }
+        const bool ccd = estadoFiscal() == 64 && inteiroOutro("CCDAberto") == 1;
+        const RespostaFiscNET r = encerraComum(p);
+        if (ccd && r.codigo == 0) {
+            definirInteiroOutro("CCDAberto", 0);
+            definirInteiroOutro("TipoUltimoDoc", 12);
+        }
+        return r;
+    };
+    m_tratadores["EmiteLeituraX"] = [this, livre, ocupada](const PedidoFiscNET&) {
+        if (!livre())
+            return ocupada();
+        ++estado().COO;
+        definirInteiroOutro("TipoUltimoDoc", 1);
+        return ok();
+    };
+    m_tratadores["EmiteReducaoZ"] = [this, livre, ocupada](const PedidoFiscNET&) {
+        if (!livre())
+            return ocupada();
+        EstadoFiscalEmulado& e = estado();
+        // The grand total already holds every closed receipt: the Z keeps it as it stands.
+        const D gt = e.grandeTotal;
+        e.reducaoZ(e.agora().date());
+        e.grandeTotal = gt;
+        for (auto& f : e.formasPagamento)
+            f.total = D();
+        for (auto& n : e.naoFiscais)
+            n.total = D();
+        definirInteiroOutro("TipoUltimoDoc", 2);
+        return ok();
     };
 }
 

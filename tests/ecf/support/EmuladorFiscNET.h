@@ -30,6 +30,9 @@
 // with the table's error name, "Define*" programs the code asked for or the first free one and
 // answers it. The indexed day totals ("TotalDiaMeioPagamento[NN]", "TotalDiaNaoFiscal[NN]",
 // "CON[NN]") start at index 1, the programmed entries in code order; index 0 is answered 11017.
+// Reports ("AbreGerencial", EstadoFiscal 32) and linked receipts ("AbreCreditoDebito" on the last
+// receipt's COO) close with "EncerraDocumento"; "EmiteLeituraX" and "EmiteReducaoZ" run on a free
+// printer, the Z with CRZ and COO up, the day totals to zero and the grand total kept.
 //
 // Scripted answers on a chosen command: an error code with its name and circumstance (the command
 // not run), success without running, silence, a letter in the sequence field, the reply cut before
@@ -150,6 +153,7 @@ private:
     void instalar();
     void instalarCupom();
     void instalarTabelas();
+    void instalarDocumentos();
     bool linhaCerta() const;
 
     // The registers as the state gives them; nullopt-like empty with ok false when unknown.
