@@ -316,6 +316,14 @@ QByteArray TVOZaECFFiscNET::EnviaComando_ECF(const QByteArray& cmd)
         // A reply to another command (a late one, after a lost reply) is no answer to this one.
         if (r.Cont() != c.Cont())
             throw EVOZaECFErro(QStringLiteral("Num.Identificação inválido"));
+        // The cheque's CMC-7 line reaches the caller whole and the log without its digits.
+        if (c.NomeComando() == QLatin1String("LeTexto") && c.Params().value(0).contains("\"CMC7Documento\"")) {
+            const qsizetype de = fpRespostaComando.indexOf("ValorTexto=");
+            const qsizetype ate = fpRespostaComando.lastIndexOf(';');
+            for (qsizetype i = de; de >= 0 && i < ate; ++i)
+                if (fpRespostaComando.at(i) >= '0' && fpRespostaComando.at(i) <= '9')
+                    fpRespostaComando[i] = '*';
+        }
         if (r.CodRetorno() > 0)
             erro = QStringLiteral("Erro: %1 - ").arg(r.CodRetorno()) + plat::AnsiParaTexto(r.Valor("NomeErro")) +
                    QLatin1Char('\n') + plat::AnsiParaTexto(r.Valor("Circunstancia"));

@@ -10,8 +10,9 @@
 // error, raised with its number, its name (NomeErro) and its circumstance; some operations recover
 // from particular errors by looking for the number or the name in that text.
 //
-// Two units: the protocol, activation, state and registers (VOZaECFFiscNET.cpp), and the fiscal
-// receipt (VOZaECFFiscNETCupom.cpp).
+// Four units: the protocol, activation, state and registers (VOZaECFFiscNET.cpp), the fiscal
+// receipt (VOZaECFFiscNETCupom.cpp), the programmable tables (VOZaECFFiscNETTabelas.cpp) and the
+// other documents and device functions (VOZaECFFiscNETDocumentos.cpp).
 #include <VOZaECFClass.h>
 
 #include <Decimal.h>
@@ -199,7 +200,58 @@ public:
     TVOZaECFAliquota* AchaICMSAliquota(QString& AliquotaICMS) override;
     void FechaRelatorio() override;
 
+    // --- the tables --------------------------------------------------------------------------------
+
+    void CarregaAliquotas() override;
+    void LerTotaisAliquota() override;
+    void ProgramaAliquota(const plat::Decimal& Aliquota, QChar Tipo, const QString& Posicao) override;
+    void CarregaFormasPagamento() override;
+    void LerTotaisFormaPagamento() override;
+    void ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado, const QString& Posicao) override;
+    void CarregaComprovantesNaoFiscais() override;
+    void LerTotaisComprovanteNaoFiscal() override;
+    void ProgramaComprovanteNaoFiscal(QString& Descricao, const QString& Tipo, const QString& Posicao) override;
+    void CarregaRelatoriosGerenciais() override;
+    void LerTotaisRelatoriosGerenciais() override;
+    void ProgramaRelatorioGerencial(QString& Descricao, const QString& Posicao) override;
+
+    // --- other documents and device functions -------------------------------------------------------
+
+    void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) override;
+    void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) override;
+    void NaoFiscalCompleto(const QString& CodCNF, const plat::Decimal& Valor, const QString& CodFormaPagto,
+                           const QByteArray& Obs, int IndiceBMP) override;
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                            const plat::Decimal& Valor) override;
+    void LinhaCupomVinculado(const QByteArray& Linha) override;
+    // Reversals of the last linked receipts, newest first: one, or (Todos) until the printer refuses
+    // a COO, at most 20 and never below COO 1. The number reversed.
+    int EstornaCCD(bool Todos) override;
+    void AbreRelatorioGerencial(int Indice) override;
+    // In blocks of at most 492 characters ending at a line feed, each with a time-out of a second
+    // for every four lines.
+    void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) override;
+    void LeituraX() override;
+    // A refusal 8092 of a Z sent with the time is sent once more without it.
+    void ReducaoZ(const QDateTime& DataHora) override;
+    void AbreGaveta() override;
+    void PulaLinhas(int NumLinhas) override;
+    void CortaPapel(bool CorteParcial) override;
+    using TVOZaECFClass::MudaHorarioVerao;
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool EHorarioVerao) override;
+    // No cheque printing: ImprimeCheque keeps the base's refusal.
+    void CancelaImpressaoCheque() override;
+    QByteArray LeituraCMC7() override;
+    void CorrigeEstadoErro(bool Reducao) override;
+    QByteArray TraduzirTag(const QByteArray& ATag) override;
+    QByteArray TraduzirTagBloco(const QByteArray& ATag, const QByteArray& Conteudo) override;
+
 protected:
+    // The linked receipts reversed in one go (before a cancellation, or all of them): a printer that
+    // never refuses still ends the loop.
+    static constexpr int MaxRodadasEstorno = 20;
+
     // The exchange of the command as it stands in FiscNETComando.
     void Enviar();
     // A date "dd/mm/yyyy" and a time "hh:nn:ss" of the printer; either unreadable raises
@@ -210,6 +262,9 @@ protected:
     // Counters as text, zero-filled to `Digitos` (a longer value is kept whole).
     QString Contador(const QString& Registro, int Digitos);
     bool Indicador(const QString& Nome, const char* Valor);
+    // The first index of an indexed day-total register ("TotalDiaMeioPagamento"), probed while
+    // the printer answers 11017 for an index it does not hold, up to index 99.
+    int ProcuraBase(const QString& Registro);
 
     QString fsNumVersao;
     QString fsNumECF;

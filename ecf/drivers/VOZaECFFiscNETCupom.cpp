@@ -11,10 +11,6 @@
 
 namespace fiscnet_cupom {
 
-// The linked receipts reversed before a cancellation is given up: a printer that refuses for ever
-// still ends the loop.
-constexpr int MaxRodadasEstorno = 20;
-
 bool Contem(const QString& mensagem, const char* texto)
 {
     return mensagem.contains(QLatin1String(texto));

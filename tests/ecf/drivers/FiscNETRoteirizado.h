@@ -2,7 +2,8 @@
 // A fixture of this folder's FiscNET tests: the driver whole, its exchange included, with only the
 // wire replaced: what it transmits is recorded as "name;parameters" (the sequence and the length
 // left out, so a case reads as the command table), and each reply comes from a script by command
-// ("PagaCupom") or by register ("LeInteiro:COO"): the code and the values as the printer writes them
+// ("PagaCupom"), by register ("LeInteiro:COO") or, for a table read, by the command whole
+// ("LeAliquota;CodAliquotaProgramavel=2"): the code and the values as the printer writes them
 // ("0;ValorInteiro=12", "8086;NomeErro=\"...\" Circunstancia=\"...\""). An entry's last reply stays for
 // the commands after it; a command without an entry is answered "0;". The port is a pseudo-terminal
 // that nobody answers, so the device opens as a serial line would.
@@ -32,6 +33,8 @@ public:
     }
     bool emPagamento() const { return fsEmPagamento; }
     void definirPAF(const QString& paf) { fsPAF = paf; }
+    void definirModelo(const QString& modelo) { fsModeloECF = modelo; }
+    void definirColunas(int colunas) { fpColunas = colunas; }
 
     // Replies of a command or register, in order (in place of any given before).
     void roteiro(const QString& chave, std::initializer_list<const char*> respostas)
@@ -40,6 +43,10 @@ public:
         f.clear();
         for (const char* r : respostas)
             f.push_back(QByteArray(r));
+    }
+    void roteiro(const QString& chave, const std::vector<QByteArray>& respostas)
+    {
+        m_roteiro[chave] = std::deque<QByteArray>(respostas.begin(), respostas.end());
     }
     // The error reply of code `codigo`, as the printer names it.
     static QByteArray erro(int codigo, const char* nome, const char* circunstancia = "recusado")
@@ -94,6 +101,9 @@ private:
         if (!nome.startsWith("Le"))
             return QString::fromLatin1(nome);
         const qsizetype a = enviado.indexOf('"', p);
+        // a table read asks by code: the command whole ("LeAliquota;CodAliquotaProgramavel=2")
+        if (a < 0)
+            return QString::fromLatin1(enviado);
         const qsizetype b = enviado.indexOf('"', a + 1);
         return QString::fromLatin1(nome + ':' + enviado.mid(a + 1, b - a - 1));
     }

@@ -251,6 +251,12 @@ TEST(FiscNETCupom, CodigosDeAliquota)
 {
     BancadaFiscNET b;
     b.ecf.ligar();
+    // The base looks the code up in the rate list: a printer with none programmed.
+    for (int c = 0; c <= 15; ++c)
+        b.ecf.roteiro(QStringLiteral("LeAliquota;CodAliquotaProgramavel=%1").arg(c),
+                      {FiscNETRoteirizado::erro(8050, "ErroCMDAliquotaNaoCarregada").constData()});
+    b.ecf.CarregaAliquotas();
+    b.ecf.enviados.clear();
     const struct {
         const char* codigo;
         const char* enviado;
@@ -357,6 +363,41 @@ TEST_F(ComponenteNoFiscNET, VendaInteira)
     EXPECT_EQ(nomes.count("AcresceItemFiscal"), 1);
     EXPECT_EQ(nomes.count("PagaCupom"), 2);
     EXPECT_EQ(nomes.count("EncerraDocumento"), 1);
+}
+
+TEST_F(ComponenteNoFiscNET, VinculadoRelatorioXEZ)
+{
+    venda();
+    ecf.EfetuaPagamento(QStringLiteral("01"), D(10));
+    ecf.EfetuaPagamento(QStringLiteral("02"), d(u"8.10"));
+    ecf.FechaCupom(QStringLiteral("OBRIGADO"));
+    ecf.AbreCupomVinculado(QStringLiteral("41"), QStringLiteral("02"), d(u"8.10"));
+    ecf.LinhaCupomVinculado(QByteArray("COMPROVANTE DE CARTAO"));
+    ecf.FechaRelatorio();
+    EXPECT_EQ(ecf.EstornaCCD(false), 1);
+    ecf.AbreRelatorioGerencial(0);
+    ecf.LinhaRelatorioGerencial(QByteArray("CONFERENCIA"), 0);
+    ecf.FechaRelatorio();
+    ecf.LeituraX();
+    // The printer refuses the computer's time once: the Z goes again on the printer's clock.
+    emu->falharComando("EmiteReducaoZ", ecfteste::FalhaFiscNET::erro(8092, "ErroCMDHoraInvalida"));
+    ecf.ReducaoZ(QDateTime(QDate(2026, 12, 19), QTime(14, 5)));
+    EXPECT_EQ(ecf.Estado(), estBloqueada) << "the day is closed";
+
+    const ecfteste::EstadoFiscalEmulado e = estado();
+    EXPECT_EQ(e.CRZ, 1);
+    EXPECT_EQ(e.COO, 46) << "receipt, linked receipt, reversal, report, X, Z";
+    EXPECT_EQ(e.grandeTotal, d(u"1018.10")) << "the Z keeps the grand total";
+    EXPECT_TRUE(e.totais.isEmpty());
+    EXPECT_EQ(e.relatorios.value(0).descricao, QStringLiteral("Relatorio Gerencial"));
+    EXPECT_EQ(e.relatorios.value(0).contador, 1);
+    QList<ecfteste::PedidoFiscNET> zs;
+    for (const ecfteste::PedidoFiscNET& p : emu->comandos())
+        if (p.nome == "EmiteReducaoZ")
+            zs << p;
+    ASSERT_EQ(zs.size(), 2);
+    EXPECT_EQ(zs[0].param("Hora"), QByteArray("14:05:00"));
+    EXPECT_FALSE(zs[1].tem("Hora"));
 }
 
 TEST_F(ComponenteNoFiscNET, FechamentoSemRespostaClaraCancelaOCupom)

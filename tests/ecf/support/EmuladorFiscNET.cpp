@@ -176,6 +176,8 @@ EmuladorFiscNET::EmuladorFiscNET(int numeroCOM, const QString& arquivoEstado) : 
 {
     instalar();
     instalarCupom();
+    instalarTabelas();
+    instalarDocumentos();
     iniciar();
 }
 
@@ -827,6 +829,252 @@ void EmuladorFiscNET::instalarCupom()
             l << QString::number(c);
         estado().outros.insert(chave("Vinculados"), l.join(QLatin1Char(',')));
         definirInteiroOutro("Documento", 64);
+        return ok();
+    };
+}
+
+// --- the tables ----------------------------------------------------------------------------------------
+
+namespace {
+
+// "TotalDiaNaoFiscal[05]" -> 5 for the register "TotalDiaNaoFiscal"; -1 for any other name.
+int indiceDe(const QByteArray& nome, const char* registro)
+{
+    const QByteArray prefixo = QByteArray(registro) + '[';
+    if (!nome.startsWith(prefixo) || !nome.endsWith(']'))
+        return -1;
+    bool okI = false;
+    const int i = nome.mid(prefixo.size(), nome.size() - prefixo.size() - 1).toInt(&okI);
+    return okI ? i : -1;
+}
+
+// The code a "Define*" asks for, or the first free one when it asks none (or -1).
+template <typename M>
+int codigoLivre(const PedidoFiscNET& p, const char* parametro, const M& tabela, int ultimo)
+{
+    if (p.tem(parametro) && p.param(parametro).toInt() >= 0)
+        return p.param(parametro).toInt();
+    for (int c = 0; c <= ultimo; ++c)
+        if (!tabela.contains(c))
+            return c;
+    return -1;
+}
+
+QByteArray textoDe(const QString& t)
+{
+    return t.toLatin1();
+}
+
+}  // namespace
+
+void EmuladorFiscNET::instalarTabelas()
+{
+    const auto naoProgramado = [](int codigo, const char* nome) {
+        return ErroFiscNET(codigo, nome, "Codigo nao programado");
+    };
+    m_tratadores["LeAliquota"] = [this, naoProgramado](const PedidoFiscNET& p) {
+        const int c = p.param("CodAliquotaProgramavel").toInt();
+        if (!estado().aliquotas.contains(c))
+            return naoProgramado(8050, "ErroCMDAliquotaNaoCarregada");
+        const EstadoFiscalEmulado::Aliquota& a = estado().aliquotas[c];
+        RespostaFiscNET r;
+        r.valores << bare("CodAliquotaProgramavel", QByteArray::number(c)) << bare("PercentualAliquota", dinheiro(a.valor))
+                  << bare("AliquotaICMS", a.iss ? "f" : "t");
+        return r;
+    };
+    m_tratadores["LeMeioPagamento"] = [this, naoProgramado](const PedidoFiscNET& p) {
+        const int c = p.param("CodMeioPagamentoProgram").toInt();
+        // -2, the cash method, is always there
+        if (c != -2 && !estado().formasPagamento.contains(c))
+            return naoProgramado(8051, "ErroCMDFormaPagamentoIndefinida");
+        const EstadoFiscalEmulado::FormaPagamento f = estado().formasPagamento.value(c, {QStringLiteral("Dinheiro"), {}, false});
+        RespostaFiscNET r;
+        r.valores << bare("CodMeioPagamentoProgram", QByteArray::number(c)) << textoV("NomeMeioPagamento", textoDe(f.descricao))
+                  << bare("PermiteVinculado", f.vinculado ? "t" : "f");
+        return r;
+    };
+    m_tratadores["LeNaoFiscal"] = [this, naoProgramado](const PedidoFiscNET& p) {
+        const int c = p.param("CodNaoFiscal").toInt();
+        if (!estado().naoFiscais.contains(c))
+            return naoProgramado(8052, "ErroCMDNaoFiscalIndefinido");
+        RespostaFiscNET r;
+        r.valores << bare("CodNaoFiscal", QByteArray::number(c))
+                  << textoV("NomeNaoFiscal", textoDe(estado().naoFiscais[c].descricao));
+        return r;
+    };
+    m_tratadores["LeGerencial"] = [this, naoProgramado](const PedidoFiscNET& p) {
+        const int c = p.param("CodGerencial").toInt();
+        if (!estado().relatorios.contains(c))
+            return naoProgramado(8053, "ErroCMDGerencialNaoDefinido");
+        RespostaFiscNET r;
+        r.valores << bare("CodGerencial", QByteArray::number(c)) << textoV("NomeGerencial", textoDe(estado().relatorios[c].descricao));
+        return r;
+    };
+
+    const auto cheia = [] { return ErroFiscNET(8054, "ErroCMDTabelaCheia", "Nao ha codigo livre"); };
+    m_tratadores["DefineAliquota"] = [this, cheia](const PedidoFiscNET& p) {
+        const int c = codigoLivre(p, "CodAliquotaProgramavel", estado().aliquotas, 15);
+        bool okV = false;
+        const D valor = numero(p.param("PercentualAliquota"), &okV);
+        if (!okV)
+            return ErroFiscNET(8020, "ErroCMDParametroInvalido", "Percentual invalido");
+        if (c < 0)
+            return cheia();
+        estado().aliquotas[c] = {valor, p.param("AliquotaICMS") == "f"};
+        RespostaFiscNET r;
+        r.valores << bare("CodAliquotaProgramavel", QByteArray::number(c));
+        return r;
+    };
+    m_tratadores["DefineMeioPagamento"] = [this, cheia](const PedidoFiscNET& p) {
+        const int c = codigoLivre(p, "CodMeioPagamentoProgram", estado().formasPagamento, 14);
+        if (c < 0)
+            return cheia();
+        estado().formasPagamento[c] = {QString::fromLatin1(p.param("NomeMeioPagamento")), {}, p.param("PermiteVinculado") == "t"};
+        RespostaFiscNET r;
+        r.valores << bare("CodMeioPagamentoProgram", QByteArray::number(c));
+        return r;
+    };
+    m_tratadores["DefineNaoFiscal"] = [this, cheia](const PedidoFiscNET& p) {
+        const int c = codigoLivre(p, "CodNaoFiscal", estado().naoFiscais, 14);
+        if (c < 0)
+            return cheia();
+        estado().naoFiscais[c] = {QString::fromLatin1(p.param("NomeNaoFiscal")), {}, 0};
+        estado().outros.insert(chave("NaoFiscal.Tipo.") + QString::number(c), QString::fromLatin1(p.param("TipoNaoFiscal")));
+        RespostaFiscNET r;
+        r.valores << bare("CodNaoFiscal", QByteArray::number(c));
+        return r;
+    };
+    m_tratadores["DefineGerencial"] = [this, cheia](const PedidoFiscNET& p) {
+        const int c = codigoLivre(p, "CodGerencial", estado().relatorios, 19);
+        if (c < 0)
+            return cheia();
+        estado().relatorios[c] = {QString::fromLatin1(p.param("NomeGerencial")), 0};
+        RespostaFiscNET r;
+        r.valores << bare("CodGerencial", QByteArray::number(c));
+        return r;
+    };
+
+    // The indexed day totals start at index 1 on this firmware: index 0 is answered 11017.
+    const Tratador moedaComum = m_tratadores["LeMoeda"];
+    m_tratadores["LeMoeda"] = [this, moedaComum](const PedidoFiscNET& p) {
+        const QByteArray nome = p.param("NomeDadoMonetario");
+        const int iPagamento = indiceDe(nome, "TotalDiaMeioPagamento");
+        const int iNaoFiscal = indiceDe(nome, "TotalDiaNaoFiscal");
+        const int i = qMax(iPagamento, iNaoFiscal);
+        if (m_definidos.count(nome) || (i < 0 && nome != "TotalDiaDinheiro" && !nome.startsWith("TotalDiaValorAliquota[")))
+            return moedaComum(p);
+        const EstadoFiscalEmulado& e = estado();
+        D total;
+        if (nome == "TotalDiaDinheiro") {
+            total = e.formasPagamento.value(-2).total;
+        } else if (i < 0) {
+            total = e.totais.value(QStringLiteral("%1").arg(indiceDe(nome, "TotalDiaValorAliquota"), 2, 10, QLatin1Char('0')));
+        } else if (i < m_baseTotais) {
+            return ErroFiscNET(11017, "ErroCMDIndiceInvalido", "Indice " + QByteArray::number(i) + " inexistente");
+        } else if (iPagamento >= 0) {
+            QList<int> codigos = e.formasPagamento.keys();
+            codigos.removeAll(-2);
+            const int k = i - m_baseTotais;
+            total = k < codigos.size() ? e.formasPagamento.value(codigos.at(k)).total : D();
+        } else {
+            const QList<int> codigos = e.naoFiscais.keys();
+            const int k = i - m_baseTotais;
+            total = k < codigos.size() ? e.naoFiscais.value(codigos.at(k)).total : D();
+        }
+        RespostaFiscNET r;
+        r.valores << bare("ValorMoeda", dinheiro(total));
+        return r;
+    };
+    const Tratador inteiroComum = m_tratadores["LeInteiro"];
+    m_tratadores["LeInteiro"] = [this, inteiroComum](const PedidoFiscNET& p) {
+        const QByteArray nome = p.param("NomeInteiro");
+        const int con = indiceDe(nome, "CON");
+        const int cer = indiceDe(nome, "CER");
+        if (m_definidos.count(nome) || (con < 0 && cer < 0))
+            return inteiroComum(p);
+        const EstadoFiscalEmulado& e = estado();
+        int v = 0;
+        if (cer >= 0) {
+            v = e.relatorios.value(cer).contador;
+        } else {
+            const QList<int> codigos = e.naoFiscais.keys();
+            const int k = con - m_baseTotais;
+            v = k >= 0 && k < codigos.size() ? e.naoFiscais.value(codigos.at(k)).contador : 0;
+        }
+        RespostaFiscNET r;
+        r.valores << bare("ValorInteiro", QByteArray::number(v));
+        return r;
+    };
+}
+
+// --- reports, linked receipts, X and Z ------------------------------------------------------------------
+
+void EmuladorFiscNET::instalarDocumentos()
+{
+    const auto livre = [this] { return estadoFiscal() == 1; };
+    const auto ocupada = [] { return ErroFiscNET(8001, "ErroCMDEstadoInvalido", "Documento aberto"); };
+    m_tratadores["AbreGerencial"] = [this, livre, ocupada](const PedidoFiscNET& p) {
+        if (!livre())
+            return ocupada();
+        const int c = p.param("CodGerencial").toInt();
+        if (!estado().relatorios.contains(c))
+            return ErroFiscNET(8053, "ErroCMDGerencialNaoDefinido", "Relatorio nao definido");
+        ++estado().relatorios[c].contador;
+        definirInteiroOutro("Documento", 32);
+        estado().outros.insert(chave("Cupom.Texto"), QString());
+        return ok();
+    };
+    m_tratadores["AbreCreditoDebito"] = [this, livre, ocupada](const PedidoFiscNET& p) {
+        if (!livre())
+            return ocupada();
+        if (inteiroOutro("UltimoCupom") == 0 || p.param("COO").toInt() != inteiroOutro("UltimoCupom"))
+            return ErroFiscNET(8088, "ErroCMDCOOInvalido", "COO nao e do ultimo cupom");
+        QString v = outro(QStringLiteral("Vinculados"));
+        v += (v.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(estado().COO + 1);
+        estado().outros.insert(chave("Vinculados"), v);
+        definirInteiroOutro("Documento", 64);
+        definirInteiroOutro("CCDAberto", 1);
+        return ok();
+    };
+    // A report closes here; a linked receipt closes as the receipt's own closing does, then counts
+    // as a linked receipt (12) rather than a reversal.
+    const Tratador encerraComum = m_tratadores["EncerraDocumento"];
+    m_tratadores["EncerraDocumento"] = [this, encerraComum](const PedidoFiscNET& p) {
+        if (estadoFiscal() == 32) {
+            ++estado().COO;
+            ++estado().GNF;
+            definirInteiroOutro("Documento", 0);
+            definirInteiroOutro("TipoUltimoDoc", 15);
+            return ok();
+        }
+        const bool ccd = estadoFiscal() == 64 && inteiroOutro("CCDAberto") == 1;
+        const RespostaFiscNET r = encerraComum(p);
+        if (ccd && r.codigo == 0) {
+            definirInteiroOutro("CCDAberto", 0);
+            definirInteiroOutro("TipoUltimoDoc", 12);
+        }
+        return r;
+    };
+    m_tratadores["EmiteLeituraX"] = [this, livre, ocupada](const PedidoFiscNET&) {
+        if (!livre())
+            return ocupada();
+        ++estado().COO;
+        definirInteiroOutro("TipoUltimoDoc", 1);
+        return ok();
+    };
+    m_tratadores["EmiteReducaoZ"] = [this, livre, ocupada](const PedidoFiscNET&) {
+        if (!livre())
+            return ocupada();
+        EstadoFiscalEmulado& e = estado();
+        // The grand total already holds every closed receipt: the Z keeps it as it stands.
+        const D gt = e.grandeTotal;
+        e.reducaoZ(e.agora().date());
+        e.grandeTotal = gt;
+        for (auto& f : e.formasPagamento)
+            f.total = D();
+        for (auto& n : e.naoFiscais)
+            n.total = D();
+        definirInteiroOutro("TipoUltimoDoc", 2);
         return ok();
     };
 }

@@ -25,6 +25,15 @@
 // open receipt, the linked receipts, the text register "TextoLivre") lives in the state file, under
 // "FiscNET." for what only this printer keeps, saved after every command.
 //
+// The tables by the printer's own codes (the state's keys): rates 0-15, payment methods 0-14 with
+// the cash method -2 always present, vouchers 0-14, reports 0-19; a code not programmed is answered
+// with the table's error name, "Define*" programs the code asked for or the first free one and
+// answers it. The indexed day totals ("TotalDiaMeioPagamento[NN]", "TotalDiaNaoFiscal[NN]",
+// "CON[NN]") start at index 1, the programmed entries in code order; index 0 is answered 11017.
+// Reports ("AbreGerencial", EstadoFiscal 32) and linked receipts ("AbreCreditoDebito" on the last
+// receipt's COO) close with "EncerraDocumento"; "EmiteLeituraX" and "EmiteReducaoZ" run on a free
+// printer, the Z with CRZ and COO up, the day totals to zero and the grand total kept.
+//
 // Scripted answers on a chosen command: an error code with its name and circumstance (the command
 // not run), success without running, silence, a letter in the sequence field, the reply cut before
 // its "}". The harness's own script (roteirizar, by command name), its paper (out: every printing
@@ -143,6 +152,8 @@ private:
     RespostaFiscNET executar(const PedidoFiscNET& p);
     void instalar();
     void instalarCupom();
+    void instalarTabelas();
+    void instalarDocumentos();
     bool linhaCerta() const;
 
     // The registers as the state gives them; nullopt-like empty with ok false when unknown.
@@ -168,6 +179,7 @@ private:
     qint64 m_ociosoDesde = 0;
     QList<PedidoFiscNET> m_comandos;
     QList<QByteArray> m_quadros;
+    int m_baseTotais = 1;
 };
 
 // A reply's error values: NomeErro and Circunstancia.
