@@ -7,6 +7,7 @@
 
 #include <EmuladorDataRegis.h>
 
+#include <GeradorECF.h>
 #include <VOZaDevice.h>
 
 namespace {
