@@ -16,8 +16,9 @@
 // beside the program (or NomeArqINI), written after each step, so a sale interrupted by a restart
 // goes on where it stopped.
 //
-// Two units: the link, status, identification, counters and tables (VOZaECFDataRegis.cpp), and
-// the receipt with the state file (VOZaECFDataRegisCupom.cpp).
+// Three units: the link, status, identification, counters and tables (VOZaECFDataRegis.cpp), the
+// receipt with the state file (VOZaECFDataRegisCupom.cpp), and the other documents, summer time,
+// the operator, the fiscal-memory readings and cheques (VOZaECFDataRegisDocumentos.cpp).
 #include <VOZaECFClass.h>
 
 #include <QByteArray>
@@ -49,9 +50,13 @@ public:
     bool VerificaFimImpressao(QDateTime& TempoLimite) override;
     void Ativar() override;
 
-    QStringList& ModelosCheque() { return fsModelosCheque; }
+    // The bank table, one line a bank: its number (3), name (24) and cheque model (20); loaded
+    // first when empty, from ArqPrgBcoTXT, else "prgbco.txt" in the program's folder, else the
+    // built-in rows.
+    const QStringList& ModelosCheque();
     QString ArqPrgBcoTXT() const { return fsArqPrgBcoTXT; }
-    void SetArqPrgBcoTXT(const QString& v) { fsArqPrgBcoTXT = v; }
+    // Reloads the table at once: a file that does not exist raises and is forgotten.
+    void SetArqPrgBcoTXT(const QString& v);
     QString NomeArqINI() const { return fsNomeArqINI; }
     void SetNomeArqINI(const QString& v) { fsNomeArqINI = v; }
     // The state file in use (set by Ativar).
@@ -121,6 +126,54 @@ public:
     plat::Decimal GetTotalPago() override;
     int GetNumUltItem() override;
 
+    // --- the other documents ------------------------------------------------------------------------
+
+    void LeituraX() override;
+    void LeituraXSerial(QStringList& Linhas) override;
+    void ReducaoZ(const QDateTime& DataHora) override;
+    void AbreGaveta() override;
+    void AbreRelatorioGerencial(int Indice) override;
+    void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) override;
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                            const plat::Decimal& Valor) override;
+    void LinhaCupomVinculado(const QByteArray& Linha) override;
+    // Only on a report or linked receipt left open: "k", or "K" when the printer refuses it.
+    void FechaRelatorio() override;
+    void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) override;
+    void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) override;
+    void SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape) override;
+    void EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const plat::Decimal& Valor,
+                                  const QByteArray& Observacao, bool ImprimeVinculado) override;
+    void FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP) override;
+    void CancelaNaoFiscal() override;
+    void NaoFiscalCompleto(const QString& CodCNF, const plat::Decimal& Valor, const QString& CodFormaPagto,
+                           const QByteArray& Obs, int IndiceBMP) override;
+
+    bool GetHorarioVerao() override;
+    // Refused (EVOZaECFErro) from 00:00 to 01:00 into summer time and before 23:00 out of it.
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool EHorarioVerao) override;
+
+    // The operator code the printer keeps.
+    qint64 GetOperador();
+    void SetOperador(qint64 Codigo);
+    // The digits of Nome as the operator code; a name without digits changes nothing.
+    void IdentificaOperador(const QString& Nome) override;
+
+    void LeituraMemoriaFiscal(const QDateTime& DataInicial, const QDateTime& DataFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+
+    void ImprimeCheque(const QString& Banco, const plat::Decimal& Valor, const QString& Favorecido,
+                       const QString& Cidade, const QDateTime& Data, const QString& Observacao) override;
+    void CancelaImpressaoCheque() override;
+    bool GetChequePronto() override;
+    // The cheque model of a bank, empty when the table has none.
+    QString AchaModeloBanco(const QString& Banco);
+
     // The open receipt as kept here.
     const QStringList& ItensCupom() const { return fsItensCupom; }
     plat::Decimal DescontoAcrescimoPendente() const { return fsDescontoAcrescimo; }
@@ -137,6 +190,9 @@ private:
     plat::Decimal valor(const QByteArray& cmd, int a, int b);
     void ImprimeMensagemRodape(const QString& Mensagem);
     void GravaArqINI();
+    // Items, what was paid and the pending adjustment gone, and the state file written.
+    void LimpaEstadoCupom();
+    void CarregaModelosCheque();
     void LeArqINI();
 
     QString fsNumVersao;

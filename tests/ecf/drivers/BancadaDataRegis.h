@@ -37,16 +37,21 @@ struct BancadaDataRegis {
         plat::DefinirPastaPrograma(QString());
     }
 
-    // A driver object of its own, as after a restart of the program (the previous one is gone).
-    void novoDriver()
+    // A driver object of its own, as after a restart of the program (the previous one is gone);
+    // of a test's subclass when it names one.
+    template <class Driver = TVOZaECFDataRegis>
+    Driver* novoDriver()
     {
         ecf.reset();
-        ecf = std::make_unique<TVOZaECFDataRegis>(&dono);
+        auto novo = std::make_unique<Driver>(&dono);
+        Driver* r = novo.get();
+        ecf = std::move(novo);
         dono.driver = ecf.get();
         dono.device()->LinhasModemAtivas = true;
         ecf->SetTimeOut(1);
         ecf->SetRetentar(false);
         ecf->SetArqLOG(pasta.filePath(QStringLiteral("ecf.log")));
+        return r;
     }
     QByteArray log() const
     {

@@ -61,8 +61,8 @@ TEST(EmuladorDataRegis, QuadroComSomaErradaFicaSemResposta)
 {
     EmuladorDataRegis emu(5);
     PontaECF p(emu.caminho());
-    // "N" is no command of the printer: refused, and "R" then reports I once.
-    p.enviar(QByteArray::fromHex("FE014E004E"));
+    // "Y" is no command of the printer ("N" opens the drawer): refused, and "R" then reports I once.
+    p.enviar(QByteArray::fromHex("FE01590059"));
     EXPECT_BYTES(ateCR(p), "\x06\r");
     // Noise, then a frame whose check is one off: nothing comes back.
     p.enviar(QByteArray("\x13\x99") + QByteArray::fromHex("FE0252000053"));

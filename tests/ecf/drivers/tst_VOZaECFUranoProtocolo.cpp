@@ -22,6 +22,7 @@ using ecfteste::falhaDe;
 using ecfteste::FalhaECF;
 using ecfteste::s;
 using Roteiro = ecfteste::EmuladorECF::RespostaRoteiro;
+using ecfteste::s;
 
 const FalhaECF nenhuma{};
 const FalhaECF semResposta{QStringLiteral("EVOZaECFTimeOut"), QStringLiteral("Impressora Urano não está respondendo")};

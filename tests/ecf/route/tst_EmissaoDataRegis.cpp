@@ -1,11 +1,13 @@
 // The ECF route on the emulated DataRegis printer (firmware 05): the terminal's fiscal printer set to
 // the DataRegis model on the emulator's port. A sale with taxed, exempt, non-taxed and substituted
 // items, a discount and two payments is printed and recorded; the printer's fiscal memory shows it
-// once. A garbled answer to the last payment leaves the sale not recorded as printed.
+// once. A garbled answer to the last payment leaves the sale not recorded as printed. X, a managerial
+// report and Z through the component.
 #include "FixtureECF.h"
 
 #include <EmuladorDataRegis.h>
 
+#include <GeradorECF.h>
 #include <VOZaDevice.h>
 
 namespace {
@@ -117,6 +119,35 @@ TEST_F(EmissaoDataRegis, RespostaIlegivelAoUltimoPagamentoNaoRegistraAVenda)
     EXPECT_FALSE(dr->cupom().aberto);
     EXPECT_EQ(e.cancelamentos, d("10.00"));
     EXPECT_EQ(e.totais.value(QStringLiteral("00")), d("0"));
+}
+
+// The fiscal menu's documents through the component: X, a managerial report and the Z, which
+// closes the day in the printer's fiscal memory (CRZ up, the day's totals zero, the grand total
+// kept).
+TEST_F(EmissaoDataRegis, XRelatorioEZPeloComponente)
+{
+    criarVenda(1, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    ASSERT_EQ(emitir(1), "true");
+    const auto antes = memoria();
+    ASSERT_EQ(antes.vendaBruta, d("10.00"));
+    dr->limparComandos();
+    {
+        GerarECF g;
+        g.FVOZaECF->LeituraX();
+        g.FVOZaECF->RelatorioGerencial({QStringLiteral("FECHAMENTO DO CAIXA")});
+        g.FVOZaECF->ReducaoZ();
+    }
+    QList<QByteArray> documentos;
+    for (const QByteArray& c : dr->comandos())
+        if (c == "G" || c == "H" || c == "k" || c.startsWith("j00"))
+            documentos << (c.startsWith("j00") ? c.left(3) + c.mid(3).trimmed() : c);
+    EXPECT_EQ(documentos, (QList<QByteArray>{"G", "j00", "j00FECHAMENTO DO CAIXA", "k", "H"}));
+    const auto e = memoria();
+    EXPECT_EQ(e.CRZ, antes.CRZ + 1);
+    EXPECT_EQ(e.grandeTotal, antes.grandeTotal);
+    EXPECT_TRUE(e.totais.isEmpty());
+    EXPECT_EQ(e.vendaBruta, d("0"));
+    EXPECT_EQ(e.formasPagamento.value(2).total, d("0"));
 }
 
 }  // namespace

@@ -143,6 +143,49 @@ EmuladorDataRegis::Cupom EmuladorDataRegis::cupom() const
     return m_cupom;
 }
 
+void EmuladorDataRegis::recusarK(bool recusar)
+{
+    std::lock_guard trava(m_mutex);
+    m_recusarK = recusar;
+}
+
+QList<QByteArray> EmuladorDataRegis::linhasDocumento() const
+{
+    std::lock_guard trava(m_mutex);
+    return m_linhasDocumento;
+}
+
+QList<QByteArray> EmuladorDataRegis::leiturasMF() const
+{
+    std::lock_guard trava(m_mutex);
+    return m_leiturasMF;
+}
+
+QByteArray EmuladorDataRegis::cheque() const
+{
+    std::lock_guard trava(m_mutex);
+    return m_cheque;
+}
+
+bool EmuladorDataRegis::horarioVerao() const
+{
+    std::lock_guard trava(m_mutex);
+    return m_verao;
+}
+
+void EmuladorDataRegis::definirHorarioVerao(bool verao)
+{
+    std::lock_guard trava(m_mutex);
+    m_verao = verao;
+    gravar();
+}
+
+QByteArray EmuladorDataRegis::operador() const
+{
+    std::lock_guard trava(m_mutex);
+    return m_operador;
+}
+
 // --- the line ------------------------------------------------------------------------------------
 
 void EmuladorDataRegis::aoReceber(const QByteArray& bytes)
@@ -200,8 +243,13 @@ void EmuladorDataRegis::proximoRegistro()
 
 bool EmuladorDataRegis::imprime(const QByteArray& c)
 {
-    static const char imprimem[] = "AavwbSDcF";
-    return !c.isEmpty() && QByteArray(imprimem).contains(c.at(0));
+    static const char imprimem[] = "AavwbSDcFjJ";
+    if (c.isEmpty())
+        return false;
+    for (const char* x : {"GNS", "G", "HN", "H", "k", "K", "TA", "TD"})
+        if (c == x)
+            return true;
+    return QByteArray(imprimem).contains(c.at(0)) || c.startsWith("IN") || c.startsWith("iN") || c.startsWith("UA");
 }
 
 void EmuladorDataRegis::atender(quint8 seq, const QByteArray& comando)
@@ -285,8 +333,41 @@ QByteArray EmuladorDataRegis::executar(const QByteArray& c, bool& dados)
     // Version 04 has the counters of the newer ones too.
     if (c == "o")
         return m_familia != Familia::V03 ? com(contadores(c)) : recusa('I');
-    if (c == "GSN")
-        return antiga() ? com(totaisTaxas()) : recusa('I');
+    if (c == "GSN") {
+        if (antiga())
+            return com(totaisTaxas());
+        const EstadoFiscalEmulado& e = estado();
+        return com("LEITURA X\n" "CRZ " + drNum(e.CRZ, 4) + "\n" "COO " + drNum(e.COO, 6) + "\n" "GT " +
+                   drCentavos(e.grandeTotal, 16) + "\n");
+    }
+    if (c == "GNS" || c == "G")
+        return (c == "GNS") == antiga() ? QByteArray() : recusa('I');
+    if (c == "HN" || c == "H")
+        return (c == "HN") == antiga() ? reducao() : recusa('I');
+    if (c == "N")
+        return {};
+    if (c == "TA" || c == "TD") {
+        if ((c == "TA") == m_verao)
+            return recusa('I');
+        m_verao = c == "TA";
+        return {};
+    }
+    if (cmd == 'O') {
+        if (c.size() != (antiga() ? 7 : 11) || !SoDigitos(c.mid(1)))
+            return recusa('i');
+        m_operador = c.mid(1);
+        return {};
+    }
+    if (c.startsWith("IN") || c.startsWith("IS") || c.startsWith("iN"))
+        return leituraMF(c, dados);
+    if (c.startsWith("UA")) {
+        if (c.size() != 112 || !SoDigitos(c.mid(2, 34)) || !SoDigitos(c.right(6)))
+            return recusa('i');
+        m_cheque = c;
+        return {};
+    }
+    if (cmd == 'j' || cmd == 'J' || cmd == 'k' || cmd == 'K')
+        return documento(c);
     if (c == "Q" || c == "p")
         return (c == "Q") == antiga() ? com(taxas()) : recusa('I');
     if (c == "f" || c == "L")
@@ -335,6 +416,13 @@ QByteArray EmuladorDataRegis::executar(const QByteArray& c, bool& dados)
         return recusa('R');
     switch (cmd) {
     case 'A':
+        if (c.size() == 60 || c.size() == 100) {
+            const QByteArray cauda = c.right(23);
+            if (SoDigitos(cauda.left(2)) && cauda.left(2).toInt() >= 90 && cauda.mid(2, 6) == "001000" &&
+                cauda.right(6) == "000000")
+                return itemNaoFiscal(c);
+        }
+        return vender(c);
     case 'a':
     case 'v':
     case 'w': return vender(c);
@@ -354,6 +442,10 @@ QByteArray EmuladorDataRegis::status()
         letra = 'X';
     else if (m_cupom.aberto)
         letra = m_cupom.pago.ehZero() ? 'V' : 'F';
+    else if (m_documento)
+        letra = 'R';
+    else if (m_nfAberto)
+        letra = 'I';
     else if (estado().zPendente(estado().agora().date()))
         letra = 'O';
     QByteArray r = QByteArray(1, letra) + (papel() == Papel::Normal ? 'S' : 'N') + "SNS" + m_condicao + "  ";
@@ -367,7 +459,7 @@ QByteArray EmuladorDataRegis::identificacao()
     if (antiga())
         return drCampos(180, {{1, versao()}, {7, m_numECF.leftJustified(3, ' ', true)},
                               {14, m_serie.leftJustified(6, ' ', true)}, {141, cnpj}, {161, ie}});
-    return drCampos(233, {{15, m_numECF.leftJustified(3, ' ', true)}, {32, m_serie.leftJustified(7, ' ', true)},
+    return drCampos(233, {{15, m_numECF.leftJustified(3, ' ', true)}, {22, m_operador.rightJustified(10, '0')}, {32, m_serie.leftJustified(7, ' ', true)},
                           {39, versao()}, {195, cnpj}, {215, ie}});
 }
 
@@ -376,15 +468,18 @@ QByteArray EmuladorDataRegis::data()
     EstadoFiscalEmulado& e = estado();
     const QByteArray momento = e.agora().toString(QStringLiteral("dd/MM/yy HH:mm")).toLatin1();
     if (antiga())
-        return momento + " " + drNum(e.COO, 6);
-    return momento + drNum(e.COO, 6) + drCentavos(e.grandeTotal, 16);
+        return momento + (m_verao ? "V" : " ") + drNum(e.COO, 6);
+    QByteArray r = momento + drNum(e.COO, 6) + drCentavos(e.grandeTotal, 16);
+    if (m_verao)
+        r[8] = 'V';
+    return r;
 }
 
 QByteArray EmuladorDataRegis::contadores(const QByteArray& c)
 {
     EstadoFiscalEmulado& e = estado();
     if (c == "gSN")
-        return drCampos(205, {{88, drNum(e.CRZ, 6)}, {94, drNum(e.COO + 1, 6)}, {118, drCentavos(e.grandeTotal, 16)},
+        return drCampos(205, {{8, m_operador.rightJustified(6, '0')}, {88, drNum(e.CRZ, 6)}, {94, drNum(e.COO + 1, 6)}, {118, drCentavos(e.grandeTotal, 16)},
                               {150, drCentavos(e.vendaBruta)}, {164, drCentavos(e.cancelamentos)},
                               {178, drCentavos(e.acrescimos)}, {192, drCentavos(e.descontos)}});
     if (c == "o")
@@ -531,7 +626,8 @@ QByteArray EmuladorDataRegis::cancelarItem(const QByteArray& c)
 
 QByteArray EmuladorDataRegis::pagar(const QByteArray& c)
 {
-    if (!m_cupom.aberto) {
+    const bool naoFiscal = !m_cupom.aberto && m_nfAberto && c.at(0) == 'D';
+    if (!m_cupom.aberto && !naoFiscal) {
         m_condicao = 'N';
         return {};
     }
@@ -557,8 +653,14 @@ QByteArray EmuladorDataRegis::pagar(const QByteArray& c)
         (c.back() == 'A' ? estado().acrescimos : estado().descontos) += a;
     }
     const Decimal v = Decimal::deMantissa(valor.toLongLong(), 2);
-    m_cupom.pago += v;
     estado().formasPagamento[forma.toInt() + 1].total += v;
+    if (naoFiscal) {
+        m_nfPago += v;
+        if (m_nfPago >= m_nfTotal)
+            m_nfAberto = false;
+        return {};
+    }
+    m_cupom.pago += v;
     if (m_cupom.total() <= m_cupom.pago) {
         // Paid in full: the printer closes the receipt itself.
         m_ultimo = m_cupom;
@@ -583,6 +685,117 @@ QByteArray EmuladorDataRegis::cancelar()
     lancar(m_ultimo, -1);
     estado().COO += 1;
     m_ultimoCancelavel = false;
+    return {};
+}
+
+// "j"/"J" open a report or linked receipt, or carry its next line; "k"/"K" close it.
+QByteArray EmuladorDataRegis::documento(const QByteArray& c)
+{
+    const char tipo = c.at(0);
+    if (tipo == 'k' || tipo == 'K') {
+        if (!m_documento || (tipo == 'k' && m_recusarK)) {
+            m_condicao = m_documento ? 'I' : 'N';
+            return {};
+        }
+        m_documento = 0;
+        return {};
+    }
+    const int prefixo = antiga() ? 1 : 3;
+    if (!antiga() && !c.startsWith(QByteArray(1, tipo) + "00") && (m_documento || tipo == 'j')) {
+        m_condicao = 'i';
+        return {};
+    }
+    if (m_documento) {
+        if (m_documento != tipo) {
+            m_condicao = 'N';
+            return {};
+        }
+        m_linhasDocumento << c.mid(prefixo);
+        return {};
+    }
+    if (m_cupom.aberto || m_nfAberto) {
+        m_condicao = 'N';
+        return {};
+    }
+    // The opening: blanks after the prefix, a linked receipt's index of two digits with them.
+    const int indice = tipo == 'J' ? 2 : 0;
+    const QByteArray brancos = c.mid(tipo == 'J' ? 1 + indice : prefixo);
+    if (brancos.isEmpty() || brancos.count(' ') != brancos.size() ||
+        (tipo == 'J' && (!SoDigitos(c.mid(1, 2)) || brancos.size() != (antiga() ? 38 : 40)))) {
+        m_condicao = 'i';
+        return {};
+    }
+    if (tipo == 'J' && antiga() && !estado().formasPagamento.contains(c.mid(1, 2).toInt() + 1)) {
+        m_condicao = 'n';
+        return {};
+    }
+    m_documento = tipo;
+    m_linhasDocumento.clear();
+    estado().COO += 1;
+    return {};
+}
+
+QByteArray EmuladorDataRegis::itemNaoFiscal(const QByteArray& c)
+{
+    if (m_cupom.aberto || m_documento || (m_nfAberto && !m_nfPago.ehZero())) {
+        m_condicao = 'N';
+        return {};
+    }
+    const QByteArray cauda = c.right(23);
+    const QList<int> posicoes = estado().naoFiscais.keys();
+    const int n = cauda.left(2).toInt() - 90;
+    if (n >= posicoes.size() || !SoDigitos(cauda.mid(8, 9))) {
+        m_condicao = 'n';
+        return {};
+    }
+    if (!m_nfAberto) {
+        m_nfAberto = true;
+        m_nfTotal = m_nfPago = Decimal();
+        estado().COO += 1;
+        estado().GNF += 1;
+    }
+    const Decimal v = Decimal::deMantissa(cauda.mid(8, 9).toLongLong(), 2);
+    m_nfTotal += v;
+    auto& nf = estado().naoFiscais[posicoes[n]];
+    nf.total += v;
+    nf.contador += 1;
+    return {};
+}
+
+// "IN" and "IS" by dates (ddmmyy twice), "iN" by reductions (four digits twice).
+QByteArray EmuladorDataRegis::leituraMF(const QByteArray& c, bool& dados)
+{
+    const bool reducoes = c.startsWith("iN");
+    if (!reducoes && antiga()) {
+        m_condicao = 'I';
+        return {};
+    }
+    if (c.size() != (reducoes ? 10 : 14) || !SoDigitos(c.mid(2))) {
+        m_condicao = 'i';
+        return {};
+    }
+    m_leiturasMF << c;
+    if (!c.startsWith("IS"))
+        return {};
+    dados = true;
+    return "LEITURA DA MEMORIA FISCAL\n" "DE " + c.mid(2, 6) + " A " + c.mid(8, 6) + "\n" "CRZ " + drNum(estado().CRZ, 4) + "\n";
+}
+
+// The day closed: its totals and the payment and voucher totals zero, CRZ and COO up, the grand
+// total as it stands (each item went into it when sold).
+QByteArray EmuladorDataRegis::reducao()
+{
+    EstadoFiscalEmulado& e = estado();
+    e.totais.clear();
+    for (auto& f : e.formasPagamento)
+        f.total = Decimal();
+    for (auto& nf : e.naoFiscais)
+        nf.total = Decimal();
+    e.reducaoZ(e.agora().date());
+    m_cupom = Cupom{};
+    m_ultimoCancelavel = false;
+    m_nfAberto = false;
+    m_documento = 0;
     return {};
 }
 
@@ -647,6 +860,8 @@ void EmuladorDataRegis::carregar()
     m_cupom = lerCupom("Cupom");
     m_ultimo = lerCupom("Ultimo");
     m_ultimoCancelavel = o.value(drChave("UltimoCancelavel")) == QLatin1String("1");
+    m_verao = o.value(drChave("HorarioVerao")) == QLatin1String("1");
+    m_operador = o.value(drChave("Operador"), QStringLiteral("0")).toLatin1();
     gravar();
 }
 
@@ -665,6 +880,8 @@ void EmuladorDataRegis::gravar()
     o.insert(drChave("Taxas"), taxas.join(QLatin1Char(',')));
     o.insert(drChave("Unidades"), unidades.join(QLatin1Char(',')));
     o.insert(drChave("UltimoCancelavel"), m_ultimoCancelavel ? QStringLiteral("1") : QStringLiteral("0"));
+    o.insert(drChave("HorarioVerao"), m_verao ? QStringLiteral("1") : QStringLiteral("0"));
+    o.insert(drChave("Operador"), QString::fromLatin1(m_operador));
     const auto gravarCupom = [&o](const char* nome, const Cupom& c) {
         const QString base = drChave(nome);
         for (auto it = o.begin(); it != o.end();)

@@ -41,6 +41,19 @@
 // open receipt, or the last one. Each item's total (truncated to the cent, or rounded on a
 // three-decimal price) less or plus its percentage goes to its rate and the gross sales.
 //
+// The other documents: "GNS" (03/04) and "G" print the X reading, "HN" (03/04) and "H" the Z
+// reduction (CRZ and COO up, the day's totals and the payment totals zero, the grand total kept),
+// "GSN" on the newer ones returns the X reading as text. "j" (03/04) or "j00" with blanks opens
+// the managerial report, "J" with a payment index (03/04) or a voucher index and blanks the linked
+// receipt; further "j…"/"J…" are its lines (kept in linhasDocumento()); "k" (refused on demand) or
+// "K" closes it. An "A" whose code is 90-99 with quantity 001000 and 000000 at its end is an item
+// of a non-fiscal receipt (the voucher of that place in "W"), paid by "D". "d" carries V at
+// character 15 (03/04) or 9 while on summer time; "TA" enters it, "TD" leaves it. "O" sets the
+// operator (six digits on 03/04, ten on the others), read back in "gSN" at 8-13 or "l" at 22-31.
+// "IN" (dates, not on 03/04), "iN" (reductions) print the fiscal-memory reading, "IS" returns it as
+// text; each is kept in leiturasMF(). "UA" prints a cheque (model 20, value 14, payee 50, city 20,
+// date 6), the last one in cheque(); "N" opens the drawer.
+//
 // The fiscal memory is the state file: EstadoFiscalEmulado's lines, and under "DataRegis." the
 // family, printer number, serial, rates, the open receipt and whether the last one may be
 // cancelled; saved after every command.
@@ -88,6 +101,17 @@ public:
     };
     Cupom cupom() const;
 
+    // "k" refused (condition I) while set.
+    void recusarK(bool recusar);
+    // The lines of the report or linked receipt open or last closed, as sent (prefix cut).
+    QList<QByteArray> linhasDocumento() const;
+    // The fiscal-memory readings and the last cheque, as the commands came.
+    QList<QByteArray> leiturasMF() const;
+    QByteArray cheque() const;
+    bool horarioVerao() const;
+    void definirHorarioVerao(bool verao);
+    QByteArray operador() const;
+
 protected:
     void aoReceber(const QByteArray& bytes) override;
     void aoOcioso() override;
@@ -117,6 +141,10 @@ private:
     QByteArray cancelarItem(const QByteArray& c);
     QByteArray pagar(const QByteArray& c);
     QByteArray cancelar();
+    QByteArray documento(const QByteArray& c);
+    QByteArray itemNaoFiscal(const QByteArray& c);
+    QByteArray leituraMF(const QByteArray& c, bool& dados);
+    QByteArray reducao();
 
     void lancar(const Cupom& c, int sinal);
     void carregar();
@@ -127,6 +155,18 @@ private:
     QList<Taxa> m_taxas;
     QList<QByteArray> m_unidades;
     Cupom m_cupom, m_ultimo;
+    // The non-fiscal receipt open: its voucher's place in the table and its total; what is paid.
+    bool m_nfAberto = false;
+    int m_nfPosicao = 0;
+    plat::Decimal m_nfTotal, m_nfPago;
+    // 0 none, 'j' a managerial report, 'J' a linked receipt open.
+    char m_documento = 0;
+    QList<QByteArray> m_linhasDocumento;
+    bool m_recusarK = false;
+    bool m_verao = false;
+    QByteArray m_operador = "0";
+    QList<QByteArray> m_leiturasMF;
+    QByteArray m_cheque;
     bool m_ultimoCancelavel = false;
     char m_condicao = 'K';
     int m_trocarEco = 0;
