@@ -295,6 +295,31 @@ TEST(SchalterDocumentos, ReducaoZCancelaDoisVinculadosPendentes)
     EXPECT_EQ(e.CRZ, antes.CRZ + 1);
 }
 
+TEST(SchalterDocumentos, ReducaoZComConsultaIlegivelParaEPropaga)
+{
+    Bancada t;
+    prepara(t);
+    t.emu.definirPendente(7, {1, Decimal(10), 5});
+    // Slot 05 answers a frame whose check byte is wrong.
+    ecfteste::EmuladorECF::RespostaRoteiro r;
+    r.resposta = QByteArray("\x1B" "f\xE7") + QByteArray(64, ' ');
+    t.emu.roteirizar(QByteArray("\xE7" "05"), r);
+    const auto antes = t.arquivo();
+    const FalhaECF f = falhaDe([&] { t.ecf.ReducaoZ({}); });
+    EXPECT_EQ(f, ErroSchalter(QStringLiteral("CheckSum do Retorno não é válido.")));
+    QList<QByteArray> consultas;
+    for (const QByteArray& c : t.emu.comandos())
+        if (c.startsWith('\xE7'))
+            consultas << c;
+    EXPECT_EQ(consultas.size(), 6);
+    // The Z is made; the pending receipt of slot 07 waits for the next clean-up.
+    EXPECT_EQ(t.emu.executados(), (QList<QByteArray>{"\x13" + OP, PULA}));
+    EXPECT_EQ(t.arquivo().CRZ, antes.CRZ + 1);
+    EXPECT_EQ(t.emu.pendentes().size(), 1);
+    t.ecf.CorrigeEstadoErro(false);
+    EXPECT_TRUE(t.emu.pendentes().isEmpty());
+}
+
 TEST(SchalterDocumentos, CorrigeEstadoErroSegueSeOsPendentesFalham)
 {
     Bancada t;
