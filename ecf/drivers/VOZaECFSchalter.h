@@ -95,6 +95,31 @@ public:
     void FechaRelatorio() override;
     void PulaLinhas(int NumLinhas) override;
 
+    // --- other documents, readings and small operations ----------------------------------------
+    void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) override;
+    void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) override;
+    void SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape) override;
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                            const plat::Decimal& Valor) override;
+    void LinhaCupomVinculado(const QByteArray& Linha) override;
+    void AbreRelatorioGerencial(int Indice) override;
+    void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) override;
+    void LeituraX() override;
+    void LeituraXSerial(QStringList& Linhas) override;
+    void ReducaoZ(const QDateTime& DataHora) override;
+    void LeituraMemoriaFiscal(const QDateTime& DataInicial, const QDateTime& DataFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void CorrigeEstadoErro(bool Reducao) override;
+    void AbreGaveta() override;
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool EHorarioVerao) override;
+    // After a Z on the newer firmware: each pending linked receipt printed with one line and cancelled.
+    void CancelaVinculadosPendentes();
+
     // What the driver keeps, for the tests.
     QByteArray DadosLeituraX() const { return fsDadosLeituraX; }
     bool EmPagamento() const { return fsEmPagamento; }
@@ -114,6 +139,9 @@ private:
     QByteArray OperadorCampo() const;
     // The end of a fixed-length reply, without the pause of an unfinished text.
     bool VerificaFimLeituraSemPausa(const QByteArray& Retorno) const;
+    // A fiscal-memory reading: `tipo` the kind byte, `faixa` the range fields.
+    void LeituraMF(char tipo, const QByteArray& faixa, int lTimeOut);
+    QStringList LeituraMFSerial(char tipo, const QByteArray& faixa, int lTimeOut);
     // Value x 10^casas rounded halves to even, zero-filled to `largura` (a longer one whole).
     static QByteArray Digitos(const plat::Decimal& Valor, int casas, int largura);
 

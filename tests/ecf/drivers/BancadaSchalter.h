@@ -23,8 +23,10 @@ struct RelogioSchalter {
     ~RelogioSchalter() { plat::DefinirRelogio(nullptr); }
 };
 
-struct BancadaSchalter {
-    explicit BancadaSchalter(const QByteArray& firmware = "3.10")
+// The driver may be a test's subclass of the Schalter driver.
+template <class Driver>
+struct BancadaSchalterDe {
+    explicit BancadaSchalterDe(const QByteArray& firmware = "3.10")
         : emu(7, tmp.filePath(QStringLiteral("schalter.ini")), firmware), dono(emu.porta()), ecf(&dono)
     {
         emu.definirFirmware(firmware);
@@ -61,8 +63,9 @@ struct BancadaSchalter {
     RelogioSchalter instala{&relogio};
     EmuladorSchalter emu;
     DonoECFTeste dono;
-    TVOZaECFSchalter ecf;
+    Driver ecf;
 };
+using BancadaSchalter = BancadaSchalterDe<TVOZaECFSchalter>;
 
 // The error of a printer's status byte, as the driver raises it.
 inline FalhaECF ErroSchalter(const QString& mensagem)

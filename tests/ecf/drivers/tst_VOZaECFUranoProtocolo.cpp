@@ -15,6 +15,7 @@
 
 namespace tst_urano_protocolo {
 
+using ecfteste::s;
 using ecfteste::BancadaUrano;
 using ecfteste::DonoECFTeste;
 using ecfteste::ErroUrano;

@@ -1,7 +1,9 @@
 // The ECF route on the emulated Schalter printer and the test database, on both firmwares: a closed
 // sale with items at two rates and exempt, not taxed and substituted ones, a discount and two
 // payments, issued and cancelled, and the printer's state file afterwards; a printer silent at the
-// close leaves the sale not recorded as printed.
+// close leaves the sale not recorded as printed; the fiscal menu's documents through the component: a
+// linked receipt of a card payment, a withdrawal and a supply by description, a managerial report, the
+// X and the Z with the state file afterwards.
 #include "FixtureECF.h"
 
 #include <EmuladorSchalter.h>
@@ -104,6 +106,49 @@ TEST_P(EmissaoSchalter, ImpressoraMudaNoFechamentoNaoFicaImpressa)
     const std::string r = emitir(1);
     EXPECT_EQ(r.rfind("false Erro : ", 0), 0u) << r;
     EXPECT_EQ(coluna(1, "numero_cupom"), "-");
+}
+
+TEST_P(EmissaoSchalter, DocumentosDoComponenteEReducaoZ)
+{
+    {
+        // Ticket asks for a linked receipt, on voucher 02; 05 and 06 take withdrawals and supplies.
+        auto e = estado();
+        e.formasPagamento[3].vinculado = true;
+        e.naoFiscais[2] = {QStringLiteral("TEF"), D(), 0};
+        e.outros.insert(QStringLiteral("Schalter.CNF.2"), QStringLiteral("NNNNS;03"));
+        e.naoFiscais[5] = {QStringLiteral("SANGRIA"), D(), 0};
+        e.outros.insert(QStringLiteral("Schalter.CNF.5"), QStringLiteral("NNNNN;-1"));
+        e.naoFiscais[6] = {QStringLiteral("SUPRIMENTO"), D(), 0};
+        e.outros.insert(QStringLiteral("Schalter.CNF.6"), QStringLiteral("NNNNN;-1"));
+        schalter.reset();
+        e.gravar(arquivo());
+        schalter = std::make_unique<ecfteste::EmuladorSchalter>(kCOM, arquivo(), GetParam());
+    }
+    criarVenda(1, {{1, "1", "10.00"}}, {{3, "10.00"}});
+    ASSERT_EQ(emitir(1), "true");
+    const int coo = estado().COO;
+    GerarECF g;
+    if (novo()) {
+        ASSERT_EQ(schalter->pendentes().size(), 1);
+        g.FVOZaECF->CupomVinculado(QString::number(coo), QStringLiteral("03"), d("10.00"), {QStringLiteral("VIA TEF")});
+        EXPECT_TRUE(schalter->pendentes().isEmpty());
+    }
+    g.FVOZaECF->Sangria(d("15.00"), "RETIRADA");
+    g.FVOZaECF->Suprimento(d("50.00"), "TROCO");
+    g.FVOZaECF->RelatorioGerencial({QStringLiteral("FECHAMENTO DO CAIXA")});
+    g.FVOZaECF->LeituraX();
+    const auto antes = estado();
+    EXPECT_EQ(antes.naoFiscais.value(5).total, d("15.00"));
+    EXPECT_EQ(antes.naoFiscais.value(6).total, d("50.00"));
+    g.FVOZaECF->ReducaoZ();
+
+    const auto e = estado();
+    EXPECT_EQ(e.CRZ, antes.CRZ + 1);
+    EXPECT_TRUE(e.totais.isEmpty());
+    EXPECT_EQ(e.vendaBruta, D());
+    EXPECT_EQ(e.grandeTotal, antes.grandeTotal);
+    EXPECT_EQ(e.grandeTotal, d("10.00"));
+    EXPECT_FALSE(e.diaMovimento.isValid());
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, EmissaoSchalter, ::testing::Values("3.10", "2.04"));

@@ -140,7 +140,7 @@ int EmuladorSchalter::tamanhoCampos(const QByteArray& c)
         return 2;
     case 0xEC:
         return 3;
-    case 0x12: case 0x01: case 0xD1:
+    case 0x12: case 0x01: case 0xD1: case 0xDD:
         return 1;
     case 0x05:
         return 31;
@@ -162,6 +162,12 @@ int EmuladorSchalter::tamanhoCampos(const QByteArray& c)
         return 14;
     case 0x10: case 0x13: case 0x14:
         return 8;
+    case 0xDE:
+        return 17;
+    case 0x16:
+        return 13;
+    case 0x15:
+        return 21;
     case '"':
         return 7;
     case '$':
@@ -241,8 +247,10 @@ bool EmuladorSchalter::imprime(const QByteArray& c)
 {
     switch (quint8(c.at(0))) {
     case 0x01: case 0x05: case 0xD0: case 0xD6: case 0xD3: case 0xD4: case 0xD1: case 0xD9: case 0xD5: case 0x06:
-    case 0x07: case 0xC7: case 0xEC: case 0x10: case 0x13: case 0x14: case 'n':
+    case 0x07: case 0xC7: case 0xEC: case 0x10: case 0x13: case 0x14: case 'n': case 0xDD: case 0xDE:
         return true;
+    case 0x15:
+        return c.size() > 1 && (c.at(1) == 1 || c.at(1) == 2);
     default:
         return false;
     }
@@ -299,6 +307,8 @@ QByteArray EmuladorSchalter::status()
     char letra = 'L';
     if (m_doc == Doc::Relatorio)
         letra = 'z';
+    else if (m_doc == Doc::Vinculado)
+        letra = 'Z';
     else if (m_cupom.aberto)
         letra = m_cupom.pagamento ? '{' : 'A';
     else if (estado().zPendente(estado().agora().date()))
@@ -314,7 +324,7 @@ QByteArray EmuladorSchalter::dadosVenda()
     const int coo = m_cupom.aberto && !m_cupom.pagamento ? estado().COO : estado().COO + 1;
     return dados(char(0xE0), 73,
                  {{4, "0001"},
-                  {8, "2"},
+                  {8, m_cupom.naoFiscal || m_doc == Doc::Vinculado ? "0" : "2"},
                   {9, schalterNum(coo, 6)},
                   {17, agora.time().toString(QStringLiteral("hhmmss")).toLatin1()},
                   {23, agora.date().toString(QStringLiteral("dd/MM/yy")).toLatin1()},
@@ -369,7 +379,15 @@ QByteArray EmuladorSchalter::executar(const QByteArray& c)
         return r;
     }
     case 0xE7:
-        return dados(char(0xE7), 67, {{4, "N"}});
+        return pendente(f);
+    case 0xDD:
+        return abrirNaoFiscal();
+    case 0xDE:
+        return abrirVinculado(f);
+    case 0x15:
+        return leituraMF(f);
+    case 0x16:
+        return relogio(f);
     case 0xE1: case 0xE2: case 0xE3: {
         if (!SoDigitos(f))
             return QByteArray(1, char(89));
@@ -410,6 +428,8 @@ QByteArray EmuladorSchalter::executar(const QByteArray& c)
             return QByteArray(1, char(69));
         return ok;
     case 0xD0: case 0xD6:
+        if (m_cupom.naoFiscal)
+            return itemNaoFiscal(f);
         return vender(c);
     case 0xD3:
         return descontoItem(f);
@@ -431,6 +451,11 @@ QByteArray EmuladorSchalter::executar(const QByteArray& c)
     case 0x07:
         return cancelarAberto();
     case 0xC7:
+        if (m_ultimoVinculado && !m_cupom.aberto && m_doc == Doc::Nenhum) {
+            m_ultimoVinculado = false;
+            ++estado().COO;
+            return ok;
+        }
         return cancelarUltimo();
     case 0xEC: case 0xFA:
         return ok;
@@ -447,16 +472,8 @@ QByteArray EmuladorSchalter::executar(const QByteArray& c)
         ++estado().COO;
         m_ultimoCancelavel = false;
         return ok;
-    case 0x13: {
-        if (m_cupom.aberto)
-            return QByteArray(1, char(90));
-        const Decimal gt = estado().grandeTotal;
-        estado().reducaoZ(estado().agora().date());
-        // The grand total grows with every item, not at the reduction.
-        estado().grandeTotal = gt;
-        m_ultimoCancelavel = false;
-        return ok;
-    }
+    case 0x13:
+        return reducaoZ();
     case '"': case '$': case '#':
         return programar(c);
     default:
@@ -471,6 +488,11 @@ QByteArray EmuladorSchalter::abrir()
     if (m_cupom.aberto || m_doc != Doc::Nenhum)
         return QByteArray(1, char(68));
     const QDate hoje = estado().agora().date();
+    if (!m_pendentes.isEmpty() && (estado().zPendente(hoje) || estado().diaUltimaZ == hoje)) {
+        // Only a pending linked receipt may follow.
+        m_doc = Doc::Cabecalho;
+        return QByteArray(1, '\0');
+    }
     if (estado().zPendente(hoje))
         return QByteArray(1, char(113));
     if (estado().diaUltimaZ == hoje)
@@ -610,7 +632,9 @@ QByteArray EmuladorSchalter::pagar(const QByteArray& f)
 
 QByteArray EmuladorSchalter::fechar()
 {
-    if (m_doc == Doc::Relatorio) {
+    if (m_doc == Doc::Relatorio || m_doc == Doc::Vinculado) {
+        m_ultimoVinculado = m_doc == Doc::Vinculado;
+        m_ultimoCancelavel = false;
         m_doc = Doc::Nenhum;
         return QByteArray(1, '\0');
     }
@@ -621,10 +645,22 @@ QByteArray EmuladorSchalter::fechar()
     if (m_cupom.pago() < m_cupom.total())
         return QByteArray(1, char(73));
     lancar(m_cupom, 1);
+    if (!m_cupom.naoFiscal) {
+        for (const auto& p : m_cupom.pagos) {
+            if (!estado().formasPagamento.value(p.first.toInt()).vinculado)
+                continue;
+            int slot = 0;
+            while (m_pendentes.contains(slot))
+                ++slot;
+            if (slot < 30)
+                m_pendentes.insert(slot, {p.first.toInt(), p.second, estado().COO});
+        }
+    }
     m_ultimo = m_cupom;
     m_ultimo.aberto = false;
+    m_ultimoCancelavel = !m_cupom.naoFiscal;
+    m_ultimoVinculado = false;
     m_cupom = Cupom();
-    m_ultimoCancelavel = true;
     estado().estado = estLivre;
     return QByteArray(1, '\0');
 }
@@ -659,6 +695,12 @@ void EmuladorSchalter::lancar(const Cupom& c, int sinal)
     for (const Item& i : c.itens) {
         if (i.cancelado)
             continue;
+        if (c.naoFiscal) {
+            auto& n = estado().naoFiscais[i.aliquota.toInt()];
+            n.total += s * i.total;
+            n.contador += sinal;
+            continue;
+        }
         QString indice = i.aliquota;
         const int base = novo() ? 16 : 12;
         const int n = indice.toInt();
@@ -718,6 +760,149 @@ QByteArray EmuladorSchalter::programar(const QByteArray& c)
     return QByteArray(1, '\0');
 }
 
+// --- other documents -------------------------------------------------------------------------------
+
+QMap<int, EmuladorSchalter::Pendente> EmuladorSchalter::pendentes() const
+{
+    std::lock_guard trava(m_mutex);
+    return m_pendentes;
+}
+
+void EmuladorSchalter::definirPendente(int slot, const Pendente& p)
+{
+    std::lock_guard trava(m_mutex);
+    m_pendentes.insert(slot, p);
+    gravarSchalter();
+    gravarEstado();
+}
+
+QByteArray EmuladorSchalter::abrirNaoFiscal()
+{
+    if (!m_cupom.aberto || !m_cupom.itens.isEmpty() || m_cupom.naoFiscal)
+        return QByteArray(1, char(69));
+    m_cupom.naoFiscal = true;
+    --estado().CCF;
+    ++estado().GNF;
+    return QByteArray(1, '\0');
+}
+
+QByteArray EmuladorSchalter::itemNaoFiscal(const QByteArray& f)
+{
+    // Text 78, value 9, voucher index 2.
+    if (m_cupom.pagamento)
+        return QByteArray(1, char(87));
+    bool ok = false;
+    const Decimal v = schalterCentavos(f.mid(78, 9), &ok);
+    const QByteArray indice = f.mid(87, 2);
+    if (!ok || !SoDigitos(indice))
+        return QByteArray(1, char(89));
+    if (!estado().naoFiscais.contains(indice.toInt()))
+        return QByteArray(1, char(89));
+    Item item;
+    item.aliquota = QString::fromLatin1(indice);
+    item.total = v;
+    m_cupom.itens << item;
+    return QByteArray(1, '\0');
+}
+
+QByteArray EmuladorSchalter::abrirVinculado(const QByteArray& f)
+{
+    // COO 6, voucher index 2, value 9.
+    const bool cabecalho = m_doc == Doc::Cabecalho;
+    if (!cabecalho && (!m_cupom.aberto || !m_cupom.itens.isEmpty() || m_cupom.naoFiscal))
+        return QByteArray(1, char(69));
+    if (!SoDigitos(f.left(6)) || !SoDigitos(f.mid(6, 2)) || !SoDigitos(f.mid(8, 9)))
+        return QByteArray(1, char(89));
+    const int coo = f.left(6).toInt();
+    int slot = -1;
+    for (auto i = m_pendentes.cbegin(); i != m_pendentes.cend(); ++i)
+        if (i.value().coo == coo) {
+            slot = i.key();
+            break;
+        }
+    if (slot < 0)
+        return QByteArray(1, char(146));
+    m_pendentes.remove(slot);
+    if (cabecalho) {
+        ++estado().COO;
+    } else {
+        m_cupom = Cupom();
+        --estado().CCF;
+    }
+    ++estado().GNF;
+    m_doc = Doc::Vinculado;
+    return QByteArray(1, '\0');
+}
+
+QByteArray EmuladorSchalter::pendente(const QByteArray& f) const
+{
+    if (!SoDigitos(f) || f.toInt() > 29)
+        return QByteArray(1, char(89));
+    if (!m_pendentes.contains(f.toInt()))
+        return dados(char(0xE7), 67, {{4, "N"}});
+    const Pendente p = m_pendentes.value(f.toInt());
+    return dados(char(0xE7), 67,
+                 {{4, "S"}, {5, schalterNum(p.forma, 2)}, {8, schalterDinheiro(p.valor, 20)},
+                  {29, schalterDinheiro(Decimal(), 20)}, {50, schalterNum(p.coo, 6)}});
+}
+
+QByteArray EmuladorSchalter::reducaoZ()
+{
+    if (m_cupom.aberto || m_doc != Doc::Nenhum)
+        return QByteArray(1, char(90));
+    const QDate dia = estado().diaMovimento.isValid() ? estado().diaMovimento : estado().agora().date();
+    const Decimal venda = estado().vendaBruta;
+    const Decimal gt = estado().grandeTotal;
+    estado().reducaoZ(estado().agora().date());
+    // The grand total grows with every item, not at the reduction.
+    estado().grandeTotal = gt;
+    m_ultimoCancelavel = false;
+    m_ultimoVinculado = false;
+    QString& mf = estado().outros[QStringLiteral("Schalter.MF")];
+    if (!mf.isEmpty())
+        mf += QLatin1Char('|');
+    mf += QStringList{QString::number(estado().CRZ), dia.toString(QStringLiteral("dd/MM/yyyy")), venda.paraTexto()}.join(
+        QLatin1Char(';'));
+    return QByteArray(1, '\0');
+}
+
+QByteArray EmuladorSchalter::leituraMF(const QByteArray& f)
+{
+    const char tipo = f.at(0);
+    const QByteArray faixa = f.mid(1);
+    if (tipo < 1 || tipo > 4 || !SoDigitos(faixa))
+        return QByteArray(1, char(89));
+    if (tipo == 1 || tipo == 2)
+        return QByteArray(1, '\0');
+    const bool porData = tipo == 3;
+    const auto data = [](const QByteArray& d) { return QDate::fromString(QString::fromLatin1(d), QStringLiteral("ddMMyy")).addYears(100); };
+    const QDate de = data(faixa.left(6)), ate = data(faixa.mid(6, 6));
+    const int zDe = faixa.mid(12, 4).toInt(), zAte = faixa.mid(16, 4).toInt();
+    if (porData && (!de.isValid() || !ate.isValid()))
+        return QByteArray(1, char(89));
+    QByteArray texto = "LEITURA DA MEMORIA FISCAL\n";
+    for (const QString& z : estado().outros.value(QStringLiteral("Schalter.MF")).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const QStringList p = z.split(QLatin1Char(';'));
+        const int crz = p.value(0).toInt();
+        const QDate dia = QDate::fromString(p.value(1), QStringLiteral("dd/MM/yyyy"));
+        if (porData ? (dia < de || dia > ate) : (crz < zDe || crz > zAte))
+            continue;
+        texto += "CRZ " + schalterNum(crz, 4) + " " + dia.toString(QStringLiteral("dd/MM/yy")).toLatin1() + " " +
+                 schalterDinheiro(Decimal::deTexto(p.value(2)), 14) + "\n";
+    }
+    return texto + char(4);
+}
+
+QByteArray EmuladorSchalter::relogio(const QByteArray& f) const
+{
+    // Seconds, minutes, hours, a blank, "ddmmyy".
+    const QTime hora(f.mid(4, 2).toInt(), f.mid(2, 2).toInt(), f.left(2).toInt());
+    const QDate dia = QDate::fromString(QString::fromLatin1(f.mid(7, 6)), QStringLiteral("ddMMyy"));
+    if (!SoDigitos(f.left(6)) || f.at(6) != ' ' || !SoDigitos(f.mid(7, 6)) || !hora.isValid() || !dia.isValid())
+        return QByteArray(1, char(110));
+    return QByteArray(1, '\0');
+}
+
 // --- the fiscal memory -----------------------------------------------------------------------------
 
 void EmuladorSchalter::carregarSchalter()
@@ -730,6 +915,7 @@ void EmuladorSchalter::carregarSchalter()
     const auto ler = [&o](const QString& prefixo, Cupom& c) {
         c.aberto = o.value(prefixo + QStringLiteral("Aberto")) == QLatin1String("S");
         c.pagamento = o.value(prefixo + QStringLiteral("Pagamento")) == QLatin1String("S");
+        c.naoFiscal = o.value(prefixo + QStringLiteral("NaoFiscal")) == QLatin1String("S");
         c.ajuste = Decimal::deTexto(o.value(prefixo + QStringLiteral("Ajuste"), QStringLiteral("0")));
         for (const QString& i : o.value(prefixo + QStringLiteral("Itens")).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
             const QStringList p = i.split(QLatin1Char(';'));
@@ -744,6 +930,17 @@ void EmuladorSchalter::carregarSchalter()
     ler(QStringLiteral("Schalter.Cupom."), m_cupom);
     ler(QStringLiteral("Schalter.Ultimo."), m_ultimo);
     m_doc = o.value(QStringLiteral("Schalter.Relatorio")) == QLatin1String("S") ? Doc::Relatorio : Doc::Nenhum;
+    const QString documento = o.value(QStringLiteral("Schalter.Documento"));
+    if (documento == QLatin1String("V"))
+        m_doc = Doc::Vinculado;
+    else if (documento == QLatin1String("C"))
+        m_doc = Doc::Cabecalho;
+    m_ultimoVinculado = o.value(QStringLiteral("Schalter.UltimoVinculado")) == QLatin1String("S");
+    m_pendentes.clear();
+    for (const QString& i : o.value(QStringLiteral("Schalter.Pendentes")).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const QStringList p = i.split(QLatin1Char(';'));
+        m_pendentes.insert(p.value(0).toInt(), {p.value(1).toInt(), Decimal::deTexto(p.value(2)), p.value(3).toInt()});
+    }
 }
 
 void EmuladorSchalter::gravarSchalter()
@@ -752,9 +949,18 @@ void EmuladorSchalter::gravarSchalter()
     o.insert(QStringLiteral("Schalter.Firmware"), QString::fromLatin1(m_firmware));
     o.insert(QStringLiteral("Schalter.UltimoCancelavel"), m_ultimoCancelavel ? QStringLiteral("S") : QStringLiteral("N"));
     o.insert(QStringLiteral("Schalter.Relatorio"), m_doc == Doc::Relatorio ? QStringLiteral("S") : QStringLiteral("N"));
+    o.insert(QStringLiteral("Schalter.Documento"), m_doc == Doc::Vinculado    ? QStringLiteral("V")
+                                                  : m_doc == Doc::Cabecalho ? QStringLiteral("C")
+                                                                            : QString());
+    o.insert(QStringLiteral("Schalter.UltimoVinculado"), m_ultimoVinculado ? QStringLiteral("S") : QStringLiteral("N"));
+    QStringList pendentes;
+    for (auto i = m_pendentes.cbegin(); i != m_pendentes.cend(); ++i)
+        pendentes << QStringLiteral("%1;%2;%3;%4").arg(i.key()).arg(i.value().forma).arg(i.value().valor.paraTexto()).arg(i.value().coo);
+    o.insert(QStringLiteral("Schalter.Pendentes"), pendentes.join(QLatin1Char('|')));
     const auto gravar = [&o](const QString& prefixo, const Cupom& c) {
         o.insert(prefixo + QStringLiteral("Aberto"), c.aberto ? QStringLiteral("S") : QStringLiteral("N"));
         o.insert(prefixo + QStringLiteral("Pagamento"), c.pagamento ? QStringLiteral("S") : QStringLiteral("N"));
+        o.insert(prefixo + QStringLiteral("NaoFiscal"), c.naoFiscal ? QStringLiteral("S") : QStringLiteral("N"));
         o.insert(prefixo + QStringLiteral("Ajuste"), c.ajuste.paraTexto());
         QStringList itens, pagos;
         for (const Item& i : c.itens)

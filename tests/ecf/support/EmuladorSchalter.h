@@ -28,12 +28,24 @@
 // the first COO of the day and the day's cancellations, discounts, surcharges, gross sales and F, I
 // and N totals; the tables 0xE1, 0xE2, 0xE3; 0xE8 the last item number at 6-8. Money as "1.234,56".
 //
+// Other documents: 0xDD makes the header just opened a non-fiscal receipt (0xD6 its items, by
+// voucher index), 0xDE + COO + voucher + value a linked receipt ("Z" in the status) of a pending one
+// (146 when the COO has none); a fiscal receipt closed with a payment that asks for a linked receipt
+// leaves one pending in the lowest free of 30 slots, which 0xE7 n reports ("S" at 4, the payment at
+// 5-6, the value at 8-27, the COO at 50-55) and which may still be printed after the day's Z. 0xC7
+// after a linked receipt cancels it. DLE a managerial report, DC4 the X, DC3 the Z (CRZ up, the
+// day's totals zero, GT kept, the Z kept in the fiscal memory), SYN the clock (checked, not moved),
+// 0xFA the drawer, 0xEC the line feed. NAK + kind + 20 digits a fiscal-memory reading: kinds 1 and 2
+// print, kinds 3 (dates) and 4 (Z range) answer the Zs of the range as text, lines ended by LF, the
+// whole ended by EOT.
+//
 // The fiscal memory is the state file: EstadoFiscalEmulado's lines, and under "Schalter." the
 // firmware, the open receipt (items, adjustment, payments) and whether the last document is a
 // receipt that may be cancelled; saved after every command.
 #include "EmuladorECF.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 
 namespace ecfteste {
@@ -62,8 +74,14 @@ public:
         plat::Decimal total, desconto;
         bool cancelado = false;
     };
+    struct Pendente {
+        int forma = 0;
+        plat::Decimal valor;
+        int coo = 0;
+    };
     struct Cupom {
         bool aberto = false, pagamento = false;
+        bool naoFiscal = false;
         QList<Item> itens;
         plat::Decimal ajuste;
         QList<QPair<QString, plat::Decimal>> pagos;
@@ -71,13 +89,16 @@ public:
         plat::Decimal pago() const;
     };
     Cupom cupom() const;
+    // The pending linked receipts by slot (0-29).
+    QMap<int, Pendente> pendentes() const;
+    void definirPendente(int slot, const Pendente& p);
 
 protected:
     void aoReceber(const QByteArray& bytes) override;
     void aoOcioso() override;
 
 private:
-    enum class Doc { Nenhum, Venda, Relatorio };
+    enum class Doc { Nenhum, Venda, Relatorio, Cabecalho, Vinculado };
 
     void extrairQuadros(bool ocioso);
     void atender(const QByteArray& comando, bool somaBoa);
@@ -101,6 +122,13 @@ private:
     QByteArray cancelarUltimo();
     QByteArray programar(const QByteArray& c);
     bool aliquotaValida(const QString& indice);
+    QByteArray abrirNaoFiscal();
+    QByteArray itemNaoFiscal(const QByteArray& f);
+    QByteArray abrirVinculado(const QByteArray& f);
+    QByteArray pendente(const QByteArray& f) const;
+    QByteArray reducaoZ();
+    QByteArray leituraMF(const QByteArray& f);
+    QByteArray relogio(const QByteArray& f) const;
 
     void lancar(const Cupom& c, int sinal);
     void carregarSchalter();
@@ -111,6 +139,8 @@ private:
     Doc m_doc = Doc::Nenhum;
     Cupom m_cupom, m_ultimo;
     bool m_ultimoCancelavel = false;
+    bool m_ultimoVinculado = false;
+    QMap<int, Pendente> m_pendentes;
 
     QByteArray m_entrada;
     qint64 m_ultimoByte = 0;
