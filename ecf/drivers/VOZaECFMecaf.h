@@ -85,6 +85,33 @@ public:
     void CancelaItemVendido(int NumItem) override;
     void FechaRelatorio() override;
 
+    // --- other documents, cheque and readings ------------------------------------------------------
+    void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) override;
+    void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) override;
+    void SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape) override;
+    void FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP) override;
+    void CancelaNaoFiscal() override;
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                            const plat::Decimal& Valor) override;
+    void LinhaCupomVinculado(const QByteArray& Linha) override;
+    void AbreRelatorioGerencial(int Indice) override;
+    void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) override;
+    void LeituraX() override;
+    void ReducaoZ(const QDateTime& DataHora) override;
+    void AbreGaveta() override;
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool EHorarioVerao) override;
+    void MudaArredondamento(bool Arredondar) override;
+    void ImprimeCheque(const QString& Banco, const plat::Decimal& Valor, const QString& Favorecido,
+                       const QString& Cidade, const QDateTime& Data, const QString& Observacao) override;
+    void CancelaImpressaoCheque() override;
+    void LeituraMemoriaFiscal(const QDateTime& DataInicial, const QDateTime& DataFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+
     // A payment of the open receipt asked for its linked receipt (one per receipt).
     bool Vinculado() const { return fsVinculado; }
 
@@ -105,6 +132,8 @@ private:
     // The byte of register 84 (0 when it does not read, unless Exigir).
     int Registro84(bool Exigir);
     [[noreturn]] void RespostaInvalida(const QByteArray& Campo);
+    // A reading returned as text: NUL bytes as blanks, lines split at CR LF or LF.
+    void LinhasLeitura(const QByteArray& Resultado, QStringList& Linhas);
 
     QString fsNumVersao;
     QString fsNumCRO;

@@ -63,4 +63,9 @@ QByteArray TextoPlano(const QString& Texto);
 // and ended with LF; at most MaxLinhas lines; an empty text is one blank line.
 QByteArray QuebraEmLinhas(const QByteArray& Texto, int Colunas, int MaxLinhas);
 
+// A reading's text with every NUL byte a blank.
+QByteArray TrocaNulosPorEspaco(QByteArray Texto);
+// The cheque layout the printer takes before the value.
+QByteArray LayoutCheque();
+
 }  // namespace mecaf

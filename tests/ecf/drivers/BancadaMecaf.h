@@ -25,6 +25,25 @@ struct RelogioMecafInstalado {
     ~RelogioMecafInstalado() { plat::DefinirRelogio(nullptr); }
 };
 
+// The driver that keeps the time-out (seconds) each command was sent with.
+class MecafComTempos : public TVOZaECFMecaf {
+public:
+    using TVOZaECFMecaf::TVOZaECFMecaf;
+    QByteArray EnviaComando_ECF(const QByteArray& cmd) override
+    {
+        tempos.emplace_back(cmd, TimeOut());
+        return TVOZaECFMecaf::EnviaComando_ECF(cmd);
+    }
+    int tempoDe(const QByteArray& cmd) const
+    {
+        for (auto it = tempos.rbegin(); it != tempos.rend(); ++it)
+            if (it->first == cmd)
+                return it->second;
+        return -1;
+    }
+    std::vector<std::pair<QByteArray, int>> tempos;
+};
+
 struct BancadaMecaf {
     explicit BancadaMecaf(const QByteArray& versao = "0301000")
         : emu(9, tmp.filePath(QStringLiteral("mecaf.ini")), versao), dono(emu.porta()), ecf(&dono)
@@ -65,7 +84,7 @@ struct BancadaMecaf {
     RelogioMecafInstalado instala{&relogio};
     EmuladorMecaf emu;
     DonoECFTeste dono;
-    TVOZaECFMecaf ecf;
+    MecafComTempos ecf;
 };
 
 // A refusal as the driver raises it.

@@ -127,4 +127,54 @@ TEST_F(MecafComponente, FechamentoRuimNaoFechaOCupom)
     EXPECT_EQ(salvo().grandeTotal, d("30.00"));
 }
 
+// The day's other documents: a linked receipt after the card payment, a withdrawal and a supply by
+// description, a managerial report, X and Z, and the printer's memory afterwards.
+TEST_F(MecafComponente, DocumentosDoDiaEReducaoZ)
+{
+    vender();
+    ecf.FechaCupom();
+    ecf.CupomVinculado(QString(), QStringLiteral("02"), d("20.00"), QStringList{QStringLiteral("COMPROVANTE TEF")});
+    QString suprimento = QStringLiteral("SUPRIMENTO");
+    ecf.ProgramaComprovanteNaoFiscal(suprimento, QString(), QString());
+    ecf.Suprimento(d("50.00"), QByteArray(), QStringLiteral("SUPRIMENTO"), QStringLiteral("Dinheiro"));
+    ecf.Sangria(d("15.00"), QByteArray(), QStringLiteral("SANGRIA"), QStringLiteral("Dinheiro"));
+    ecf.RelatorioGerencial(QStringList{QStringLiteral("Fechamento de caixa")});
+    ecf.LeituraX();
+
+    std::vector<QByteArray> docs;
+    for (const QByteArray& c : emu->comandos())
+        if (c == "20" || c == "22" || c == "21" || c == "151" || c == "150" || c.startsWith("23"))
+            docs.push_back(c);
+    EXPECT_EQ(docs, (std::vector<QByteArray>{"20", "21", "22", "2317000000000005000&000000000000000", "21", "22",
+                                             "2316000000000001500&000000000000000", "21", "151", "21", "150"}));
+    auto e = salvo();
+    EXPECT_EQ(e.naoFiscais.value(17).total, d("50.00"));
+    EXPECT_EQ(e.naoFiscais.value(16).total, d("15.00"));
+    EXPECT_EQ(ecf.Estado(), estLivre);
+
+    const int coo = e.COO;
+    ecf.ReducaoZ();
+    e = salvo();
+    EXPECT_EQ(e.CRZ, 1);
+    EXPECT_EQ(e.COO, coo + 1);
+    EXPECT_TRUE(e.totais.isEmpty());
+    EXPECT_TRUE(e.vendaBruta.ehZero());
+    EXPECT_TRUE(e.descontos.ehZero());
+    EXPECT_EQ(e.grandeTotal, d("30.00"));
+    EXPECT_EQ(ecf.Estado(), estBloqueada);
+}
+
+// A register 84 that does not read, met by the close that ends a cancellation: the cancellation
+// reports it and nothing is taken as closed.
+TEST_F(MecafComponente, CancelamentoComRegistro84Ilegivel)
+{
+    vender();
+    ecf.FechaCupom();
+    emu->registrador(84, "G7");
+    const auto f = falhaDe([&] { ecf.CancelaCupom(); });
+    EXPECT_EQ(f.classe, QStringLiteral("EVOZaECFSemResposta"));
+    EXPECT_EQ(f.mensagem, QStringLiteral("Erro retornado pela Impressora: Mecaf\n\nResposta inválida: G7"));
+    EXPECT_EQ(emu->comandos().back(), "34M84");
+}
+
 }  // namespace tst_mecaf_componente

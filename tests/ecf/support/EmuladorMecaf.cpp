@@ -33,7 +33,7 @@ plat::Decimal decimal(const QString& t)
 // The commands that print: paper low shows in their code, out of paper refuses them.
 bool imprime(const QByteArray& t)
 {
-    static const char* const cmds[] = {"10", "11", "12", "06", "07", "08", "14", "20", "151", "260", "21", "150", "160"};
+    static const char* const cmds[] = {"10", "11", "12", "06", "07", "08", "14", "20", "151", "260", "21", "150", "160", "22", "23", "25", "02", "18", "17"};
     for (const char* c : cmds)
         if (t.startsWith(c))
             return true;
@@ -84,6 +84,12 @@ std::vector<QByteArray> EmuladorMecaf::comandos() const
 {
     std::lock_guard trava(m_mutex);
     return m_comandos;
+}
+
+void EmuladorMecaf::leituraMemoriaFiscal(const QByteArray& texto)
+{
+    std::lock_guard trava(m_mutex);
+    m_leitura = texto;
 }
 
 void EmuladorMecaf::limparComandos()
@@ -249,6 +255,54 @@ EmuladorMecaf::Resultado EmuladorMecaf::executar(const QByteArray& t)
         gravar();
         return feito;
     }
+    if (t == "22") {
+        if (aberto || m_documento)
+            return recusa(23);
+        ++e.COO;
+        ++e.GNF;
+        m_documento = 4;
+        m_pagamentos.clear();
+        m_ajuste = m_pago = {};
+        gravar();
+        return feito;
+    }
+    if (t.startsWith("23")) {
+        if (m_documento != 4)
+            return recusa(22);
+        const QByteArray pos = t.mid(2, 2), valor = t.mid(4, 15);
+        if (t.size() != 35 || !SoDigitos(pos) || !SoDigitos(valor) || t.mid(19) != "&" + QByteArray(15, '0'))
+            return recusa(10);
+        if (!e.naoFiscais.contains(pos.toInt()))
+            return recusa(10);
+        const plat::Decimal v = plat::Decimal::deMantissa(valor.toLongLong(), 2);
+        m_ajuste += v;
+        m_naoFiscais.emplace_back(pos.toInt(), v);
+        gravar();
+        return feito;
+    }
+    if (t == "25") {
+        if (m_documento != 4)
+            return recusa(22);
+        m_documento = 0;
+        m_pagamentos.clear();
+        m_naoFiscais.clear();
+        m_ajuste = m_pago = {};
+        ++e.COO;
+        gravar();
+        return feito;
+    }
+    if (t.startsWith("07") && m_documento == 4) {
+        const QByteArray pos = t.mid(2, 2), valor = t.mid(4, 15);
+        if (!SoDigitos(pos) || !SoDigitos(valor) || valor.size() != 15)
+            return recusa(3);
+        if (!e.formasPagamento.contains(pos.toInt()))
+            return recusa(10);
+        const plat::Decimal v = plat::Decimal::deMantissa(valor.toLongLong(), 2);
+        m_pago += v;
+        m_pagamentos.emplace_back(pos.toInt(), v);
+        gravar();
+        return feito;
+    }
     if (t.startsWith("07")) {
         if (e.estado != estPagamento)
             return recusa(e.estado == estVenda ? 10 : 22);
@@ -282,6 +336,17 @@ EmuladorMecaf::Resultado EmuladorMecaf::executar(const QByteArray& t)
     if (t == "21") {
         if (!m_documento)
             return recusa(22);
+        if (m_documento == 4) {
+            if (m_pago < m_ajuste)
+                return recusa(58);
+            for (const auto& [pos, v] : m_naoFiscais)
+                e.naoFiscais[pos].total += v;
+            for (const auto& [pos, v] : m_pagamentos)
+                e.formasPagamento[pos].total += v;
+            m_pagamentos.clear();
+            m_naoFiscais.clear();
+            m_ajuste = m_pago = {};
+        }
         m_documento = 0;
         gravar();
         return feito;
@@ -298,7 +363,10 @@ EmuladorMecaf::Resultado EmuladorMecaf::executar(const QByteArray& t)
             return recusa(23);
         if (e.diaUltimaZ.isValid() && e.diaUltimaZ == hoje && !e.diaMovimento.isValid())
             return recusa(29);
+        // The grand total already holds every receipt closed: the Z keeps it as it is.
+        const plat::Decimal gt = e.grandeTotal;
         e.reducaoZ(hoje);
+        e.grandeTotal = gt;
         gravar();
         return feito;
     }
@@ -333,6 +401,40 @@ EmuladorMecaf::Resultado EmuladorMecaf::executar(const QByteArray& t)
         e.outros[QStringLiteral("Mecaf.Verao")] = t == "27+" ? QStringLiteral("1") : QStringLiteral("0");
         gravar();
         return feito;
+    }
+    if (t == QByteArray("240") + char(0x14) + "P")
+        return feito;
+    if (t == "500" || t == "501") {
+        e.outros[QStringLiteral("Mecaf.Arredonda")] = t == "501" ? QStringLiteral("1") : QStringLiteral("0");
+        gravar();
+        return feito;
+    }
+    if (t == "011") {
+        if (aberto || m_documento)
+            return recusa(23);
+        m_cheque = true;
+        return feito;
+    }
+    if (t.startsWith("02")) {
+        // Layout (12), value (15), payee (80), city (20), "1", date (6), then the observation.
+        if (!m_cheque)
+            return recusa(46);
+        if (t.size() < 2 + 12 + 15 + 80 + 20 + 1 + 6 || !SoDigitos(t.mid(14, 15)) || t.at(129) != '1' ||
+            !SoDigitos(t.mid(130, 6)))
+            return recusa(10);
+        m_cheque = false;
+        return feito;
+    }
+    if (t == "04") {
+        m_cheque = false;
+        return feito;
+    }
+    if (((t.startsWith("18") && t.size() == 10) || (t.startsWith("17") && t.size() == 14)) && SoDigitos(t.mid(2)))
+        return aberto || m_documento ? recusa(23) : feito;
+    if (((t.startsWith("37") && t.size() == 10) || (t.startsWith("36") && t.size() == 14)) && SoDigitos(t.mid(2))) {
+        if (aberto || m_documento)
+            return recusa(23);
+        return leitura(m_leitura.isEmpty() ? QByteArray("LEITURA DA MEMORIA FISCAL\r\n") : m_leitura);
     }
     return recusa(2);
 }
@@ -477,6 +579,8 @@ QByteArray EmuladorMecaf::statusBytes() const
         f |= 0x40;
     if (e.outros.value(QStringLiteral("Mecaf.RequerX")) == QLatin1String("1"))
         b |= 0x80;
+    if (m_cheque)
+        b |= 0x04;
     if (e.estado == estPagamento)
         c |= 0x10;
     return mecafemu::hex2(a) + "00" + mecafemu::hex2(f) + mecafemu::hex2(b) + mecafemu::hex2(c);
@@ -522,7 +626,9 @@ QByteArray EmuladorMecaf::registro(int n) const
                                                  : e.agora().date();
         return d.toString(QStringLiteral("ddMMyy")).toLatin1();
     }
-    case 84: return mecafemu::hex2(m_documento | 0x40);
+    case 84:
+        return mecafemu::hex2(m_documento |
+                              (e.outros.value(QStringLiteral("Mecaf.Arredonda"), QStringLiteral("1")) == QLatin1String("1") ? 0x40 : 0));
     case 86: {
         int mascara = 0;
         for (auto it = e.aliquotas.constBegin(); it != e.aliquotas.constEnd(); ++it)

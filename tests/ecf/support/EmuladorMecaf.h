@@ -8,6 +8,12 @@
 // table "30" and the reading "31". A command is answered only once it is carried out, printing
 // included.
 //
+// The other documents: the non-fiscal receipt "22" / "23" / payments "07" / "21" or "25", the report
+// "151" and linked receipt "20" with lines "260" closed by "21", X "150" and Z "160" (CRZ + 1, day
+// totals zero, grand total kept), the drawer, summer time "27+"/"27-" (refused 26/27 when already
+// so), rounding "50", the cheque "011" / "02" / "04", and the fiscal-memory readings "18"/"17"
+// printed and "37"/"36" returned as text (set with leituraMemoriaFiscal).
+//
 // Its fiscal memory (counters, the day's totals, grand total, tables, state, and the receipt in
 // progress with its items and payments) is the state file, saved after every command that changes
 // it. Rates, payment methods and vouchers sit at the printer's own positions: rates 0-15, payment
@@ -45,6 +51,8 @@ public:
     // The text of every frame received, in order, and of the ones carried out (readings included).
     std::vector<QByteArray> comandos() const;
     void limparComandos();
+    // The text the fiscal-memory readings "37" and "36" return (NUL bytes and line breaks as given).
+    void leituraMemoriaFiscal(const QByteArray& texto);
 
     // The receipt in progress as the printer keeps it: items not cancelled plus the adjustment.
     plat::Decimal totalCupom() const;
@@ -86,6 +94,9 @@ private:
     std::vector<Item> m_itens;
     plat::Decimal m_ajuste, m_pago;
     std::vector<std::pair<int, plat::Decimal>> m_pagamentos;
+    std::vector<std::pair<int, plat::Decimal>> m_naoFiscais;
+    QByteArray m_leitura;
+    bool m_cheque = false;  // "011" taken, the cheque in place
     int m_documento = 0;  // 84's bits: 1 report, 2 linked receipt, 4 non-fiscal receipt
 };
 
