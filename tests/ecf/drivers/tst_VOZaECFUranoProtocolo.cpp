@@ -21,6 +21,7 @@ using ecfteste::ErroUrano;
 using ecfteste::falhaDe;
 using ecfteste::FalhaECF;
 using Roteiro = ecfteste::EmuladorECF::RespostaRoteiro;
+using ecfteste::s;
 
 const FalhaECF nenhuma{};
 const FalhaECF semResposta{QStringLiteral("EVOZaECFTimeOut"), QStringLiteral("Impressora Urano não está respondendo")};
