@@ -211,6 +211,19 @@ TEST_F(DocumentosNCR, NaoFiscalCompletoEAOrdemDasFalhas)
     EXPECT_EQ(b->emu.estado().naoFiscais.value(1).total, Decimal());
 }
 
+// Withdrawals and supplies find their voucher and method by description (the printer's blank-filled
+// texts included) and go as a complete non-fiscal receipt.
+TEST_F(DocumentosNCR, SangriaESuprimento)
+{
+    b->ecf.Sangria(d("40"), QByteArray(), QStringLiteral("Sangria"), QStringLiteral("Dinheiro"), 0);
+    b->ecf.Suprimento(d("100"), QByteArray(), QStringLiteral("Suprimento"), QStringLiteral("Dinheiro"), 0);
+    EXPECT_EQ(blocos({201, 42}), (QList<QByteArray>{"201:02\\\\40\\", "42:01\\1\\40\\\\", "201:01\\\\100\\",
+                                                    "42:01\\1\\100\\\\"}));
+    EXPECT_EQ(b->emu.estado().naoFiscais.value(2).total, d("40"));
+    EXPECT_EQ(b->emu.estado().naoFiscais.value(1).total, d("100"));
+    EXPECT_EQ(b->ecf.GetEstado(), estLivre);
+}
+
 TEST_F(DocumentosNCR, RelatorioVinculadoEFechamento)
 {
     b->ecf.AbreRelatorioGerencial(3);
