@@ -6,6 +6,7 @@
 
 #include <QScopeGuard>
 
+#include <cctype>
 #include <map>
 #include <utility>
 #include <vector>
@@ -430,6 +431,15 @@ quint8 ByteEm(const QByteArray& b, qsizetype i)
     return i < b.size() ? quint8(b.at(i)) : 0;
 }
 
+// A data reply with the digits of its data (after the length, before the check byte) as "*".
+QByteArray SemDigitos(QByteArray r)
+{
+    for (qsizetype i = 5; i + 1 < r.size(); ++i)
+        if (std::isdigit(quint8(r.at(i))))
+            r[i] = '*';
+    return r;
+}
+
 QString Tres(int n)
 {
     return QString::number(n).rightJustified(3, QLatin1Char('0'));
@@ -522,18 +532,26 @@ void TVOZaECFNCRResposta::SetResposta(const QByteArray& AValue)
     }
     fsChkSum = AValue.right(1);
     const QByteArray meio = AValue.mid(1, AValue.size() - 2);
-    if (AValue.size() < 2 || ncr::Soma(meio, 0, meio.size()) != quint8(fsChkSum.at(0)))
-        // The bytes made readable: a raw reply would cut the message at its first NUL.
-        throw EVOZaECFErro(QString::fromLatin1(TVOZaDevice::TraduzirBytes(meio) + " | " +
-                                               TVOZaDevice::TraduzirBytes(AValue)) +
+    if (AValue.size() < 2 || ncr::Soma(meio, 0, meio.size()) != quint8(fsChkSum.at(0))) {
+        // The bytes made readable: a raw reply would cut the message at its first NUL. A CMC-7 line
+        // goes to the log with the message, so its digits stay out of it.
+        const QByteArray visto = ncr::ByteEm(AValue, 2) == 216 ? ncr::SemDigitos(AValue) : AValue;
+        const QByteArray vistoMeio = visto.mid(1, visto.size() - 2);
+        throw EVOZaECFErro(QString::fromLatin1(TVOZaDevice::TraduzirBytes(vistoMeio) + " | " +
+                                               TVOZaDevice::TraduzirBytes(visto)) +
                            QStringLiteral("Resposta inválida. CheckSum da Resposta não está correto."));
+    }
     fsSeq = ncr::ByteEm(AValue, 1);
     fsCmd = ncr::ByteEm(AValue, 2);
     const int tamanho = 256 * ncr::ByteEm(AValue, 4) + ncr::ByteEm(AValue, 3);
     QByteArray dados = AValue.mid(5, tamanho);
     const auto larguras = ncr::LargurasCampos().find(fsCmd);
-    if (larguras == ncr::LargurasCampos().end())
+    if (larguras == ncr::LargurasCampos().end()) {
+        // The CMC-7 reading has no field table: its whole data is the line read.
+        if (fsCmd == 216)
+            fsParams << dados;
         return;
+    }
     for (const int w : larguras->second) {
         fsParams << dados.left(w);
         dados.remove(0, w);
@@ -603,6 +621,11 @@ QByteArray TVOZaECFNCR::EnviaComando_ECF(const QByteArray&)
     const int anterior = TimeOut();
     SetTimeOut(qMax(anterior, fsNCRComando->TimeOut()));
     const auto volta = qScopeGuard([this, anterior] { SetTimeOut(anterior); });
+    // A cheque's CMC-7 line is the customer's account: the log keeps its shape, not its digits.
+    const auto mascara = qScopeGuard([this] {
+        if (fsNCRComando->Comando() == "216" && fpRespostaComando.startsWith(ncr::SOH))
+            fpRespostaComando = ncr::SemDigitos(fpRespostaComando);
+    });
 
     SetDTR(false);
     SetRTS(false);

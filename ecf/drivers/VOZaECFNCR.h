@@ -8,9 +8,10 @@
 // EVOZaECFSemResposta "Erro retornado pela Impressora: NCR 7167/7197" with the error's group, code
 // and text.
 //
-// Two units: the link, the error texts and activation (VOZaECFNCR.cpp); the receipt, the state, the
-// counters and the rate and payment tables (VOZaECFNCRCupom.cpp). The reports, readings and the rest
-// of the tables keep the base's behaviour for now.
+// Three units: the link, the error texts and activation (VOZaECFNCR.cpp); the receipt, the state, the
+// counters and the rate and payment loaders (VOZaECFNCRCupom.cpp); the programming of the tables, their
+// totals, the non-fiscal receipts, the reports and linked receipts, X and Z, the drawer, summer time,
+// feed, cheque, CMC-7, the fiscal-memory readings and the recovery (VOZaECFNCRDocumentos.cpp).
 #include <VOZaECFClass.h>
 
 #include <QByteArray>
@@ -126,6 +127,12 @@ public:
     void CarregaAliquotas() override;
     void LerTotaisAliquota() override;
     void CarregaFormasPagamento() override;
+    void LerTotaisFormaPagamento() override;
+    void CarregaComprovantesNaoFiscais() override;
+    void LerTotaisComprovanteNaoFiscal() override;
+    void ProgramaAliquota(const plat::Decimal& Aliquota, QChar Tipo, const QString& Posicao) override;
+    void ProgramaFormaPagamento(QString& Descricao, bool PermiteVinculado, const QString& Posicao) override;
+    void ProgramaComprovanteNaoFiscal(QString& Descricao, const QString& Tipo, const QString& Posicao) override;
 
     // --- the receipt -------------------------------------------------------------------------------
 
@@ -141,6 +148,36 @@ public:
     void FechaCupom(const QByteArray& Observacao, int IndiceBMP) override;
     void CancelaCupom(int NumCOOCancelar) override;
     void CancelaItemVendido(int NumItem) override;
+
+    // --- non-fiscal receipts, reports and the rest ---------------------------------------------------
+
+    void NaoFiscalCompleto(const QString& CodCNF, const plat::Decimal& Valor, const QString& CodFormaPagto,
+                           const QByteArray& Obs, int IndiceBMP) override;
+    void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) override;
+    void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) override;
+    void SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape) override;
+    void EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const plat::Decimal& Valor,
+                                  const QByteArray& Observacao, bool ImprimeVinculado) override;
+    void FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP) override;
+    void CancelaNaoFiscal() override;
+    void AbreRelatorioGerencial(int Indice) override;
+    void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) override;
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                            const plat::Decimal& Valor) override;
+    void LinhaCupomVinculado(const QByteArray& Linha) override;
+    void FechaRelatorio() override;
+    void LeituraX() override;
+    void ReducaoZ(const QDateTime& DataHora) override;
+    void AbreGaveta() override;
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool EHorarioVerao) override;
+    void PulaLinhas(int NumLinhas) override;
+    void ImprimeCheque(const QString& Banco, const plat::Decimal& Valor, const QString& Favorecido,
+                       const QString& Cidade, const QDateTime& Data, const QString& Observacao) override;
+    QByteArray LeituraCMC7() override;
+    void LeituraMemoriaFiscal(const QDateTime& DataInicial, const QDateTime& DataFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) override;
+    void CorrigeEstadoErro(bool Reducao) override;
 
 protected:
     // One command: its number, its parameters, the seconds it may take at least; the reply in

@@ -63,8 +63,8 @@ bool soLeitura(quint8 c)
 {
     switch (c) {
     case 1: case 3: case 7: case 12: case 15: case 60: case 63: case 64: case 65: case 66: case 67: case 68:
-    case 69: case 70: case 71: case 72: case 74: case 160: case 161: case 166: case 167: case 168: case 169:
-    case 187: case 189: case 220: case 221: case 224: case 225:
+    case 69: case 70: case 71: case 72: case 74: case 76: case 160: case 161: case 162: case 163: case 164:
+    case 165: case 166: case 167: case 168: case 169: case 187: case 216: case 189: case 220: case 221: case 224: case 225:
         return true;
     default:
         return false;
@@ -75,8 +75,9 @@ bool soLeitura(quint8 c)
 bool imprime(quint8 c)
 {
     switch (c) {
-    case 17: case 18: case 19: case 21: case 22: case 28: case 30: case 31: case 33: case 35: case 36: case 37:
-    case 38: case 40: case 42: case 204: case 205: case 207: case 210: case 211: case 233:
+    case 17: case 18: case 19: case 21: case 22: case 23: case 24: case 25: case 26: case 28: case 30: case 31:
+    case 33: case 35: case 36: case 37: case 38: case 40: case 42: case 201: case 204: case 205: case 207: case 210:
+    case 211: case 232: case 233:
         return true;
     default:
         return false;
@@ -516,7 +517,10 @@ QByteArray EmuladorNCR::executar(quint8 c, const QList<QByteArray>& p)
         if (!diaAberto())
             return recusa(9, 255);
         const QDate movimento = e.diaMovimento;
+        // This printer puts each sale on the grand total as it goes: the Z keeps it as it stands.
+        const plat::Decimal gt = e.grandeTotal;
         e.reducaoZ(movimento);
+        e.grandeTotal = gt;
         d.ultimoCancelavel = false;
         d.pagamentos.clear();
         e.outros.insert(QStringLiteral("NCR.GTInicioDia"), e.grandeTotal.paraTexto());
@@ -677,6 +681,14 @@ QByteArray EmuladorNCR::executar(quint8 c, const QList<QByteArray>& p)
         if (d.tipo == 4) {
             e.cancelamentos += subtotal();
             estornar(d.porIndice);
+        } else if (d.tipo == 7) {
+            // The vouchers' totals and counters take back what this receipt put on them.
+            for (const Item& i : d.itens)
+                if (i.indice.startsWith(QLatin1String("NF")) && !i.cancelado) {
+                    EstadoFiscalEmulado::NaoFiscal& nf = e.naoFiscais[i.indice.mid(2).toInt()];
+                    nf.total -= i.total;
+                    --nf.contador;
+                }
         } else if (d.tipo == 15 && d.ultimoCancelavel) {
             ++e.COO;
             e.cancelamentos += d.ultimoLiquido;
@@ -747,7 +759,7 @@ QByteArray EmuladorNCR::executar(quint8 c, const QList<QByteArray>& p)
     case 65: return ok({zDevida() ? "9" : diaAberto() ? "0" : "1", dia(e.diaMovimento)});
     case 66: return ok({identidade.poucoPapel || papel() != Papel::Normal ? "1" : "0", "0", "0"});
     case 67: return ok({identidade.gavetaAberta ? "1" : "0"});
-    case 68: return ok({d.tipo == 4 || (d.tipo == 15 && d.ultimoCancelavel) ? "1" : "0"});
+    case 68: return ok({d.tipo == 4 || d.tipo == 7 || (d.tipo == 15 && d.ultimoCancelavel) ? "1" : "0"});
     case 69: {
         const QByteArray q = par(0);
         plat::Decimal v;
@@ -793,6 +805,115 @@ QByteArray EmuladorNCR::executar(quint8 c, const QList<QByteArray>& p)
             return recusa(3, 1);
         return ok({centavos(e.formasPagamento.value(i).total), "0", "0", "0", "0"});
     }
+    case 76: {
+        const int i = QString::fromLatin1(par(0)).toInt();
+        if (!e.naoFiscais.contains(i))
+            return recusa(3, 1);
+        return ok({numero(e.naoFiscais.value(i).contador), centavos(e.naoFiscais.value(i).total)});
+    }
+    case 100: {
+        bool okA = false;
+        const plat::Decimal v = valor(par(1), &okA);
+        if (!okA || v.sinal() < 0 || (par(0) != "0" && par(0) != "1"))
+            return recusa(3, 1);
+        if (e.aliquotas.size() >= 16)
+            return recusa(17, 1);
+        const int i = e.aliquotas.isEmpty() ? 1 : e.aliquotas.lastKey() + 1;
+        e.aliquotas[i] = {v, par(0) == "0"};
+        return ok();
+    }
+    case 104:
+    case 109: {
+        bool okI = false;
+        const int i = QString::fromLatin1(par(0)).toInt(&okI);
+        if (!okI || i < 1 || i > 20 || par(c == 104 ? 1 : 2).isEmpty())
+            return recusa(3, 1);
+        if (c == 104) {
+            e.naoFiscais[i] = {QString::fromLatin1(par(1)), plat::Decimal(), 0};
+        } else {
+            EstadoFiscalEmulado::FormaPagamento& f = e.formasPagamento[i];
+            f.descricao = QString::fromLatin1(par(2));
+            f.vinculado = par(1) == "1";
+        }
+        return ok();
+    }
+    case 162: {
+        const int i = QString::fromLatin1(par(0)).toInt();
+        if (!e.naoFiscais.contains(i))
+            return recusa(3, 1);
+        return ok({e.naoFiscais.value(i).descricao.toLatin1(), "0", "0", "0"});
+    }
+    case 163: return ok({numero(int(e.naoFiscais.size()))});
+    case 164:
+        m_iteradorNaoFiscal = 0;
+        return ok();
+    case 165: {
+        const QList<int> chaves = e.naoFiscais.keys();
+        if (m_iteradorNaoFiscal >= chaves.size())
+            return recusa(17, 10);
+        return ok({posicao(chaves[m_iteradorNaoFiscal++]).toLatin1()});
+    }
+    case 201: {
+        if (d.tipo != 7)
+            return recusa(12, 15);
+        bool okV = false;
+        const int i = QString::fromLatin1(par(0)).toInt();
+        const plat::Decimal v = valor(par(2), &okV);
+        if (!e.naoFiscais.contains(i))
+            return recusa(3, 1);
+        if (!okV || v.sinal() <= 0)
+            return recusa(3, 3);
+        d.itens << Item{QStringLiteral("NF") + posicao(i), v, {}, {}, false};
+        e.naoFiscais[i].total += v;
+        ++e.naoFiscais[i].contador;
+        d.fase = qMax(d.fase, 2);
+        return ok();
+    }
+    case 20:
+        // Whatever was open is closed as it stands.
+        d.tipo = 15;
+        d.fase = 0;
+        e.estado = estLivre;
+        return ok();
+    case 23:
+    case 24:
+    case 25:
+    case 26: {
+        if (d.tipo != 15)
+            return recusa(12, 4);
+        bool ok1 = true, ok2 = true;
+        if (c == 23 || c == 25) {
+            ok1 = QDate::fromString(QString::fromLatin1(par(0)), QStringLiteral("ddMMyy")).isValid();
+            ok2 = QDate::fromString(QString::fromLatin1(par(1)), QStringLiteral("ddMMyy")).isValid();
+        } else {
+            ok1 = QString::fromLatin1(par(0)).toInt(&ok1) > 0 && ok1;
+            ok2 = QString::fromLatin1(par(1)).toInt(&ok2) > 0 && ok2;
+        }
+        if (!ok1 || !ok2)
+            return recusa(3, ok1 ? 2 : 1);
+        ++e.COO;
+        e.outros.insert(QStringLiteral("NCR.LeituraMF"), QString::fromLatin1(numero(c) + ";" + par(0) + ";" + par(1)));
+        return ok();
+    }
+    case 216:
+        if (!identidade.cmc7)
+            return recusa(10, 0);
+        // No field table: the reply's data is the line read.
+        return montarResposta(c, identidade.linhaCMC7);
+    case 232: {
+        if (!identidade.cheque)
+            return recusa(10, 0);
+        bool okV = false;
+        const plat::Decimal v = valor(par(0), &okV);
+        if (!okV || v.sinal() <= 0)
+            return recusa(31, 12);
+        if (par(1).size() > 40)
+            return recusa(31, 13);
+        if (par(2).size() > 30)
+            return recusa(31, 14);
+        e.outros.insert(QStringLiteral("NCR.Cheque"), QString::fromLatin1(par(0) + ";" + par(1) + ";" + par(2) + ";" + par(3)));
+        return ok();
+    }
     case 160: return ok({numero(int(e.aliquotas.size()))});
     case 161: {
         const int i = QString::fromLatin1(par(1)).toInt();
@@ -828,7 +949,7 @@ QByteArray EmuladorNCR::executar(quint8 c, const QList<QByteArray>& p)
     case 205:
     case 206: return ok();
     case 207:
-        if (d.tipo != 4)
+        if (d.tipo != 4 && d.tipo != 7)
             return recusa(12, 15);
         e.outros.insert(QStringLiteral("NCR.Consumidor"), QString::fromLatin1(par(0) + ";" + par(1)));
         return ok();

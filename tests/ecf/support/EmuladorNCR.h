@@ -28,7 +28,8 @@
 // day's totals by rate, gross sales, grand total, the days of the movement and of the last Z, the
 // rates and payment methods; what only this printer keeps goes under "NCR." in the same file: the
 // last sequence, the open document with its items and payments, the grand total at the start of the
-// day, the day's first COO, the summer-time flag. A day whose movement is open takes documents until
+// day, the day's first COO, the summer-time flag, the last cheque printed ("NCR.Cheque") and the last
+// fiscal-memory reading ("NCR.LeituraMF": the command and its two limits). A day whose movement is open takes documents until
 // 02:00 of the next one, after which the Z is due; a day closed by its Z takes none until the X
 // reading that opens the next (command 18), allowed from 02:00 of the day after.
 #include "EmuladorECF.h"
@@ -80,6 +81,8 @@ public:
         QByteArray versao[3] = {"01", "02", "03"};
         int colunas = 48;
         bool cheque = false, cmc7 = false;
+        // What the CMC-7 reader reads from the cheque in it.
+        QByteArray linhaCMC7 = "<34191234<0012345678>123456789012:";
         bool intervencao = false;
         bool poucoPapel = false, gavetaAberta = false;
     };
@@ -185,7 +188,7 @@ private:
     int m_tempestade = 0;
     // The script met by the command whose reply is pending, applied at the ENQ that sends it.
     std::optional<RespostaRoteiro> m_roteiroPendente;
-    int m_iteradorPagamento = 0;
+    int m_iteradorPagamento = 0, m_iteradorNaoFiscal = 0;
     int m_enqs = 0, m_syns = 0;
     std::vector<Roteiro> m_roteiro;
     Documento m_doc;
