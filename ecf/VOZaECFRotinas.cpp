@@ -159,7 +159,9 @@ QList<QByteArray> QuebraPalavras(QByteArray texto, int colunas)
     QList<QByteArray> linhas;
     for (QByteArray linha : texto.split('\n')) {
         linha = linha.trimmed();
-        while (linha.size() > colunas) {
+        // No width (a printer whose columns are not known) cuts nothing: a cut of no characters
+        // would never shorten the line.
+        while (colunas > 0 && linha.size() > colunas) {
             const qsizetype branco = linha.lastIndexOf(' ', colunas);
             const qsizetype corte = branco > 0 ? branco : colunas;
             linhas << linha.left(corte).trimmed();

@@ -62,5 +62,6 @@ QString QuebrasEmLF(QString ATexto);
 QString QuebraLinhasECF(const QString& ATexto, int Colunas, int MaxLinhas);
 
 // A text in lines of at most `colunas` characters, each broken at its last blank within them (a
-// word longer than a line is cut); CR LF and LF end a line, and empty lines are dropped.
+// word longer than a line is cut); CR LF and LF end a line, and empty lines are dropped. Colunas
+// below 1 cuts nothing.
 QList<QByteArray> QuebraPalavras(QByteArray texto, int colunas);

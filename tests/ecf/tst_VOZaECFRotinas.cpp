@@ -103,4 +103,25 @@ TEST(VOZaECFRotinas, DigitoBase36ENomeArquivoCAT52)
               (FalhaECF{QStringLiteral("EVOZaECFErro"), QStringLiteral("Data inválida para o nome do arquivo CAT52")}));
 }
 
+// Lines broken at the last blank within the width, a long word cut, CR LF as LF, empty lines dropped;
+// a width below 1 (columns not known) returns the lines whole instead of never ending.
+TEST(VOZaECFRotinas, QuebraPalavras)
+{
+    const struct {
+        const char* texto;
+        int colunas;
+        QList<QByteArray> linhas;
+    } casos[] = {
+        {"OBRIGADO PELA PREFERENCIA", 10, {"OBRIGADO", "PELA", "PREFERENCI", "A"}},
+        {"UM DOIS\r\n\r\n  TRES  \nQUATRO CINCO", 12, {"UM DOIS", "TRES", "QUATRO CINCO"}},
+        {"", 10, {}},
+        {"VOLTE SEMPRE\nATE LOGO", 0, {"VOLTE SEMPRE", "ATE LOGO"}},
+        {"VOLTE SEMPRE", -5, {"VOLTE SEMPRE"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.texto) + " / " + std::to_string(c.colunas));
+        EXPECT_EQ(QuebraPalavras(QByteArray(c.texto), c.colunas), c.linhas);
+    }
+}
+
 }  // namespace
