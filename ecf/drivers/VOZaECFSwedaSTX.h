@@ -58,6 +58,66 @@ public:
     QString GetNumSerie() override;
     plat::Decimal GetSubtotal() override;
 
+    // --- registers, counters, totals and the last Z ------------------------------------------------
+    QDateTime GetDataHora() override;
+    QString GetNumECF() override;
+    QString GetNumLoja() override;
+    QString GetNumSerieMFD() override;
+    QString GetNumVersao() override;
+    plat::Decimal GetTotalPago() override;
+    QString GetNumReducoesZRestantes() override;
+    QString GetCNPJ() override;
+    QString GetIE() override;
+    QString GetIM() override;
+    QByteArray GetCliche() override;
+    QString GetUsuarioAtual() override;
+    QDateTime GetDataHoraSB() override;
+    QString GetSubModeloECF() override;
+    QString GetPAF() override;
+    QDateTime GetDataMovimento() override;
+    QDateTime GetDataHoraUltimaReducaoZ() override;
+    plat::Decimal GetGrandeTotal() override;
+    QString GetNumCRO() override;
+    QString GetNumCCF() override;
+    QString GetNumGNF() override;
+    QString GetNumGRG() override;
+    QString GetNumCDC() override;
+    QString GetNumCFC() override;
+    QString GetNumGNFC() override;
+    QString GetNumCRZ() override;
+    QString GetNumCFD() override;
+    QString GetNumNCN() override;
+    plat::Decimal GetVendaBruta() override;
+    plat::Decimal GetTotalTroco() override;
+    plat::Decimal GetTotalAcrescimos() override;
+    plat::Decimal GetTotalDescontos() override;
+    plat::Decimal GetTotalCancelamentos() override;
+    plat::Decimal GetTotalAcrescimosISSQN() override;
+    plat::Decimal GetTotalDescontosISSQN() override;
+    plat::Decimal GetTotalCancelamentosISSQN() override;
+    plat::Decimal GetTotalAcrescimosOPNF() override;
+    plat::Decimal GetTotalDescontosOPNF() override;
+    plat::Decimal GetTotalCancelamentosOPNF() override;
+    plat::Decimal GetTotalSubstituicaoTributaria() override;
+    plat::Decimal GetTotalNaoTributado() override;
+    plat::Decimal GetTotalIsencao() override;
+    plat::Decimal GetTotalSubstituicaoTributariaISSQN() override;
+    plat::Decimal GetTotalNaoTributadoISSQN() override;
+    plat::Decimal GetTotalIsencaoISSQN() override;
+    QString GetNumCOOInicial() override;
+    int GetNumUltItem() override;
+    QString GetDadosUltimaReducaoZ() override;
+    bool GetHorarioVerao() override;
+    bool GetChequePronto() override;
+    bool GetParamDescontoISSQN() override;
+
+    // The Z record of "65|9999" (the last Z) or "65|0000" (the day in progress): the cleaned reply
+    // from its 17th character on.
+    QByteArray RegistroRZ(const QByteArray& Comando);
+    // The amount that follows a total's name (blank-filled to 5) at its first place in the record;
+    // 0 when the name is not there.
+    static plat::Decimal LerValorRZ(const QByteArray& Registro, const QString& Nome);
+
     // --- fiscal receipt and state ----------------------------------------------------------------
     TVOZaECFEstado GetEstado() override;
     bool GetGavetaAberta() override;
@@ -109,6 +169,10 @@ private:
     QByteArray Registro(const QString& Nome);
     // The consumer identification, its last field "0" at opening and "1" at closing.
     void EnviaConsumidor(char Momento);
+    // One A4 counter (raw: cut, then trimmed), from position 1.
+    QString ContadorA4(int Posicao, int Tamanho);
+    plat::Decimal TotalOperacoes(const char* Registrador, int Posicao);
+    plat::Decimal TotalNaoTributado(const char* Indice);
 
     quint8 fsSEQ = 42;
     QString fsVerProtocolo;

@@ -472,7 +472,9 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::registro(const QByteArray& nome)
         r.dados = QByteArray("SWEDA").leftJustified(21, ' ') + QByteArray("IF ST200").leftJustified(29, ' ') +
                   QByteArray("SW031300000000012345").leftJustified(22, ' ') + "01.00.05 " + m_protocolo + "    ";
     } else if (nome == "H2") {
-        r.dados = QByteArray(9, '0') + (m_casasPreco >= 2 ? 'S' : 'N') + (m_casasPreco % 2 == 1 ? 'S' : 'N');
+        // Shop 1-5, ECF 6-9, the price-decimal flags at 10 and 11, the ISSQN discount at 13.
+        r.dados = QByteArray("00001") + "0001" + (m_casasPreco >= 2 ? 'S' : 'N') + (m_casasPreco % 2 == 1 ? 'S' : 'N') +
+                  " N";
     } else if (nome == "U2") {
         r.dados = QByteArray::number(m_casasQtd) + "0000";
     } else if (nome == "R2") {
@@ -486,9 +488,33 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::registro(const QByteArray& nome)
                   d(0, 4) + d(0, 4) + d(0, 4);
     } else if (nome == "L1") {
         // The receipt's subtotal at 26-38.
-        r.dados = QByteArray(25, '0') + stxemu::centavos(totalCupom());
+        r.dados = QByteArray(25, '0') + stxemu::centavos(totalCupom()) + QByteArray(13, '0') + stxemu::centavos(m_pago);
     } else if (nome == "I8") {
-        r.dados = e.agora().toString(QStringLiteral("ddMMyyHHmmss")).toLatin1();
+        r.dados = e.agora().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toLatin1() + ' ';
+    } else if (nome == "A1") {
+        // The grand total at 1-18, the day's gross sales at 33-46.
+        r.dados = stxemu::centavos(e.grandeTotal, 18) + QByteArray(14, '0') + stxemu::centavos(e.vendaBruta, 14);
+    } else if (nome == "A2") {
+        // The last Z at 1-19 (at midnight of its day), the movement day at 22-31.
+        const QDate z = e.diaUltimaZ.isValid() ? e.diaUltimaZ : QDate(2000, 1, 1);
+        const QDate m = e.diaMovimento.isValid() ? e.diaMovimento : e.agora().date();
+        r.dados = z.toString(QStringLiteral("dd/MM/yyyy")).toLatin1() + " 00:00:00  " +
+                  m.toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+    } else if (nome == "B1" || nome == "C1") {
+        r.dados = QByteArray(nome == "B1" ? 14 : 39, '0');
+    } else if (nome == "L2") {
+        r.dados = stxemu::digitos(qint64(m_itens.size()), 4);
+    } else if (nome == "I32") {
+        r.dados = "01" + QByteArray("SW0313MFD0000012345").leftJustified(21, ' ');
+    } else if (nome == "G64") {
+        r.dados = "  " + QByteArray("11222333000181").leftJustified(18, ' ') + QByteArray("123456789").leftJustified(21, ' ') +
+                  QByteArray("98765").leftJustified(21, ' ');
+    } else if (nome == "H4") {
+        r.dados = "LOJA EMULADA LTDA";
+    } else if (nome == "J1") {
+        r.dados = "010000001" "01/02/2010 10:00:00";
+    } else if (nome == "N2") {
+        r.dados = "KESTRUNOVA PDV";
     } else if (nome == "D4") {
         r.dados = taxas(false);
     } else if (nome == "E4") {
@@ -532,6 +558,59 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::registro(const QByteArray& nome)
     return r;
 }
 
+// --- the Z record -------------------------------------------------------------------------------
+
+EmuladorSwedaSTX::Final EmuladorSwedaSTX::registroZ(const QByteArray& qual)
+{
+    Final r;
+    if (m_registros.contains("65|" + qual)) {
+        r.dados = m_registros.value("65|" + qual);
+        return r;
+    }
+    if (qual != "9999" && qual != "0000") {
+        r.tipo = '-';
+        r.codigo = "0023";
+        return r;
+    }
+    const EstadoFiscalEmulado& e = estado();
+    // The day in progress, or the last Z as it closed (its totals are the state's until the next
+    // sale: a Z here keeps the day's totals it printed).
+    QByteArray z(361, ' ');
+    const auto poe = [&](int posicao, const QByteArray& t) { z.replace(posicao - 1, t.size(), t); };
+    poe(51, QByteArray("SW031300000000012345").leftJustified(22, ' '));
+    poe(73, "001");
+    poe(76, QByteArray("SW0313MFD0000012345").leftJustified(21, ' '));
+    poe(168, stxemu::digitos(e.CRZ, 4));
+    const QDate dz = e.diaUltimaZ.isValid() ? e.diaUltimaZ : QDate(2000, 1, 1);
+    poe(172, dz.toString(QStringLiteral("dd/MM/yyyy")).toLatin1());
+    poe(183, "23:59:00");
+    poe(193, stxemu::digitos(e.COO, 6));
+    poe(199, (e.diaMovimento.isValid() ? e.diaMovimento : dz).toString(QStringLiteral("dd/MM/yyyy")).toLatin1());
+    poe(210, stxemu::digitos(1, 6));
+    poe(216, stxemu::digitos(e.CRO, 4));
+    poe(272, stxemu::centavos(e.vendaBruta - e.descontos - e.cancelamentos, 18));
+    poe(344, stxemu::centavos(plat::Decimal(), 18));
+    const auto total = [&](const QByteArray& nome, const plat::Decimal& v) {
+        z += nome.leftJustified(5, ' ') + stxemu::centavos(v, 18);
+    };
+    total("GT", e.grandeTotal);
+    total("VB", e.vendaBruta);
+    total("DT", e.descontos);
+    total("AT", e.acrescimos);
+    total("CT", e.cancelamentos);
+    int t = 0, iss = 0;
+    for (const auto& a : e.aliquotas) {
+        const QString chave = QString(a.iss ? QLatin1Char('S') : QLatin1Char('T')) +
+                              QString::number(a.iss ? ++iss : ++t).rightJustified(2, QLatin1Char('0'));
+        total((a.iss ? "S" : "T") + stxemu::centavos(a.valor, 4), e.totais.value(chave));
+    }
+    for (const char* n : {"F1", "N1", "I1"})
+        total(n, e.totais.value(QString::fromLatin1(n)));
+    // The block's first seven data characters come before the record.
+    r.dados = "0000000" + z;
+    return r;
+}
+
 // --- the commands ------------------------------------------------------------------------------------
 
 EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
@@ -550,6 +629,8 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
 
     if (n == "34")
         return registro(c.value(1));
+    if (n == "65")
+        return registroZ(c.value(1));
     if (papel() == Papel::Acabou && QByteArrayView("01 02 06 07 08 52").contains(n))
         return falha("0125");
     if (n == "01") {

@@ -38,7 +38,8 @@ public:
 
     // The protocol letter at character 82 of register I1 (' ': none, so the driver refuses it).
     void protocolo(char letra);
-    // A register's data as given, instead of the one made from the state.
+    // A register's data as given, instead of the one made from the state (also "65|9999" and
+    // "65|0000", the Z record after the block's first seven data characters included).
     void registrador(const QByteArray& nome, const QByteArray& dados);
     // The quantity and price decimals of registers U2 and H2.
     void decimais(int qtd, int preco);
@@ -119,6 +120,9 @@ private:
     };
     Final comando(const QByteArray& texto);
     Final registro(const QByteArray& nome);
+    // "65|9999" (the last Z) and "65|0000" (the day in progress); a record given with registrador
+    // under "65|9999" or "65|0000" is answered as given.
+    Final registroZ(const QByteArray& qual);
     QByteArray status();
     void gravar();
 
