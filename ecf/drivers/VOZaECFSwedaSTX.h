@@ -111,6 +111,36 @@ public:
     bool GetChequePronto() override;
     bool GetParamDescontoISSQN() override;
 
+    // --- documents ----------------------------------------------------------------------------------
+    void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) override;
+    void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) override;
+    void SubtotalizaNaoFiscal(const plat::Decimal& DescontoAcrescimo, const QByteArray& MensagemRodape) override;
+    void EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const plat::Decimal& Valor,
+                                  const QByteArray& Observacao, bool ImprimeVinculado) override;
+    void FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP) override;
+    void CancelaNaoFiscal() override;
+    void NaoFiscalCompleto(const QString& CodCNF, const plat::Decimal& Valor, const QString& CodFormaPagto,
+                           const QByteArray& Obs, int IndiceBMP) override;
+    void AbreRelatorioGerencial(int Indice) override;
+    void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) override;
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                            const plat::Decimal& Valor) override;
+    void LinhaCupomVinculado(const QByteArray& Linha) override;
+    void FechaRelatorio() override;
+    void LeituraX() override;
+    void ReducaoZ(const QDateTime& DataHora) override;
+    void CorrigeEstadoErro(bool Reducao) override;
+    void AbreGaveta() override;
+    void ImprimeCheque(const QString& Banco, const plat::Decimal& Valor, const QString& Favorecido,
+                       const QString& Cidade, const QDateTime& Data, const QString& Observacao) override;
+    void CancelaImpressaoCheque() override;
+    QByteArray LeituraCMC7() override;
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool EHorarioVerao) override;
+    void CortaPapel(bool CorteParcial) override;
+    QByteArray TraduzirTag(const QByteArray& ATag) override;
+    QByteArray TraduzirTagBloco(const QByteArray& ATag, const QByteArray& Conteudo) override;
+
     // The Z record of "65|9999" (the last Z) or "65|0000" (the day in progress): the cleaned reply
     // from its 17th character on.
     QByteArray RegistroRZ(const QByteArray& Comando);
@@ -171,6 +201,11 @@ private:
     void EnviaConsumidor(char Momento);
     // One A4 counter (raw: cut, then trimmed), from position 1.
     QString ContadorA4(int Posicao, int Tamanho);
+    // The Z, and once more after the open receipt is cancelled when the printer refuses it with
+    // code 0058; a second refusal passes on.
+    void ReducaoZ(const QDateTime& DataHora, bool CorrigeCupomAberto);
+    // The embedded bar-code command of a report line.
+    QByteArray MontaCodBarras(char Tipo, const QByteArray& Conteudo);
     plat::Decimal TotalOperacoes(const char* Registrador, int Posicao);
     plat::Decimal TotalNaoTributado(const char* Indice);
 

@@ -378,6 +378,8 @@ void EmuladorSwedaSTX::executar(quint8 seq, const QByteArray& texto, const QByte
     for (const int c : progresso)
         m_fila.push_back(bloco(seq, tarefa, '!', stxemu::codigo4(c), QByteArray(), false));
     m_fila.push_back(bloco(seq, tarefa, fim.tipo, fim.codigo, fim.dados, fim.compactar));
+    if (!fim.depois.isEmpty())
+        m_fila.push_back(bloco(seq, tarefa, '!', "0110", fim.depois, false));
     m_ultimaSeq = seq;
     m_ultimoTexto = texto;
     m_ultimaResposta = m_fila;
@@ -411,6 +413,8 @@ QByteArray EmuladorSwedaSTX::status()
         f2 = 0x30;
     } else if (e.estado == estNaoFiscal) {
         sub = 'D';
+    } else if (e.estado == estRelatorio) {
+        sub = 'G';
     }
     // Still printing: a sub-state that is none of the resting ones.
     if (ocupado())
@@ -757,6 +761,19 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
             gravar();
             return {};
         }
+        if (e.estado == estRelatorio || (e.estado == estNaoFiscal && m_itens.empty())) {
+            e.estado = estLivre;
+            gravar();
+            return {};
+        }
+        if (e.estado == estNaoFiscal) {
+            // Vouchers are no sales: neither the day's sales nor the grand total take them.
+            m_itens.clear();
+            m_pagamentos.clear();
+            e.estado = estLivre;
+            gravar();
+            return {};
+        }
         if (!aberto)
             return falha("0042");
         const plat::Decimal total = totalCupom();
@@ -833,7 +850,85 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
         gravar();
         return {};
     }
+    if (n == "20" || n == "43" || n == "50") {
+        if (aberto || e.estado == estNaoFiscal || e.estado == estRelatorio)
+            return falha("0041");
+        if (e.zPendente(hoje))
+            return falha("0060");
+        if (n == "43" && c.value(1).isEmpty())
+            return falha("0023");
+        ++e.COO;
+        if (n == "20")
+            ++e.GNF;
+        e.estado = n == "20" ? estNaoFiscal : estRelatorio;
+        if (n != "20")
+            m_textos.push_back(texto);
+        gravar();
+        return {};
+    }
+    if (n == "21") {
+        bool ok = false;
+        const plat::Decimal v = stxemu::valorBrasil(c.value(2), &ok);
+        if (e.estado != estNaoFiscal)
+            return falha("0058");
+        if (!ok || c.value(1).isEmpty())
+            return falha("0023");
+        m_itens.push_back({QString::fromLatin1(c.at(1)), v});
+        return {};
+    }
+    if (n == "25" || n == "10") {
+        if (e.estado != estRelatorio)
+            return falha("0058");
+        m_textos.push_back(texto);
+        return {};
+    }
+    if (n == "15") {
+        if (aberto || e.estado == estRelatorio)
+            return falha("0058");
+        if (e.zPendente(hoje))
+            return falha("0060");
+        ++e.COO;
+        gravar();
+        return {};
+    }
+    if (n == "16") {
+        if (aberto || e.estado == estNaoFiscal || e.estado == estRelatorio)
+            return falha("0058");
+        if (e.diaUltimaZ.isValid() && e.diaUltimaZ == hoje)
+            return falha("0059");
+        ++e.COO;
+        ++e.CRZ;
+        e.totais.clear();
+        e.vendaBruta = plat::Decimal();
+        e.descontos = e.acrescimos = e.cancelamentos = plat::Decimal();
+        e.diaUltimaZ = hoje;
+        e.diaMovimento = QDate();
+        m_textos.push_back(texto);
+        gravar();
+        return {};
+    }
+    if (n == "23") {
+        m_textos.push_back(texto);
+        return {};
+    }
+    if (n == "24") {
+        Final f;
+        f.depois = "0000000" + m_cmc7 + '0';
+        return f;
+    }
+    if (n == "14" || n == "47" || n == "35" || n == "62")
+        return {};
     return falha("0029");
+}
+
+void EmuladorSwedaSTX::cmc7(const QByteArray& linha)
+{
+    m_cmc7 = linha;
+}
+
+std::vector<QByteArray> EmuladorSwedaSTX::textosRelatorio()
+{
+    return std::exchange(m_textos, {});
 }
 
 }  // namespace ecfteste

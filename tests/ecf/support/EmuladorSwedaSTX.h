@@ -74,6 +74,12 @@ public:
     void gavetaAberta(bool sim);
     // The credit or debit receipts of the last sale not yet reversed (register L8).
     void ccds(int n);
+    // The magnetic line the cheque reader gives to "24|" (after the block's first seven data
+    // characters; one more character comes before the ETX).
+    void cmc7(const QByteArray& linha);
+    // The text printed by the reports and linked receipts ("25|" texts and "10|" bar codes, one
+    // entry a command) since the last call.
+    std::vector<QByteArray> textosRelatorio();
 
     // --- what came in ----------------------------------------------------------------------------
     // The text of every frame with a good sum, in order (resent frames and status polls included).
@@ -117,6 +123,8 @@ private:
         QByteArray codigo = "0000";
         QByteArray dados;
         bool compactar = false;
+        // The data of a "!" block of code 110 sent after the final one (the cheque reader's line).
+        QByteArray depois;
     };
     Final comando(const QByteArray& texto);
     Final registro(const QByteArray& nome);
@@ -149,6 +157,8 @@ private:
     plat::Decimal m_ultimoTotal;
     int m_ccd = 0;
     bool m_estornoAberto = false;
+    QByteArray m_cmc7 = "<00100010<0010000015>000000000001";
+    std::vector<QByteArray> m_textos;
 };
 
 }  // namespace ecfteste
