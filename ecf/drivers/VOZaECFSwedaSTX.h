@@ -141,6 +141,18 @@ public:
     QByteArray TraduzirTag(const QByteArray& ATag) override;
     QByteArray TraduzirTagBloco(const QByteArray& ATag, const QByteArray& Conteudo) override;
 
+    // --- readings over the protocol ------------------------------------------------------------------
+    void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscal(const QDateTime& DataInicial, const QDateTime& DataFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void LeituraMFDSerial(int COOInicial, int COOFinal, QStringList& Linhas, TVOZaECFTipoDocumentoSet Documentos) override;
+    void LeituraMFDSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                          TVOZaECFTipoDocumentoSet Documentos) override;
+    void LeituraXSerial(QStringList& Linhas) override;
+
     // The Z record of "65|9999" (the last Z) or "65|0000" (the day in progress): the cleaned reply
     // from its 17th character on.
     QByteArray RegistroRZ(const QByteArray& Comando);
@@ -206,6 +218,8 @@ private:
     void ReducaoZ(const QDateTime& DataHora, bool CorrigeCupomAberto);
     // The embedded bar-code command of a report line.
     QByteArray MontaCodBarras(char Tipo, const QByteArray& Conteudo);
+    // A reading sent back as text: the reading blocks' text, in lines, in place of what Linhas held.
+    void LeituraTexto(const QByteArray& Comando, int TempoLimite, QStringList& Linhas);
     plat::Decimal TotalOperacoes(const char* Registrador, int Posicao);
     plat::Decimal TotalNaoTributado(const char* Indice);
 

@@ -377,6 +377,17 @@ void EmuladorSwedaSTX::executar(quint8 seq, const QByteArray& texto, const QByte
         m_fila.push_back(bloco(quint8(seq == 254 ? 43 : seq + 1), tarefa, fim.tipo, fim.codigo, fim.dados, fim.compactar));
     for (const int c : progresso)
         m_fila.push_back(bloco(seq, tarefa, '!', stxemu::codigo4(c), QByteArray(), false));
+    for (const QByteArray& t : fim.leitura) {
+        QByteArray b;
+        b += stxemu::STX;
+        b += char(seq);
+        b += tarefa.left(2).leftJustified(2, ' ');
+        b += ">0";
+        b += stxemu::compactar(t);
+        b += stxemu::ETX;
+        b += stxemu::soma(b);
+        m_fila.push_back(b);
+    }
     m_fila.push_back(bloco(seq, tarefa, fim.tipo, fim.codigo, fim.dados, fim.compactar));
     if (!fim.depois.isEmpty())
         m_fila.push_back(bloco(seq, tarefa, '!', "0110", fim.depois, false));
@@ -882,6 +893,14 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
         m_textos.push_back(texto);
         return {};
     }
+    if (texto.contains("|TXT|") || texto == "15|TXT|CPWIN") {
+        Final f;
+        for (qsizetype i = 0; i < m_leitura.size(); i += m_porBloco)
+            f.leitura.push_back(m_leitura.mid(i, m_porBloco));
+        return f;
+    }
+    if (n == "17" || n == "18")
+        return {};
     if (n == "15") {
         if (aberto || e.estado == estRelatorio)
             return falha("0058");
@@ -921,13 +940,22 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
     return falha("0029");
 }
 
+void EmuladorSwedaSTX::leitura(const QByteArray& texto, int porBloco)
+{
+    std::lock_guard trava(m_mutex);
+    m_leitura = texto;
+    m_porBloco = std::max(porBloco, 1);
+}
+
 void EmuladorSwedaSTX::cmc7(const QByteArray& linha)
 {
+    std::lock_guard trava(m_mutex);
     m_cmc7 = linha;
 }
 
 std::vector<QByteArray> EmuladorSwedaSTX::textosRelatorio()
 {
+    std::lock_guard trava(m_mutex);
     return std::exchange(m_textos, {});
 }
 

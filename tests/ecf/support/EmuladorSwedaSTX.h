@@ -77,6 +77,9 @@ public:
     // The magnetic line the cheque reader gives to "24|" (after the block's first seven data
     // characters; one more character comes before the ETX).
     void cmc7(const QByteArray& linha);
+    // The text the readings sent back as text ("|TXT|" commands, "15|TXT|CPWIN") answer, one
+    // reading block for every `porBloco` characters.
+    void leitura(const QByteArray& texto, int porBloco = 200);
     // The text printed by the reports and linked receipts ("25|" texts and "10|" bar codes, one
     // entry a command) since the last call.
     std::vector<QByteArray> textosRelatorio();
@@ -125,6 +128,8 @@ private:
         bool compactar = false;
         // The data of a "!" block of code 110 sent after the final one (the cheque reader's line).
         QByteArray depois;
+        // Reading blocks (type ">") sent before the final one, their text compressed.
+        std::vector<QByteArray> leitura;
     };
     Final comando(const QByteArray& texto);
     Final registro(const QByteArray& nome);
@@ -159,6 +164,8 @@ private:
     bool m_estornoAberto = false;
     QByteArray m_cmc7 = "<00100010<0010000015>000000000001";
     std::vector<QByteArray> m_textos;
+    QByteArray m_leitura = "LEITURA\r\n";
+    int m_porBloco = 200;
 };
 
 }  // namespace ecfteste
