@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace tst_swedastx_documentos {
@@ -170,6 +172,28 @@ TEST_F(SwedaSTXDocumentos, ReducaoZComCupomAbertoTentaUmaVez)
     enviados();
     EXPECT_THROW(b.ecf.ReducaoZ(QDateTime()), EVOZaECFSemResposta);
     EXPECT_EQ(enviados(), (std::vector<QByteArray>{"16", "08"}));
+}
+
+TEST_F(SwedaSTXDocumentos, RelogioAcertadoNoCodigo216)
+{
+    // A state the driver does not know: the X reading is refused with code 216 (the printer's date
+    // far ahead of its last document), so the printer takes the computer's clock.
+    b.emu.statusDados(QByteArray("XA") + QByteArray(5, '\0'));
+    b.emu.quandoChegar("15", [&] { b.emu.erro("0216"); });
+    b.emu.quandoChegar("23|", [&] { b.emu.statusDados(QByteArray()); });
+    b.ecf.CorrigeEstadoErro(false);
+    // The refused X is no command carried out: every frame that came in, without the queries.
+    std::vector<QByteArray> c;
+    for (const QByteArray& q : b.quadros())
+        if (!q.startsWith("34"))
+            c.push_back(q);
+    const auto x = std::find(c.begin(), c.end(), QByteArray("15"));
+    ASSERT_NE(x, c.end());
+    ASSERT_NE(x + 1, c.end());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^23\\|\\d\\d/\\d\\d/\\d{4}\\|\\d\\d:\\d\\d:\\d\\d$"))
+                    .match(QString::fromLatin1(*(x + 1)))
+                    .hasMatch())
+        << (x + 1)->constData();
 }
 
 TEST_F(SwedaSTXDocumentos, ChequeComBancoNaoNumerico)
