@@ -14,6 +14,8 @@ int BenchEscECF();
 // The journal copy on the Bematech receipt through the component (bench_Bobina.cpp).
 int BenchBobina();
 int BenchSweda();
+// The Sweda serial reading of 10,000 blocks against 1,000 (bench_SwedaLeitura.cpp).
+int BenchSwedaLeitura();
 int BenchFiscNET();
 
 // One receipt: from its opening to its COO read back, the exchanges it took, and whether it went

@@ -27,5 +27,6 @@ int main(int argc, char** argv)
     std::printf("\n");
     falhas += BenchBobina();
     falhas += BenchSweda();
+    falhas += BenchSwedaLeitura();
     return falhas > 0 ? 1 : 0;
 }

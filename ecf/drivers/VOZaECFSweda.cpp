@@ -293,9 +293,25 @@ QByteArray TVOZaECFSweda::EnviaComando_ECF(const QByteArray& cmd)
 
     LerResposta();
     fpRespostaComando = semInicioDeControle(fpRespostaComando);
-    if (TrataResposta(fpRespostaComando, continuacao))
+    // The CMC-7 reading answers ".{" + the line + "}".
+    const bool cmc7 = cmd == "492" && fpRespostaComando.startsWith(".{");
+    if (TrataResposta(fpRespostaComando, continuacao || cmc7))
         plat::Esperar(fsIntervaloAposComando);
-    return fpRespostaComando;
+    const QByteArray resposta = fpRespostaComando;
+    // A cheque's CMC-7 line is the account's own number: the log gets it with its digits masked,
+    // the caller the whole text.
+    if (cmd == "492")
+        fpRespostaComando = MascaraDigitos(resposta);
+    return resposta;
+}
+
+QByteArray TVOZaECFSweda::MascaraDigitos(const QByteArray& Texto)
+{
+    QByteArray r = Texto;
+    for (char& c : r)
+        if (c >= '0' && c <= '9')
+            c = '*';
+    return r;
 }
 
 bool TVOZaECFSweda::TrataResposta(QByteArray& r, bool ComandoContinuacao)

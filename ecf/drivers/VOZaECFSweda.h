@@ -13,8 +13,10 @@
 // Every text a caller gives (a description, a footer line, a consumer, a note) goes with "}" as ")"
 // and control bytes as blanks: the printer ends a frame at the first "}", and would sell a cut item.
 //
-// Three units: the link and detection (VOZaECFSweda.cpp), the receipt and the printer's state
-// (VOZaECFSwedaCupom.cpp), the tables (VOZaECFSwedaTabelas.cpp).
+// Five units: the link and detection (VOZaECFSweda.cpp), the receipt and the printer's state
+// (VOZaECFSwedaCupom.cpp), the tables (VOZaECFSwedaTabelas.cpp), the counters, reports, readings
+// and devices (VOZaECFSwedaLeituras.cpp), the files of the maker's library CONVECF
+// (VOZaECFSwedaBiblioteca.cpp).
 #include <VOZaECFClass.h>
 
 #include <Decimal.h>
@@ -25,6 +27,10 @@
 #include <QString>
 
 #include <initializer_list>
+#include <functional>
+#include <memory>
+
+class TVOZaECFBibliotecaFabricante;
 
 // In their fixed order: the operations compare them.
 enum TVOZaECFSwedaVersao : int { swdNenhum, swdA, swdB, swdC, swdD, swdST };
@@ -140,8 +146,126 @@ public:
     void ProgramaComprovanteNaoFiscal(QString& Descricao, const QString& Tipo, const QString& Posicao) override;
     TVOZaECFComprovanteNaoFiscal* AchaCNFDescricao(const QString& Descricao, bool BuscaExata,
                                                    bool IgnorarCase) override;
+    // The withdrawal's and the supply's receipts are "A " and "B ": an index asked for without its
+    // blank (as the component trims it) still finds them.
+    TVOZaECFComprovanteNaoFiscal* AchaCNFIndice(const QString& Indice) override;
+
+    // --- counters, totals and identity ---------------------------------------------------------------
+
+    QString GetNumCCF() override;
+    QString GetNumGNF() override;
+    QString GetNumGRG() override;
+    QString GetNumCDC() override;
+    QString GetNumCRO() override;
+    QString GetNumECF() override;
+    QString GetNumCRZ() override;
+    QString GetNumCOOInicial() override;
+    QString GetNumReducoesZRestantes() override;
+    plat::Decimal GetGrandeTotal() override;
+    plat::Decimal GetVendaBruta() override;
+    plat::Decimal GetTotalCancelamentos() override;
+    plat::Decimal GetTotalDescontos() override;
+    plat::Decimal GetTotalCancelamentosISSQN() override;
+    plat::Decimal GetTotalDescontosISSQN() override;
+    plat::Decimal GetTotalIsencao() override;
+    plat::Decimal GetTotalNaoTributado() override;
+    plat::Decimal GetTotalSubstituicaoTributaria() override;
+    plat::Decimal GetTotalTroco() override;
+    plat::Decimal GetTotalAcrescimos() override;
+    plat::Decimal GetTotalAcrescimosISSQN() override;
+    plat::Decimal GetTotalSubstituicaoTributariaISSQN() override;
+    plat::Decimal GetTotalNaoTributadoISSQN() override;
+    plat::Decimal GetTotalIsencaoISSQN() override;
+    QString GetCNPJ() override;
+    QString GetIE() override;
+    QString GetIM() override;
+    QString GetUsuarioAtual() override;
+    QByteArray GetCliche() override;
+    QDateTime GetDataHora() override;
+    QDateTime GetDataMovimento() override;
+    QDateTime GetDataHoraSB() override;
+    bool GetGavetaAberta() override;
+    bool GetPoucoPapel() override;
+    bool GetChequePronto() override;
+    bool GetHorarioVerao() override;
+
+    // --- reports, linked and non-fiscal receipts, X and Z, devices -----------------------------------
+
+    void LeituraX() override;
+    void ReducaoZ(const QDateTime& DataHora) override;
+    void AbreRelatorioGerencial(int Indice) override;
+    void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) override;
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                            const plat::Decimal& Valor) override;
+    void LinhaCupomVinculado(const QByteArray& Linha) override;
+    void ImprimeViasRelatorioGerencial(const QStringList& Relatorio, int Vias, int Indice) override;
+    void ImprimeViasCupomVinculado(const QStringList& Relatorio, int Vias) override;
+    void PulaLinhas(int NumLinhas) override;
+    void CortaPapel(bool CorteParcial) override;
+    void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) override;
+    void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) override;
+    void NaoFiscalCompleto(const QString& CodCNF, const plat::Decimal& Valor, const QString& CodFormaPagto,
+                           const QByteArray& Obs, int IndiceBMP) override;
+    void AbreGaveta() override;
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool EHorarioVerao) override;
+    void CorrigeEstadoErro(bool Reducao) override;
+    void ImprimeCheque(const QString& Banco, const plat::Decimal& Valor, const QString& Favorecido,
+                       const QString& Cidade, const QDateTime& Data, const QString& Observacao) override;
+    void CancelaImpressaoCheque() override;
+    // Only the ST line with a detail memory reads it ("492"); empty otherwise.
+    QByteArray LeituraCMC7() override;
+    void IdentificaPAF(const QString& NomeVersao, const QString& MD5) override;
+
+    // --- memory readings --------------------------------------------------------------------------
+
+    void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscal(const QDateTime& DataInicial, const QDateTime& DataFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void LeituraMFDSerial(int COOInicial, int COOFinal, QStringList& Linhas,
+                          TVOZaECFTipoDocumentoSet Documentos) override;
+    void LeituraMFDSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                          TVOZaECFTipoDocumentoSet Documentos) override;
+    void LeituraXSerial(QStringList& Linhas) override;
+    // A reading the printer sends in ".+" blocks, asked for with "++" until one carries ".]}": one
+    // line per block, without its header. A failed block ends the reading with "41" and raises
+    // "Leitura serial interrompida: " + the failure; Linhas keeps the lines read so far.
+    void CapturaLeituraSerial(const QByteArray& Comando, QStringList& Linhas);
+    // The text the blocks make, cut into lines (".]}" removed, each block's ".+" and four
+    // characters dropped).
+    static QStringList LinhasDaLeitura(const QByteArray& Buffer);
+
+    // --- files of the maker's library ---------------------------------------------------------------
+
+    void EspelhoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos) override;
+    void EspelhoMFD_DLL(int COOInicial, int COOFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos) override;
+    void ArquivoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos, TVOZaECFFinalizaArqMFD Finalidade) override;
+    void ArquivoMFD_DLL(int ContInicial, int ContFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos, TVOZaECFFinalizaArqMFD Finalidade,
+                        TVOZaECFTipoContador TipoContador) override;
+    void ArquivoMF_Binario_DLL(const QByteArray& NomeArquivo) override;
+
+    // Every digit as "*" (the CMC-7 line as the log keeps it).
+    static QByteArray MascaraDigitos(const QByteArray& Texto);
 
 protected:
+    // The library's file and its companion checked, "SWC.INI" removed from its folder, the five
+    // entry points bound.
+    void CarregaFuncoesDLL();
+    void AbrePortaSerialDLL();
+    // The driver switched off, the library's port opened, Chamadas run, the library's port closed
+    // and the driver put back as it was, also when a call fails (with IgnoraErroAoVoltar, a failure
+    // of that putting back is only logged).
+    void ExecutaNaBiblioteca(const std::function<void()>& Chamadas, bool IgnoraErroAoVoltar = false);
+    // ECF_DownloadMF into a private folder, then ECF_ReproduzirMemoriaFiscalMFD over the range.
+    void ArquivoMFD(const QByteArray& Inicio, const QByteArray& Fim, const QByteArray& NomeArquivo);
+
     // The data of a reading accepted with its prefix: characters De..Ate (from 1, blanks where the
     // reply is shorter); empty, with Aceita false, when refused by its prefix.
     QByteArray Leitura(const QByteArray& cmd, const QByteArray& Prefixo, int De, int Ate, bool& Aceita);
@@ -170,6 +294,7 @@ protected:
     QFunctionPointer xECF_ReproduzirMemoriaFiscalMFD = nullptr;
     QFunctionPointer xECF_FechaPortaSerial = nullptr;
     QFunctionPointer xECF_DownloadMF = nullptr;
+    std::shared_ptr<TVOZaECFBibliotecaFabricante> fsBiblioteca;
     // When the command in progress was sent: the end-of-printing wait moves its deadline for ten
     // times the time-out from here, no longer.
     QDateTime fsEnviadoEm;

@@ -349,6 +349,18 @@ void TVOZaECFSweda::CarregaComprovantesNaoFiscais()
     }
 }
 
+TVOZaECFComprovanteNaoFiscal* TVOZaECFSweda::AchaCNFIndice(const QString& Indice)
+{
+    if (TVOZaECFComprovanteNaoFiscal* c = TVOZaECFClass::AchaCNFIndice(Indice))
+        return c;
+    const QString procurado = Indice.trimmed();
+    TVOZaECFComprovantesNaoFiscais* lista = ComprovantesNaoFiscais();
+    for (int i = 0; lista && !procurado.isEmpty() && i < lista->Count(); ++i)
+        if (lista->GetObject(i)->Indice.trimmed() == procurado)
+            return lista->GetObject(i);
+    return nullptr;
+}
+
 void TVOZaECFSweda::LerTotaisComprovanteNaoFiscal()
 {
     if (fsVersaoSweda < swdB)

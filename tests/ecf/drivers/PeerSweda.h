@@ -117,7 +117,12 @@ private:
 class SwedaTeste : public TVOZaECFSweda {
 public:
     using TVOZaECFSweda::TVOZaECFSweda;
+    using TVOZaECFSweda::fpComprovantesNaoFiscais;
+    using TVOZaECFSweda::fpRelatoriosGerenciais;
+    using TVOZaECFSweda::fsCMDVinculado;
     using TVOZaECFSweda::fsEmVinculado;
+    using TVOZaECFSweda::fsNumCRO;
+    using TVOZaECFSweda::fsNumECF;
     using TVOZaECFSweda::fsNumVersao;
     using TVOZaECFSweda::fsOldSeq;
     using TVOZaECFSweda::fsTotalPago;

@@ -351,4 +351,47 @@ TEST(EmuladorSweda, ModoDoPrograma)
     }
 }
 
+// The serial readings byte for byte: a ".+" block per line, each "++" the next, ".]}" at the end,
+// "++" refused once the reading is over or ended by "41"; the detail-memory readings only on the ST
+// line. The non-fiscal receipt by its table index ("A " the first), its item's exact length.
+TEST(EmuladorSweda, LeiturasSeriaisENaoFiscal)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("sweda.estado"));
+    {
+        ecfteste::EstadoFiscalEmulado e;
+        e.COO = 7;
+        e.CRZ = 3;
+        e.naoFiscais[1] = {QStringLiteral("SANGRIA"), plat::Decimal(), 0};
+        e.gravar(arquivo);
+    }
+    EmuladorSweda emu(5, arquivo, 'H', "1.0");
+    PontaECF p(emu.caminho());
+    EXPECT_BYTES(troca(p, "1500010003|"), ".+0001LEITURA DA MEMORIA FISCAL}");
+    EXPECT_BYTES(troca(p, "++"), ".+0002COO: 000007}");
+    EXPECT_BYTES(troca(p, "++"), ".+0003CRZ: 0003}");
+    EXPECT_BYTES(troca(p, "++"), ".+0004GT: 000000000000}");
+    EXPECT_BYTES(troca(p, "++"), ".]}");
+    EXPECT_BYTES(troca(p, "++"), ".-0001^COMANDO INEXISTENTE}");
+    // Ended early: the rest is dropped.
+    EXPECT_BYTES(troca(p, "13|"), ".+0005LEITURA X}");
+    EXPECT_BYTES(troca(p, "41"), ".+0006}");
+    EXPECT_BYTES(troca(p, "++"), ".-0001^COMANDO INEXISTENTE}");
+
+    // "19" + "A ", "07" + "A " + 12 digits + 40 blanks; a short item or an unknown index refused.
+    EXPECT_BYTES(troca(p, "19Z "), ".-0002^PARAMETRO INVALIDO}");
+    EXPECT_BYTES(troca(p, "19A "), ".+0007}");
+    EXPECT_BYTES(troca(p, "07A 000000001050"), ".-0002^PARAMETRO INVALIDO}");
+    EXPECT_BYTES(troca(p, "07A 000000001050" + QByteArray(40, ' ')), ".+0008}");
+    ecfteste::EstadoFiscalEmulado e;
+    e.carregar(arquivo);
+    EXPECT_EQ(e.naoFiscais.value(1).total, plat::Decimal::deTexto(u"10.50"));
+    EXPECT_EQ(e.COO, 8);
+
+    // The detail-memory reading is the ST line's only.
+    EmuladorSweda c(6, QString(), 'E', "1.2");
+    PontaECF pc(c.caminho());
+    EXPECT_BYTES(troca(pc, "55000001000002#"), ".-0001^COMANDO INEXISTENTE}");
+}
+
 }  // namespace tst_emulador_sweda

@@ -2,10 +2,18 @@
 // test database: a sale with taxed, exempt, not-taxed and tax-collected items, an item discount, a
 // subtotal discount and two payments, read back from the printer's state file; a garbled reply to
 // the closing and a printer silent at a payment (TimeOut 1 s; on the ST line) leave the sale not
-// recorded as printed, and the next sale prints.
+// recorded as printed, and the next sale prints. A card paid through the fake TEF manager prints its
+// voucher in a linked receipt ("1900") on the ST line.
 #include "FixtureECF.h"
 
 #include <EmuladorSweda.h>
+#include <GerenciadorTEFDialFalso.h>
+#include <RelogioSemPausas.h>
+
+#include <GeradorECF.h>
+#include <Mensagens.h>
+#include <Relogio.h>
+#include <VOZaTEFDTXT.h>
 
 namespace {
 
@@ -149,6 +157,66 @@ TEST_F(EmissaoSweda, FechamentoIlegivelOuSilencioNaoContaComoImpresso)
     ASSERT_EQ(emitir(9), "true");
     EXPECT_EQ(coluna(9, "numero_cupom"), std::to_string(fita().COO));
     EXPECT_EQ(fita().COO, antes.COO + 1);
+}
+
+// A card through the TEF manager: the receipt paid with it, its voucher in a linked receipt of that
+// form, the printer free afterwards.
+class CartaoSweda : public EmissaoSweda {
+protected:
+    class Respostas : public plat::IRespondedorMensagens {
+    public:
+        plat::Resposta responder(const plat::Mensagem& m) override
+        {
+            textos << m.texto;
+            return m.pergunta ? plat::Resposta::Sim : plat::Resposta::Ok;
+        }
+        QStringList textos;
+    };
+    void SetUp() override
+    {
+        EmissaoSweda::SetUp();
+        sweda->definirModelo('H', "1.0");
+        relogioAnterior = plat::DefinirRelogio(&relogio);
+        inteiro("edTEFEsperaSleep", 10);
+        plat::definirRespondedor(&respostas);
+    }
+    void TearDown() override
+    {
+        plat::definirRespondedor(nullptr);
+        plat::DefinirRelogio(relogioAnterior);
+        gp.parar();
+        EmissaoSweda::TearDown();
+    }
+    Respostas respostas;
+    testsupport::RelogioSemPausas relogio;
+    plat::IRelogio* relogioAnterior = nullptr;
+    testsupport::GerenciadorTEFDialFalso gp{pasta.path()};
+};
+
+TEST_F(CartaoSweda, CartaoImprimeComprovanteVinculado)
+{
+    criarVenda(50, {{1, "1", "30.00"}}, {{2, "30.00"}});
+    gp.iniciar(QStringLiteral("[CRT]\n002-000 = 000001\n003-000 = 3000\n010-000 = REDE\n011-000 = 10\n012-000 = 777\n"
+                              "027-000 = FIN777\n028-000 = 1\n029-001 = \"CARTAO 777\"\n"));
+    auto g = std::make_unique<GerarECF>();
+    TVOZaTEFDClassTXT* dial = g->FVOZaTef->TEFDial();
+    dial->SetEsperaSTS(7);
+    dial->SetAutoAtivarGP(false);
+    dial->SetGPExeName(QString());
+    sweda->limparComandos();
+    ASSERT_TRUE(g->Emitir(50, 1)) << g->mensagem.toStdString() << " " << respostas.textos.join(QLatin1Char('|')).toStdString();
+    const QList<QByteArray> c = documento();
+    bool vinculado = false, linha = false;
+    for (const QByteArray& x : c) {
+        vinculado = vinculado || x.startsWith("1900");
+        linha = linha || (x.startsWith("080") && x.contains("CARTAO 777"));
+    }
+    EXPECT_TRUE(vinculado) << c.join(' ').toStdString();
+    EXPECT_TRUE(linha) << c.join(' ').toStdString();
+    const auto e = fita();
+    EXPECT_EQ(e.formasPagamento.value(2).total, d("30.00"));
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_EQ(coluna(50, "tipofiscal"), "ECF");
 }
 
 }  // namespace

@@ -302,7 +302,7 @@ QByteArray EmuladorSweda::status28()
         {p - 24, swedaCentavos(subtotal)},
         {p, "!"},
         {p + 1, e.agora().toString(QStringLiteral("ddMMyyHHmm")).toLatin1()},
-        {p + 11, "N"},
+        {p + 11, m_verao ? "S" : "N"},
         {p + 52, swedaCentavos(devido)},
         {p + 64, swedaCentavos(m_doc == Doc::NaoFiscal ? m_valorNaoFiscal : Decimal())},
         {p + 76, "N"},
@@ -545,7 +545,11 @@ QByteArray EmuladorSweda::executar(const QByteArray& c)
             return statusLinha('6', m_ultimaEtiqueta);
         if (papel() == Papel::Acabou)
             return statusLinha('5', "    ");
-        return statusLinha(papel() == Papel::Pouco ? '5' : '0', m_ultimaEtiqueta);
+        QByteArray r = statusLinha(papel() == Papel::Pouco ? '5' : '0', m_ultimaEtiqueta);
+        // Position 5: "0" a cheque in place, "3" none (once a test handles the cheque slot).
+        if (m_chequeNoTeste)
+            r[4] = m_cheque ? '0' : '3';
+        return r;
     }
     if (c.size() == 3 && c.startsWith("27")) {
         if (c == "271" && geracao() == Geracao::A && ocupado())
@@ -574,6 +578,12 @@ QByteArray EmuladorSweda::executar(const QByteArray& c)
     }
     if (c.startsWith("1900"))
         return vincular(c);
+    if (c.startsWith("19"))
+        return naoFiscal(c);
+    if (c.startsWith("07"))
+        return itemNaoFiscal(c);
+    if (c.startsWith("10") && m_comprovante > 0 && m_doc == Doc::NaoFiscal)
+        return aceito();
     if (c.startsWith("10"))
         return pagar(c);
     if (c.startsWith("12"))
@@ -618,6 +628,47 @@ QByteArray EmuladorSweda::executar(const QByteArray& c)
     }
     if (c == "08" || c == "087" || c.startsWith("089"))
         return aceito();
+    if (c == "++")
+        return proximoBloco();
+    if (c == "41") {
+        m_blocos.clear();
+        m_lendo = false;
+        return aceito();
+    }
+    if (c == "13|" || ((c.startsWith("15") || c.startsWith("16")) && c.size() >= 10) ||
+        ((c.startsWith("55") || c.startsWith("56")) && c.endsWith('#')))
+        return iniciarLeitura(c);
+    if (c == "21" || c == "42")
+        return aceito();
+    if (c == "43" || (c == "22" && m_modelo == 'B'))
+        return ".+G001}";
+    if (c == "36S" || c == "36N") {
+        m_verao = c == "36S";
+        return aceito();
+    }
+    if (c.startsWith("35") && c.size() == 14 && SoDigitos(c.mid(2)))
+        return aceito();
+    if (c.startsWith("57") && c.size() == 86)
+        return aceito();
+    if (c.startsWith("44")) {
+        if (m_chequeNoTeste && !m_cheque)
+            return recusa("0002", "^PARAMETRO INVALIDO");
+        return aceito();
+    }
+    if (c.startsWith("24")) {
+        // "24", bank (3), amount (12), " ", note (120), "4", ddmmyyyy.
+        if ((m_chequeNoTeste && !m_cheque) || c.size() != 2 + 3 + 12 + 1 + 120 + 1 + 8 || !SoDigitos(c.mid(2, 15)))
+            return recusa("0002", "^PARAMETRO INVALIDO");
+        m_ultimoCheque = c;
+        return aceito();
+    }
+    if (c == "25")
+        return aceito();
+    if (c == "492") {
+        if (geracao() != Geracao::ST)
+            return recusa("0001", "^COMANDO INEXISTENTE");
+        return ".{<34100123<0012345678>123456789012:}";
+    }
     if (c.startsWith("33") || c.startsWith("39") || c.startsWith("32") || c.startsWith("38N"))
         return programar(c);
     return recusa("0001", "^COMANDO INEXISTENTE");
@@ -765,6 +816,7 @@ QByteArray EmuladorSweda::fechar(const QByteArray& c)
         return recusa("0002", "^PARAMETRO INVALIDO");
     if (m_doc == Doc::NaoFiscal || m_doc == Doc::Relatorio) {
         m_doc = Doc::Nenhum;
+        m_comprovante = 0;
         m_valorNaoFiscal = Decimal();
         m_letra = 'C';
         return aceito();
@@ -1088,6 +1140,134 @@ void EmuladorSweda::gravarSweda()
     o.insert(swedaChave("Tabelas"), QStringLiteral("1"));
     swedaGravarCupom(o, swedaChave("Cupom"), m_cupom);
     swedaGravarCupom(o, swedaChave("Ultimo"), m_ultimo);
+}
+
+}  // namespace ecfteste
+
+namespace ecfteste {
+
+// --- non-fiscal receipts, readings, cheque ---------------------------------------------------------
+
+// A receipt's index as the commands give it: "A " and "B " the first two of the table, "01" the
+// third and so on; 0 for anything else.
+int EmuladorSweda::posicaoNaoFiscal(const QByteArray& indice)
+{
+    if (indice == "A ")
+        return 1;
+    if (indice == "B ")
+        return 2;
+    return indice.size() == 2 && SoDigitos(indice) && indice.toInt() > 0 ? indice.toInt() + 2 : 0;
+}
+
+QByteArray EmuladorSweda::naoFiscal(const QByteArray& c)
+{
+    EstadoFiscalEmulado& e = estado();
+    if (m_doc != Doc::Nenhum)
+        return recusa("0010", "^CUPOM ABERTO");
+    const int posicao = posicaoNaoFiscal(c.mid(2));
+    if (c.size() != 4 || !e.naoFiscais.contains(posicao))
+        return recusa("0002", "^PARAMETRO INVALIDO");
+    if (e.estado == estBloqueada || e.zPendente(hoje()))
+        return recusa("0020", "^REDUCAO Z PENDENTE");
+    ++e.COO;
+    ++e.GNF;
+    m_doc = Doc::NaoFiscal;
+    m_comprovante = posicao;
+    m_valorNaoFiscal = Decimal();
+    m_ultimoCancelavel = false;
+    return aceito();
+}
+
+QByteArray EmuladorSweda::itemNaoFiscal(const QByteArray& c)
+{
+    EstadoFiscalEmulado& e = estado();
+    if (m_doc != Doc::NaoFiscal || m_comprovante == 0)
+        return recusa("0011", "^CUPOM NAO ABERTO");
+    // "07", the receipt's index (2), the amount (12) and, above the oldest generation, 40 blanks.
+    const bool brancos = geracao() != Geracao::A;
+    const int posicao = posicaoNaoFiscal(c.mid(2, 2));
+    const QByteArray valor = c.mid(4, 12);
+    if (c.size() != (brancos ? 56 : 16) || !SoDigitos(valor) || (brancos && c.mid(16) != QByteArray(40, ' ')) ||
+        !e.naoFiscais.contains(posicao))
+        return recusa("0002", "^PARAMETRO INVALIDO");
+    const Decimal v = swedaDeDigitos(valor, 2);
+    m_valorNaoFiscal += v;
+    EstadoFiscalEmulado::NaoFiscal& nf = e.naoFiscais[posicao];
+    nf.total += v;
+    ++nf.contador;
+    return aceito();
+}
+
+QByteArray EmuladorSweda::iniciarLeitura(const QByteArray& c)
+{
+    EstadoFiscalEmulado& e = estado();
+    const bool mfd = c.startsWith("55") || c.startsWith("56") || c == "13|";
+    if (mfd && geracao() != Geracao::ST)
+        return recusa("0001", "^COMANDO INEXISTENTE");
+    if (!c.contains('|') && !c.endsWith('#')) {
+        // The printed reading.
+        if (m_doc != Doc::Nenhum)
+            return recusa("0010", "^CUPOM ABERTO");
+        ++e.COO;
+        return aceito();
+    }
+    QList<QByteArray> linhas;
+    if (c == "13|")
+        linhas << "LEITURA X";
+    else if (mfd)
+        linhas << "LEITURA DA MFD";
+    else
+        linhas << "LEITURA DA MEMORIA FISCAL";
+    linhas << "COO: " + swedaNum(e.COO, 6) << "CRZ: " + swedaNum(e.CRZ, 4) << "GT: " + swedaCentavos(e.grandeTotal);
+    for (int i = 1; i <= m_linhasExtras; ++i)
+        linhas << "LINHA " + swedaNum(i, 6);
+    m_blocos = linhas;
+    m_lendo = true;
+    return proximoBloco();
+}
+
+QByteArray EmuladorSweda::proximoBloco()
+{
+    if (!m_lendo)
+        return recusa("0001", "^COMANDO INEXISTENTE");
+    if (m_blocos.isEmpty()) {
+        m_lendo = false;
+        return ".]}";
+    }
+    // Each block takes the next tag as it goes.
+    m_etiqueta = (m_etiqueta + 1) % 10000;
+    return ".+" + swedaNum(m_etiqueta, 4) + m_blocos.takeFirst() + "}";
+}
+
+void EmuladorSweda::inserirCheque(bool inserido)
+{
+    std::lock_guard trava(m_mutex);
+    m_chequeNoTeste = true;
+    m_cheque = inserido;
+}
+
+bool EmuladorSweda::chequeInserido() const
+{
+    std::lock_guard trava(m_mutex);
+    return m_cheque;
+}
+
+void EmuladorSweda::linhasExtrasLeitura(int n)
+{
+    std::lock_guard trava(m_mutex);
+    m_linhasExtras = n;
+}
+
+QByteArray EmuladorSweda::ultimoCheque() const
+{
+    std::lock_guard trava(m_mutex);
+    return m_ultimoCheque;
+}
+
+bool EmuladorSweda::horarioVerao() const
+{
+    std::lock_guard trava(m_mutex);
+    return m_verao;
 }
 
 }  // namespace ecfteste

@@ -63,6 +63,17 @@
 // (0015), "^CANCELAMENTO" (0016), "^REDUCAO Z PENDENTE" (0020), "^TABELA" (0021), "^ESTORNAR CCD"
 // (0037).
 //
+// Also: "19" + a receipt's index ("A ", "B ", then "01" for the table's third) opens a non-fiscal receipt and "07" + index + amount (12) + 40
+// blanks (above the oldest generation) registers its item, "10" pays it and "12" closes it (its
+// total into the receipt's line of the tables and its counter up); "21" and "42" open the drawer,
+// "43" ("22" on the letter "B") reads it ".+G000" (open) or ".+G001"; "36S"/"36N" set the summer time
+// that "28" shows at p+11; "35" + hhnnssddmmyy sets the clock; "44" + texts and "24" + bank, amount
+// and date print a cheque, "25" cancels it, and "23" shows the cheque in place (position 5 "0") while
+// one is in the slot (inserirCheque); "492" on the ST line reads the CMC-7 line ".{" + line +
+// "}"; "57" identifies the application. The readings "15"/"16" (+ "|"), "55"/"56" (+ "#", ST line)
+// and "13|" (ST line) answer their first ".+" block and each "++" the next, then ".]}"; "41" ends
+// a reading early. Without "|" "15" and "16" print the reading.
+//
 // The fiscal memory is the state file: EstadoFiscalEmulado's lines, and under "Sweda." the model
 // letter, firmware and ST version, the tag, the open receipt and the last one (items, adjustment,
 // payments, its linked receipt), the open document and its amount; saved after every command.
@@ -118,6 +129,16 @@ public:
     };
     Cupom cupom() const;
 
+    // A cheque put into the slot or taken out (GetChequePronto follows it from the first call on;
+    // before, "23" always shows the slot ready).
+    void inserirCheque(bool inserido);
+    bool chequeInserido() const;
+    // Lines added to every serial reading (a long reading for a benchmark).
+    void linhasExtrasLeitura(int n);
+    // The last cheque's command "24" and the summer time, for a test.
+    QByteArray ultimoCheque() const;
+    bool horarioVerao() const;
+
 protected:
     void aoReceber(const QByteArray& bytes) override;
     void aoOcioso() override;
@@ -148,6 +169,11 @@ private:
     QByteArray cancelar();
     QByteArray vincular(const QByteArray& c);
     QByteArray programar(const QByteArray& c);
+    static int posicaoNaoFiscal(const QByteArray& indice);
+    QByteArray naoFiscal(const QByteArray& c);
+    QByteArray itemNaoFiscal(const QByteArray& c);
+    QByteArray iniciarLeitura(const QByteArray& c);
+    QByteArray proximoBloco();
 
     void lancar(const Cupom& c, int sinal);
     QDate hoje();
@@ -165,6 +191,16 @@ private:
     Cupom m_cupom, m_ultimo;
     bool m_ultimoCancelavel = false;
     plat::Decimal m_troco;
+
+    // The open non-fiscal receipt ("19"): its index; 0 for a linked receipt or none.
+    int m_comprovante = 0;
+    bool m_verao = false;
+    bool m_cheque = false, m_chequeNoTeste = false;
+    QByteArray m_ultimoCheque;
+    int m_linhasExtras = 0;
+    // The lines of the serial reading under way still to send, one block each.
+    QList<QByteArray> m_blocos;
+    bool m_lendo = false;
 
     QByteArray m_entrada;
     qint64 m_inicioQuadro = 0;

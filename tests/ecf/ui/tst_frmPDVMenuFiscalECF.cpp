@@ -4,6 +4,7 @@
 // prints through the menu's handlers on the fake payment manager, and a menu left without a click
 // that sends nothing.
 #include "EmuladorBematech.h"
+#include "EmuladorSweda.h"
 #include "PortasCOMIsoladas.h"
 
 #include <GerenciadorTEFDialFalso.h>
@@ -477,6 +478,52 @@ TEST_F(MenuFiscalECFComTEF, ComprovanteRecusadoPelaImpressoraNaCaixaDeAviso)
     EXPECT_EQ(r.mensagens()[2].legenda, QStringLiteral("Atenção"));
     EXPECT_EQ(r.mensagens()[2].icone, plat::Icone::Aviso);
     EXPECT_FALSE(emu->recebido().contains("COMPROVANTE ADM"));
+}
+
+// The menu on a Sweda printer of the ST line: the X, the fiscal memory by the month's dates (complete
+// and simplified) and the Z, each once, read back from the printer's state file.
+TEST_F(MenuFiscalECF, LeiturasEReducaoZNaSweda)
+{
+    EstadoFiscalEmulado e;
+    e.relogio = QDateTime(kHoje, QTime(14, 0));
+    e.diaMovimento = kHoje;
+    e.CRZ = 4;
+    e.aliquotas[1] = {d("18.00"), false};
+    e.formasPagamento[1] = {QStringLiteral("Dinheiro"), Decimal(), false};
+    const QString arquivo = dir.filePath(QStringLiteral("sweda.estado"));
+    e.gravar(arquivo);
+    ecfteste::EmuladorSweda sweda(16, arquivo, 'H', "1.0");
+    sweda.pollsImpressao(0);
+    GravarConfigInteiro(QStringLiteral("CBECFMODELO"), int(ecfSweda), cfg);
+    GravarConfigTexto(QStringLiteral("CBECFPORTA"), sweda.porta(), cfg);
+    const auto f = abrir();
+    const auto documentosSweda = [&] {
+        QList<QByteArray> r;
+        for (const QByteArray& c : sweda.comandos())
+            if (c == "13N" || c.startsWith("14") || c.startsWith("16"))
+                r << c;
+        sweda.limparComandos();
+        return r;
+    };
+    sweda.limparComandos();
+    f->btLeituraXClick();
+    EXPECT_EQ(documentosSweda(), QList<QByteArray>{"13N"});
+    f->btLeituraMFClick();
+    EXPECT_EQ(documentosSweda(), QList<QByteArray>{"16" "011226" "191226"});
+    f->btLeituraMFSClick();
+    EXPECT_EQ(documentosSweda(), QList<QByteArray>{"16" "011226" "191226" "NS"});
+    EXPECT_FALSE(f->VOZaECF1->Ativo());
+    testsupport::RespondedorTeste r;
+    r.responderProxima(true);
+    f->btReducaoZClick();
+    const QList<QByteArray> z = documentosSweda();
+    ASSERT_EQ(z.size(), 1);
+    EXPECT_TRUE(z[0].startsWith("14N")) << z[0].toStdString();
+    EstadoFiscalEmulado depois;
+    depois.carregar(arquivo);
+    EXPECT_EQ(depois.CRZ, 5);
+    EXPECT_EQ(depois.COO, 4);
+    EXPECT_FALSE(f->VOZaECF1->Ativo());
 }
 
 }  // namespace
