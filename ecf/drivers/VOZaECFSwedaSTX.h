@@ -9,7 +9,11 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFunctionPointer>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 // One information register as last read: its name as asked ("A4") and its data.
 class TVOZaECFSwedaInfo34 {
@@ -24,6 +28,8 @@ public:
     // The first entry of exactly this name (case counts), else -1.
     int AchaSecao(const QString& Secao) const;
 };
+
+class TVOZaECFBibliotecaFabricante;
 
 class TVOZaECFSwedaSTX : public TVOZaECFClass {
 public:
@@ -153,6 +159,24 @@ public:
                           TVOZaECFTipoDocumentoSet Documentos) override;
     void LeituraXSerial(QStringList& Linhas) override;
 
+    // --- files made by the maker's library (CONVECF) --------------------------------------------------
+    void EspelhoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos) override;
+    void EspelhoMFD_DLL(int COOInicial, int COOFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos) override;
+    void ArquivoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos, TVOZaECFFinalizaArqMFD Finalidade) override;
+    void ArquivoMFD_DLL(int ContInicial, int ContFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos, TVOZaECFFinalizaArqMFD Finalidade,
+                        TVOZaECFTipoContador TipoContador) override;
+    void ArquivoMF_Binario_DLL(const QByteArray& NomeArquivo) override;
+    void ArquivoMFD_Binario_DLL(TVOZaECFTipoDownloadMFD Tipo, const QByteArray& NomeArquivo,
+                                const QByteArray& StrInicial, const QByteArray& StrFinal) override;
+    void PafMF_GerarCAT52(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& DirArquivos,
+                          const QString& NumeroSerie) override;
+    // "Cod.: " + the library's result, with its meaning when it has a known one.
+    static QString DescricaoErroDLL(int Codigo);
+
     // The Z record of "65|9999" (the last Z) or "65|0000" (the day in progress): the cleaned reply
     // from its 17th character on.
     QByteArray RegistroRZ(const QByteArray& Comando);
@@ -220,6 +244,22 @@ private:
     QByteArray MontaCodBarras(char Tipo, const QByteArray& Conteudo);
     // A reading sent back as text: the reading blocks' text, in lines, in place of what Linhas held.
     void LeituraTexto(const QByteArray& Comando, int TempoLimite, QStringList& Linhas);
+    // The library bound once; its connection opened with SWC.INI written; the calls with the driver
+    // inactive and active again afterwards exactly when it was before.
+    void LoadDLLFunctions();
+    void AbrePortaDLL();
+    void ExecutaNaBiblioteca(const std::function<void()>& Chamadas, bool IgnoraErroAoVoltar = false);
+    void ChamaDownloadMFD(const QByteArray& Arquivo, const char* Tipo, const QByteArray& Inicio, const QByteArray& Fim);
+    void ChamaDownloadMF(const QByteArray& Arquivo);
+    void ReproduzMemoria(const char* Tipo, const QByteArray& Inicio, const QByteArray& Fim,
+                         const QByteArray& NomeArquivo, bool ComMF, const char* Contexto);
+    // Where the library leaves its binary copies: the program folder's "SWEDA/<serial>/".
+    QString PastaCopiasBinarias();
+
+    std::shared_ptr<TVOZaECFBibliotecaFabricante> fsBiblioteca;
+    QFunctionPointer xECF_AbreConnectC = nullptr, xECF_FechaPortaSerial = nullptr, xECF_DownloadMFD = nullptr,
+                     xECF_DownloadMF = nullptr, xECF_ReproduzirMemoriaFiscalMFD = nullptr,
+                     xECF_GeraRegistrosCAT52MFD = nullptr;
     plat::Decimal TotalOperacoes(const char* Registrador, int Posicao);
     plat::Decimal TotalNaoTributado(const char* Indice);
 
