@@ -2,7 +2,8 @@
 // a receipt of 30 and of 200 items with no pause after a command and with the usual 100 ms, each
 // against one exchange (a status query), with the exchanges a receipt takes, so a change that adds
 // readings or pauses shows; the run-length expansion of a 1 MB reply against a 100 KB one (linear:
-// about 10); and the register cache: the getters read again between two documents cost no
+// about 10); a reading of 10,000 reading blocks with run-length marks against one of 1,000
+// (linear: about 10); and the register cache: the getters read again between two documents cost no
 // exchange. Prints the figures; fails only when a receipt does not go through or a cached getter
 // reaches the printer.
 #include <DonoECFTeste.h>
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -114,6 +116,29 @@ int main(int argc, char** argv)
             b.ecf.GetNumSerie();
         }
         const int leituras = int(b.emu.comandos().size());
+        // A reading sent back as text: 10,000 reading blocks against 1,000, each a line with a run
+        // of 40 characters the printer compresses (linear: about 10).
+        const auto leitura = [&](int blocos, double& tempo) {
+            QByteArray linha = QByteArray(40, '=') + "\r\n";
+            QByteArray texto;
+            texto.reserve(qsizetype(blocos) * linha.size());
+            for (int i = 0; i < blocos; ++i)
+                texto += linha;
+            b.emu.leitura(texto, int(linha.size()));
+            QStringList linhas;
+            QElapsedTimer tl;
+            tl.start();
+            b.ecf.LeituraXSerial(linhas);
+            tempo = segundos(tl);
+            return linhas.size() == blocos;
+        };
+        double mil = 0, dezMil = 0;
+        if (!leitura(1000, mil) || !leitura(10000, dezMil)) {
+            std::printf("FAIL: a reading lost lines\n");
+            ++falhas;
+        }
+        std::printf("  reading of 10,000 blocks / 1,000: %.3f s / %.3f s = %.1f (linear: about 10)\n", dezMil, mil,
+                    mil > 0 ? dezMil / mil : 0.0);
         std::printf("  40 getters between two documents: %d exchanges (A4 and I1 once)\n", leituras);
         if (leituras != 2) {
             std::printf("FAIL: the cached registers reached the printer\n");

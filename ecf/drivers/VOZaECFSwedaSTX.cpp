@@ -271,7 +271,13 @@ bool TVOZaECFSwedaSTX::VerificaFimLeitura(QByteArray& Retorno, QDateTime& TempoL
         aceito = false;
     }
     SerialSendByte(resposta);
-    GravaLog("   " + plat::Agora().toString(QStringLiteral("hh:mm:ss:zzz")).toLatin1() + " RX <- (Bloco) = " + bloco,
+    // The cheque reader's line (code 110) is the customer's account: the log keeps its shape only.
+    QByteArray registrado = bloco;
+    if (tipo == '!' && codigo == 110)
+        for (qsizetype i = 9; i < registrado.size() - 2; ++i)
+            if (registrado.at(i) >= '0' && registrado.at(i) <= '9')
+                registrado[i] = '*';
+    GravaLog("   " + plat::Agora().toString(QStringLiteral("hh:mm:ss:zzz")).toLatin1() + " RX <- (Bloco) = " + registrado,
              true);
     GravaLog("                TX -> ACK = " + QByteArray::number(resposta) + " Falha: " + QByteArray::number(fsFalhasRX));
 
@@ -299,7 +305,7 @@ bool TVOZaECFSwedaSTX::VerificaFimLeitura(QByteArray& Retorno, QDateTime& TempoL
     if (!nota.isEmpty())
         GravaLog("         VerificaFimLeitura, " + nota + " Seq:" + QByteArray::number(seq) + " Tipo:" +
                      QByteArray(1, tipo) + " Tarefa:" + tarefa + " Erro:" + QByteArray::number(codigo) +
-                     " - Bloco:" + bloco,
+                     " - Bloco:" + registrado,
                  true);
     return resultado;
 }

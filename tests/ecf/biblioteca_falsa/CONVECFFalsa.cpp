@@ -1,4 +1,6 @@
-// A stand-in for the Sweda printers' library CONVECF: its five entry points, each call appended as
+// A stand-in for the Sweda printers' library CONVECF: its entry points (the Sweda STX driver's
+// connection ECF_AbreConnectC, which records the SWC.INI it finds in the folder it is given, each
+// line a field, and its CAT52 records ECF_GeraRegistrosCAT52MFD among them), each call appended as
 // one line to the file named by KESTRUNOVA_CONVECF_REGISTRO (the function's name and its
 // arguments, split by tabs). Each function returns what KESTRUNOVA_CONVECF_<function> says (1 when
 // unset). The downloads write the file they are given (ECF_ReproduzirMemoriaFiscalMFD its fourth
@@ -40,6 +42,25 @@ EXPORTA int ECF_AbrePortaSerial()
 {
     registrar("ECF_AbrePortaSerial");
     return resultado("ECF_AbrePortaSerial");
+}
+
+EXPORTA int ECF_AbreConnectC(int modo, const char* pasta)
+{
+    std::string linha = campos("ECF_AbreConnectC", std::to_string(modo), texto(pasta));
+    std::ifstream ini(texto(pasta) + "SWC.INI", std::ios::binary);
+    for (std::string l; std::getline(ini, l);) {
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        linha += "\t" + l;
+    }
+    registrar(linha);
+    return resultado("ECF_AbreConnectC");
+}
+
+EXPORTA int ECF_GeraRegistrosCAT52MFD(const char* arquivoMF, const char* data)
+{
+    registrar(campos("ECF_GeraRegistrosCAT52MFD", texto(arquivoMF), texto(data)));
+    return resultado("ECF_GeraRegistrosCAT52MFD");
 }
 
 EXPORTA int ECF_FechaPortaSerial()

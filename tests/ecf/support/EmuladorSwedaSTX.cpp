@@ -377,7 +377,20 @@ void EmuladorSwedaSTX::executar(quint8 seq, const QByteArray& texto, const QByte
         m_fila.push_back(bloco(quint8(seq == 254 ? 43 : seq + 1), tarefa, fim.tipo, fim.codigo, fim.dados, fim.compactar));
     for (const int c : progresso)
         m_fila.push_back(bloco(seq, tarefa, '!', stxemu::codigo4(c), QByteArray(), false));
+    for (const QByteArray& t : fim.leitura) {
+        QByteArray b;
+        b += stxemu::STX;
+        b += char(seq);
+        b += tarefa.left(2).leftJustified(2, ' ');
+        b += ">0";
+        b += stxemu::compactar(t);
+        b += stxemu::ETX;
+        b += stxemu::soma(b);
+        m_fila.push_back(b);
+    }
     m_fila.push_back(bloco(seq, tarefa, fim.tipo, fim.codigo, fim.dados, fim.compactar));
+    if (!fim.depois.isEmpty())
+        m_fila.push_back(bloco(seq, tarefa, '!', "0110", fim.depois, false));
     m_ultimaSeq = seq;
     m_ultimoTexto = texto;
     m_ultimaResposta = m_fila;
@@ -411,6 +424,8 @@ QByteArray EmuladorSwedaSTX::status()
         f2 = 0x30;
     } else if (e.estado == estNaoFiscal) {
         sub = 'D';
+    } else if (e.estado == estRelatorio) {
+        sub = 'G';
     }
     // Still printing: a sub-state that is none of the resting ones.
     if (ocupado())
@@ -472,7 +487,9 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::registro(const QByteArray& nome)
         r.dados = QByteArray("SWEDA").leftJustified(21, ' ') + QByteArray("IF ST200").leftJustified(29, ' ') +
                   QByteArray("SW031300000000012345").leftJustified(22, ' ') + "01.00.05 " + m_protocolo + "    ";
     } else if (nome == "H2") {
-        r.dados = QByteArray(9, '0') + (m_casasPreco >= 2 ? 'S' : 'N') + (m_casasPreco % 2 == 1 ? 'S' : 'N');
+        // Shop 1-5, ECF 6-9, the price-decimal flags at 10 and 11, the ISSQN discount at 13.
+        r.dados = QByteArray("00001") + "0001" + (m_casasPreco >= 2 ? 'S' : 'N') + (m_casasPreco % 2 == 1 ? 'S' : 'N') +
+                  " N";
     } else if (nome == "U2") {
         r.dados = QByteArray::number(m_casasQtd) + "0000";
     } else if (nome == "R2") {
@@ -486,9 +503,33 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::registro(const QByteArray& nome)
                   d(0, 4) + d(0, 4) + d(0, 4);
     } else if (nome == "L1") {
         // The receipt's subtotal at 26-38.
-        r.dados = QByteArray(25, '0') + stxemu::centavos(totalCupom());
+        r.dados = QByteArray(25, '0') + stxemu::centavos(totalCupom()) + QByteArray(13, '0') + stxemu::centavos(m_pago);
     } else if (nome == "I8") {
-        r.dados = e.agora().toString(QStringLiteral("ddMMyyHHmmss")).toLatin1();
+        r.dados = e.agora().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toLatin1() + ' ';
+    } else if (nome == "A1") {
+        // The grand total at 1-18, the day's gross sales at 33-46.
+        r.dados = stxemu::centavos(e.grandeTotal, 18) + QByteArray(14, '0') + stxemu::centavos(e.vendaBruta, 14);
+    } else if (nome == "A2") {
+        // The last Z at 1-19 (at midnight of its day), the movement day at 22-31.
+        const QDate z = e.diaUltimaZ.isValid() ? e.diaUltimaZ : QDate(2000, 1, 1);
+        const QDate m = e.diaMovimento.isValid() ? e.diaMovimento : e.agora().date();
+        r.dados = z.toString(QStringLiteral("dd/MM/yyyy")).toLatin1() + " 00:00:00  " +
+                  m.toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+    } else if (nome == "B1" || nome == "C1") {
+        r.dados = QByteArray(nome == "B1" ? 14 : 39, '0');
+    } else if (nome == "L2") {
+        r.dados = stxemu::digitos(qint64(m_itens.size()), 4);
+    } else if (nome == "I32") {
+        r.dados = "01" + QByteArray("SW0313MFD0000012345").leftJustified(21, ' ');
+    } else if (nome == "G64") {
+        r.dados = "  " + QByteArray("11222333000181").leftJustified(18, ' ') + QByteArray("123456789").leftJustified(21, ' ') +
+                  QByteArray("98765").leftJustified(21, ' ');
+    } else if (nome == "H4") {
+        r.dados = "LOJA EMULADA LTDA";
+    } else if (nome == "J1") {
+        r.dados = "010000001" "01/02/2010 10:00:00";
+    } else if (nome == "N2") {
+        r.dados = "KESTRUNOVA PDV";
     } else if (nome == "D4") {
         r.dados = taxas(false);
     } else if (nome == "E4") {
@@ -532,6 +573,59 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::registro(const QByteArray& nome)
     return r;
 }
 
+// --- the Z record -------------------------------------------------------------------------------
+
+EmuladorSwedaSTX::Final EmuladorSwedaSTX::registroZ(const QByteArray& qual)
+{
+    Final r;
+    if (m_registros.contains("65|" + qual)) {
+        r.dados = m_registros.value("65|" + qual);
+        return r;
+    }
+    if (qual != "9999" && qual != "0000") {
+        r.tipo = '-';
+        r.codigo = "0023";
+        return r;
+    }
+    const EstadoFiscalEmulado& e = estado();
+    // The day in progress, or the last Z as it closed (its totals are the state's until the next
+    // sale: a Z here keeps the day's totals it printed).
+    QByteArray z(361, ' ');
+    const auto poe = [&](int posicao, const QByteArray& t) { z.replace(posicao - 1, t.size(), t); };
+    poe(51, QByteArray("SW031300000000012345").leftJustified(22, ' '));
+    poe(73, "001");
+    poe(76, QByteArray("SW0313MFD0000012345").leftJustified(21, ' '));
+    poe(168, stxemu::digitos(e.CRZ, 4));
+    const QDate dz = e.diaUltimaZ.isValid() ? e.diaUltimaZ : QDate(2000, 1, 1);
+    poe(172, dz.toString(QStringLiteral("dd/MM/yyyy")).toLatin1());
+    poe(183, "23:59:00");
+    poe(193, stxemu::digitos(e.COO, 6));
+    poe(199, (e.diaMovimento.isValid() ? e.diaMovimento : dz).toString(QStringLiteral("dd/MM/yyyy")).toLatin1());
+    poe(210, stxemu::digitos(1, 6));
+    poe(216, stxemu::digitos(e.CRO, 4));
+    poe(272, stxemu::centavos(e.vendaBruta - e.descontos - e.cancelamentos, 18));
+    poe(344, stxemu::centavos(plat::Decimal(), 18));
+    const auto total = [&](const QByteArray& nome, const plat::Decimal& v) {
+        z += nome.leftJustified(5, ' ') + stxemu::centavos(v, 18);
+    };
+    total("GT", e.grandeTotal);
+    total("VB", e.vendaBruta);
+    total("DT", e.descontos);
+    total("AT", e.acrescimos);
+    total("CT", e.cancelamentos);
+    int t = 0, iss = 0;
+    for (const auto& a : e.aliquotas) {
+        const QString chave = QString(a.iss ? QLatin1Char('S') : QLatin1Char('T')) +
+                              QString::number(a.iss ? ++iss : ++t).rightJustified(2, QLatin1Char('0'));
+        total((a.iss ? "S" : "T") + stxemu::centavos(a.valor, 4), e.totais.value(chave));
+    }
+    for (const char* n : {"F1", "N1", "I1"})
+        total(n, e.totais.value(QString::fromLatin1(n)));
+    // The block's first seven data characters come before the record.
+    r.dados = "0000000" + z;
+    return r;
+}
+
 // --- the commands ------------------------------------------------------------------------------------
 
 EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
@@ -550,6 +644,8 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
 
     if (n == "34")
         return registro(c.value(1));
+    if (n == "65")
+        return registroZ(c.value(1));
     if (papel() == Papel::Acabou && QByteArrayView("01 02 06 07 08 52").contains(n))
         return falha("0125");
     if (n == "01") {
@@ -676,6 +772,19 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
             gravar();
             return {};
         }
+        if (e.estado == estRelatorio || (e.estado == estNaoFiscal && m_itens.empty())) {
+            e.estado = estLivre;
+            gravar();
+            return {};
+        }
+        if (e.estado == estNaoFiscal) {
+            // Vouchers are no sales: neither the day's sales nor the grand total take them.
+            m_itens.clear();
+            m_pagamentos.clear();
+            e.estado = estLivre;
+            gravar();
+            return {};
+        }
         if (!aberto)
             return falha("0042");
         const plat::Decimal total = totalCupom();
@@ -752,7 +861,102 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
         gravar();
         return {};
     }
+    if (n == "20" || n == "43" || n == "50") {
+        if (aberto || e.estado == estNaoFiscal || e.estado == estRelatorio)
+            return falha("0041");
+        if (e.zPendente(hoje))
+            return falha("0060");
+        if (n == "43" && c.value(1).isEmpty())
+            return falha("0023");
+        ++e.COO;
+        if (n == "20")
+            ++e.GNF;
+        e.estado = n == "20" ? estNaoFiscal : estRelatorio;
+        if (n != "20")
+            m_textos.push_back(texto);
+        gravar();
+        return {};
+    }
+    if (n == "21") {
+        bool ok = false;
+        const plat::Decimal v = stxemu::valorBrasil(c.value(2), &ok);
+        if (e.estado != estNaoFiscal)
+            return falha("0058");
+        if (!ok || c.value(1).isEmpty())
+            return falha("0023");
+        m_itens.push_back({QString::fromLatin1(c.at(1)), v});
+        return {};
+    }
+    if (n == "25" || n == "10") {
+        if (e.estado != estRelatorio)
+            return falha("0058");
+        m_textos.push_back(texto);
+        return {};
+    }
+    if (texto.contains("|TXT|") || texto == "15|TXT|CPWIN") {
+        Final f;
+        for (qsizetype i = 0; i < m_leitura.size(); i += m_porBloco)
+            f.leitura.push_back(m_leitura.mid(i, m_porBloco));
+        return f;
+    }
+    if (n == "17" || n == "18")
+        return {};
+    if (n == "15") {
+        if (aberto || e.estado == estRelatorio)
+            return falha("0058");
+        if (e.zPendente(hoje))
+            return falha("0060");
+        ++e.COO;
+        gravar();
+        return {};
+    }
+    if (n == "16") {
+        if (aberto || e.estado == estNaoFiscal || e.estado == estRelatorio)
+            return falha("0058");
+        if (e.diaUltimaZ.isValid() && e.diaUltimaZ == hoje)
+            return falha("0059");
+        ++e.COO;
+        ++e.CRZ;
+        e.totais.clear();
+        e.vendaBruta = plat::Decimal();
+        e.descontos = e.acrescimos = e.cancelamentos = plat::Decimal();
+        e.diaUltimaZ = hoje;
+        e.diaMovimento = QDate();
+        m_textos.push_back(texto);
+        gravar();
+        return {};
+    }
+    if (n == "23") {
+        m_textos.push_back(texto);
+        return {};
+    }
+    if (n == "24") {
+        Final f;
+        f.depois = "0000000" + m_cmc7 + '0';
+        return f;
+    }
+    if (n == "14" || n == "47" || n == "35" || n == "62")
+        return {};
     return falha("0029");
+}
+
+void EmuladorSwedaSTX::leitura(const QByteArray& texto, int porBloco)
+{
+    std::lock_guard trava(m_mutex);
+    m_leitura = texto;
+    m_porBloco = std::max(porBloco, 1);
+}
+
+void EmuladorSwedaSTX::cmc7(const QByteArray& linha)
+{
+    std::lock_guard trava(m_mutex);
+    m_cmc7 = linha;
+}
+
+std::vector<QByteArray> EmuladorSwedaSTX::textosRelatorio()
+{
+    std::lock_guard trava(m_mutex);
+    return std::exchange(m_textos, {});
 }
 
 }  // namespace ecfteste

@@ -38,7 +38,8 @@ public:
 
     // The protocol letter at character 82 of register I1 (' ': none, so the driver refuses it).
     void protocolo(char letra);
-    // A register's data as given, instead of the one made from the state.
+    // A register's data as given, instead of the one made from the state (also "65|9999" and
+    // "65|0000", the Z record after the block's first seven data characters included).
     void registrador(const QByteArray& nome, const QByteArray& dados);
     // The quantity and price decimals of registers U2 and H2.
     void decimais(int qtd, int preco);
@@ -73,6 +74,15 @@ public:
     void gavetaAberta(bool sim);
     // The credit or debit receipts of the last sale not yet reversed (register L8).
     void ccds(int n);
+    // The magnetic line the cheque reader gives to "24|" (after the block's first seven data
+    // characters; one more character comes before the ETX).
+    void cmc7(const QByteArray& linha);
+    // The text the readings sent back as text ("|TXT|" commands, "15|TXT|CPWIN") answer, one
+    // reading block for every `porBloco` characters.
+    void leitura(const QByteArray& texto, int porBloco = 200);
+    // The text printed by the reports and linked receipts ("25|" texts and "10|" bar codes, one
+    // entry a command) since the last call.
+    std::vector<QByteArray> textosRelatorio();
 
     // --- what came in ----------------------------------------------------------------------------
     // The text of every frame with a good sum, in order (resent frames and status polls included).
@@ -116,9 +126,16 @@ private:
         QByteArray codigo = "0000";
         QByteArray dados;
         bool compactar = false;
+        // The data of a "!" block of code 110 sent after the final one (the cheque reader's line).
+        QByteArray depois;
+        // Reading blocks (type ">") sent before the final one, their text compressed.
+        std::vector<QByteArray> leitura;
     };
     Final comando(const QByteArray& texto);
     Final registro(const QByteArray& nome);
+    // "65|9999" (the last Z) and "65|0000" (the day in progress); a record given with registrador
+    // under "65|9999" or "65|0000" is answered as given.
+    Final registroZ(const QByteArray& qual);
     QByteArray status();
     void gravar();
 
@@ -145,6 +162,10 @@ private:
     plat::Decimal m_ultimoTotal;
     int m_ccd = 0;
     bool m_estornoAberto = false;
+    QByteArray m_cmc7 = "<00100010<0010000015>000000000001";
+    std::vector<QByteArray> m_textos;
+    QByteArray m_leitura = "LEITURA\r\n";
+    int m_porBloco = 200;
 };
 
 }  // namespace ecfteste
