@@ -736,6 +736,23 @@ void TVOZaECFDataRegis::ProgramaComprovanteNaoFiscal(QString& Descricao, const Q
     CarregaComprovantesNaoFiscais();
 }
 
+TVOZaECFComprovanteNaoFiscal* TVOZaECFDataRegis::AchaCNFDescricao(const QString& Descricao, bool BuscaExata,
+                                                                  bool IgnorarCase)
+{
+    TVOZaECFComprovanteNaoFiscal* achado = TVOZaECFClass::AchaCNFDescricao(Descricao, BuscaExata, IgnorarCase);
+    if (!achado || achado->Indice.toInt() >= 90)
+        return achado;
+    // The totalizer keeps the first 12 characters of the name.
+    const QString nome = achado->Descricao.left(12).trimmed();
+    const TVOZaECFComprovantesNaoFiscais* lista = ComprovantesNaoFiscais();
+    for (int i = 0; lista && i < lista->Count(); ++i) {
+        TVOZaECFComprovanteNaoFiscal* c = (*lista)[i];
+        if (c->Indice.toInt() >= 90 && c->Descricao.compare(nome, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return achado;
+}
+
 void TVOZaECFDataRegis::CarregaUnidadesMedida()
 {
     TVOZaECFClass::CarregaUnidadesMedida();

@@ -102,6 +102,10 @@ public:
     void CarregaComprovantesNaoFiscais() override;
     void LerTotaisComprovanteNaoFiscal() override;
     void ProgramaComprovanteNaoFiscal(QString& Descricao, const QString& Tipo, const QString& Posicao) override;
+    // Each voucher is listed twice: by name ("q", 01 on) and as the totalizer a non-fiscal receipt
+    // registers on ("W", 90 on); a search by description gives the totalizer when there is one.
+    TVOZaECFComprovanteNaoFiscal* AchaCNFDescricao(const QString& Descricao, bool BuscaExata,
+                                                   bool IgnorarCase) override;
     void CarregaUnidadesMedida() override;
     void ProgramaUnidadeMedida(QString& Descricao) override;
     QString IndFF() const { return fsIndFF; }

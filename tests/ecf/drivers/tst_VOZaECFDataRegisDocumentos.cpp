@@ -211,6 +211,30 @@ TEST(DataRegisDocumentos, VinculadoDeFormaInexistenteNaoEnvia)
         EXPECT_FALSE(c.startsWith('J'));
 }
 
+// A withdrawal and a supply found by the voucher's description: each voucher comes both by name (01 on)
+// and as its totalizer (90 on), and only the totalizer takes a non-fiscal item.
+TEST(DataRegisDocumentos, SangriaESuprimentoPelaDescricao)
+{
+    Bancada b(Familia::V05);
+    b.emu.estado().naoFiscais[1] = {QStringLiteral("SANGRIA"), Decimal(), 0};
+    b.emu.estado().naoFiscais[2] = {QStringLiteral("SUPRIMENTO"), Decimal(), 0};
+    b.drv->CarregaComprovantesNaoFiscais();
+    b.drv->CarregaFormasPagamento();
+    ASSERT_NE(b.drv->AchaCNFDescricao(QStringLiteral("sangria"), true, true), nullptr);
+    EXPECT_EQ(b.drv->AchaCNFDescricao(QStringLiteral("sangria"), true, true)->Indice, QStringLiteral("90"));
+    EXPECT_EQ(b.drv->AchaCNFDescricao(QStringLiteral("SUPRIMENTO"), true, true)->Indice, QStringLiteral("91"));
+
+    b.drv->enviados.clear();
+    b.drv->Sangria(Decimal(5), QByteArray(), QStringLiteral("SANGRIA"), QStringLiteral("Dinheiro"), 0);
+    b.drv->Suprimento(Decimal(7), QByteArray(), QStringLiteral("SUPRIMENTO"), QStringLiteral("Dinheiro"), 0);
+    const QList<QByteArray> c = b.drv->comandos();
+    ASSERT_EQ(c.size(), 4) << c.join(' ').toStdString();
+    EXPECT_EQ(c[0].mid(37, 2), "90");
+    EXPECT_EQ(c[2].mid(37, 2), "91");
+    EXPECT_EQ(b.emu.estado().naoFiscais.value(1).total, Decimal(5));
+    EXPECT_EQ(b.emu.estado().naoFiscais.value(2).total, Decimal(7));
+}
+
 TEST(DataRegisDocumentos, NaoFiscal)
 {
     Bancada b(Familia::V05);
