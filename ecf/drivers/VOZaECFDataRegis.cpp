@@ -389,7 +389,7 @@ TVOZaECFEstado TVOZaECFDataRegis::GetEstado()
     case 'O': fpEstado = estRequerZ; break;
     case 'A': fpEstado = estRequerX; break;
     case 'F': fpEstado = estPagamento; break;
-    case 'V': fpEstado = estVenda; break;
+    case 'V': fpEstado = fsSubtotalizado ? estPagamento : estVenda; break;
     case 'R': fpEstado = estRelatorio; break;
     case 'L': fpEstado = estLivre; break;
     case 'I': fpEstado = estNaoFiscal; break;

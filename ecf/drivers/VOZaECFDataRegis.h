@@ -208,6 +208,9 @@ private:
     QStringList fsModelosCheque;
     plat::Decimal fsDescontoAcrescimo;
     plat::Decimal fsTotalPago;
+    // The receipt was totalled: the printer has no step of its own for it and still reports a sale
+    // until the first payment, yet what comes next is the payments.
+    bool fsSubtotalizado = false;
     QStringList fsItensCupom;
     QString fsIndFF, fsIndNN, fsIndII;
     QString fsArqPrgBcoTXT;

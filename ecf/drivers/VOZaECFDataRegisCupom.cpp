@@ -121,6 +121,7 @@ void TVOZaECFDataRegis::VendeItem(const QString& Codigo, const QString& Descrica
 
     fsDescontoAcrescimo = plat::Decimal();
     fsTotalPago = plat::Decimal();
+    fsSubtotalizado = false;
     fsItensCupom << QString::fromLatin1(registro);
     const plat::Decimal bruto = Qtd * ValorUnitario;
     fsTotalAcumulado += tresCasas ? bruto.arredondado(2)
@@ -151,6 +152,7 @@ void TVOZaECFDataRegis::SubtotalizaCupom(const plat::Decimal& DescontoAcrescimo,
     ImprimeMensagemRodape(QString::fromLatin1(MensagemRodape));
     fsDescontoAcrescimo = DescontoAcrescimo;
     fsTotalPago = plat::Decimal();
+    fsSubtotalizado = true;
     GravaArqINI();
 }
 
@@ -192,6 +194,7 @@ void TVOZaECFDataRegis::EfetuaPagamento(const QString& CodFormaPagto, const plat
 void TVOZaECFDataRegis::FechaCupom(const QByteArray&, int)
 {
     fsItensCupom.clear();
+    fsSubtotalizado = false;
     fsTotalPago = plat::Decimal();
     fsDescontoAcrescimo = plat::Decimal();
     GravaArqINI();
@@ -264,6 +267,7 @@ void TVOZaECFDataRegis::GravaArqINI()
     fsIni->WriteString(DrSecaoECF, QStringLiteral("NumSerie"), fsNumSerie);
     fsIni->WriteDecimal(DrSecaoVariaveis, QStringLiteral("TotalPago"), fsTotalPago);
     fsIni->WriteDecimal(DrSecaoVariaveis, QStringLiteral("DescontoAcrescimo"), fsDescontoAcrescimo);
+    fsIni->WriteBool(DrSecaoVariaveis, QStringLiteral("Subtotalizado"), fsSubtotalizado);
     fsIni->WriteDecimal(DrSecaoVariaveis, QStringLiteral("TotalAcumulado"), fsTotalAcumulado);
     fsIni->EraseSection(DrSecaoItens);
     // Once paid, no item can be cancelled: the items are of no more use.
@@ -278,6 +282,7 @@ void TVOZaECFDataRegis::LeArqINI()
 {
     fsItensCupom.clear();
     fsTotalPago = fsDescontoAcrescimo = fsTotalAcumulado = plat::Decimal();
+    fsSubtotalizado = false;
     const TVOZaECFEstado estado = GetEstado();
     fsIni = std::make_unique<TVOZaECFArquivoIni>(fsArqINI);
     fsIni->Carregar();
@@ -294,6 +299,7 @@ void TVOZaECFDataRegis::LeArqINI()
         return;
     fsTotalPago = fsIni->ReadDecimal(DrSecaoVariaveis, QStringLiteral("TotalPago"), plat::Decimal());
     fsDescontoAcrescimo = fsIni->ReadDecimal(DrSecaoVariaveis, QStringLiteral("DescontoAcrescimo"), plat::Decimal());
+    fsSubtotalizado = fsIni->ReadBool(DrSecaoVariaveis, QStringLiteral("Subtotalizado"), false);
     fsTotalAcumulado = fsIni->ReadDecimal(DrSecaoVariaveis, QStringLiteral("TotalAcumulado"), plat::Decimal());
     if (fsTotalAcumulado > plat::Decimal()) {
         const plat::Decimal subtotal = GetSubtotal();

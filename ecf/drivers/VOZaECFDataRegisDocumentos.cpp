@@ -80,6 +80,7 @@ void TVOZaECFDataRegis::LimpaEstadoCupom()
 {
     fsItensCupom.clear();
     fsTotalPago = fsDescontoAcrescimo = fsTotalAcumulado = plat::Decimal();
+    fsSubtotalizado = false;
     GravaArqINI();
 }
 

@@ -126,7 +126,11 @@ TEST(DataRegisCupom, PagamentoComDescontoNoSubtotal)
     BancadaDataRegis b(Familia::V03);
     b.ecf->Ativar();
     vender(b, {"12", "CAFE", "01", Decimal(1), Decimal(100), Decimal()});
+    EXPECT_EQ(b.ecf->GetEstado(), estVenda);
     EXPECT_EQ(falhaDe([&] { b.ecf->SubtotalizaCupom(Decimal(-5), QByteArray()); }), FalhaECF{});
+    // The printer still says "sale" until the first payment: the totalled receipt is in its payments
+    // all the same, so a card's closing goes on to pay instead of totalling it again.
+    EXPECT_EQ(b.ecf->GetEstado(), estPagamento);
     b.emu.limparComandos();
     b.ecf->EfetuaPagamento(QStringLiteral("01"), Decimal(100), QByteArray(), false, 0);
     EXPECT_BYTES(semStatus(b.emu.comandos()).value(0), "c01" + QByteArray(18, ' ') + "00000000010000" "00000000000500" "D");
@@ -136,6 +140,7 @@ TEST(DataRegisCupom, PagamentoComDescontoNoSubtotal)
               (FalhaECF{QStringLiteral("EVOZaECFErro"), QStringLiteral("SubTotalizaCupom já efetuado")}));
     b.ecf->FechaCupom(QByteArray(), 0);
     EXPECT_EQ(b.ecf->GetTotalPago(), Decimal());
+    EXPECT_EQ(b.ecf->GetEstado(), estLivre);
     // The printer took 95.00 at the second form.
     EXPECT_EQ(b.emu.estado().formasPagamento.value(2).total, Decimal(100));
     EXPECT_EQ(b.emu.estado().descontos, Decimal(5));

@@ -2,10 +2,13 @@
 // the DataRegis model on the emulator's port. A sale with taxed, exempt, non-taxed and substituted
 // items, a discount and two payments is printed and recorded; the printer's fiscal memory shows it
 // once. A garbled answer to the last payment leaves the sale not recorded as printed. X, a managerial
-// report and Z through the component.
+// report and Z through the component. A card paid through the fake TEF manager prints its voucher in
+// a linked receipt ("J").
 #include "FixtureECF.h"
 
 #include <EmuladorDataRegis.h>
+
+#include "CartaoTEF.h"
 
 #include <GeradorECF.h>
 #include <VOZaDevice.h>
@@ -148,6 +151,29 @@ TEST_F(EmissaoDataRegis, XRelatorioEZPeloComponente)
     EXPECT_TRUE(e.totais.isEmpty());
     EXPECT_EQ(e.vendaBruta, d("0"));
     EXPECT_EQ(e.formasPagamento.value(2).total, d("0"));
+}
+
+// A card through the TEF manager: the receipt paid with it, its voucher in a linked receipt of that
+// form, the printer free afterwards.
+using CartaoDataRegis = testsupport::CartaoTEF<EmissaoDataRegis>;
+
+TEST_F(CartaoDataRegis, CartaoImprimeComprovanteVinculado)
+{
+    criarVenda(50, {{1, "1", "30.00"}}, {{2, "30.00"}});
+    dr->limparComandos();
+    ASSERT_TRUE(emitirComCartao(50));
+    bool vinculado = false, linha = false;
+    for (const QByteArray& x : dr->comandos()) {
+        vinculado = vinculado || x.startsWith("J");
+        linha = linha || (x.startsWith("J00") && x.contains("CARTAO 777"));
+    }
+    EXPECT_TRUE(vinculado) << dr->comandos().join(' ').toStdString();
+    EXPECT_TRUE(linha) << dr->comandos().join(' ').toStdString();
+    const auto e = memoria();
+    // the route's form 2 is the printer's 02, the third of its table
+    EXPECT_EQ(e.formasPagamento.value(3).total, d("30.00"));
+    EXPECT_FALSE(dr->cupom().aberto);
+    EXPECT_EQ(coluna(50, "tipofiscal"), "ECF");
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // The ECF route on the emulated Mecaf printer and the test database: a closed sale with items at
 // two rates and exempt, not taxed and substituted ones, a discount and two payments, issued and
 // then cancelled; the printer's state file afterwards; and a garbled reply to the close or a
-// printer gone silent leaving the sale not recorded as printed.
+// printer gone silent leaving the sale not recorded as printed; a card paid through the fake TEF
+// manager printing its voucher in a linked receipt ("20").
+#include "CartaoTEF.h"
 #include "FixtureECF.h"
 
 #include <EmuladorMecaf.h>
 #include <RespondedorTeste.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -135,6 +139,25 @@ TEST_F(EmissaoMecaf, FechamentoRuimOuMudoNaoFicaImpresso)
         EXPECT_EQ(coluna(venda, "numero_cupom"), "-");
         resp.limpar();
     }
+}
+
+// A card through the TEF manager: the receipt paid with it, its voucher in a linked receipt ("20",
+// its lines "260"), the printer free afterwards.
+using CartaoMecaf = testsupport::CartaoTEF<EmissaoMecaf>;
+
+TEST_F(CartaoMecaf, CartaoImprimeComprovanteVinculado)
+{
+    criarVenda(50, {{1, "1", "30.00"}}, {{2, "30.00"}});
+    const auto antes = salvo();
+    ASSERT_TRUE(emitirComCartao(50));
+    const auto c = cupom();
+    const auto abre = std::find(c.begin(), c.end(), QByteArray("20"));
+    ASSERT_NE(abre, c.end());
+    EXPECT_TRUE(std::any_of(abre, c.end(), [](const QByteArray& x) { return x.startsWith("260") && x.contains("CARTAO 777"); }));
+    const auto e = salvo();
+    EXPECT_EQ(e.formasPagamento.value(2).total, d("30.00"));
+    EXPECT_EQ(e.GNF, antes.GNF + 1);
+    EXPECT_EQ(coluna(50, "tipofiscal"), "ECF");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // payments, issued and cancelled, and the printer's state file afterwards; a printer silent at the
 // close leaves the sale not recorded as printed; the fiscal menu's documents through the component: a
 // linked receipt of a card payment, a withdrawal and a supply by description, a managerial report, the
-// X and the Z with the state file afterwards.
+// X and the Z with the state file afterwards. On the newer firmware a card paid through the fake TEF
+// manager prints its voucher in the linked receipt of its payment.
+#include "CartaoTEF.h"
 #include "FixtureECF.h"
 
 #include <EmuladorSchalter.h>
@@ -152,5 +154,44 @@ TEST_P(EmissaoSchalter, DocumentosDoComponenteEReducaoZ)
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmwares, EmissaoSchalter, ::testing::Values("3.10", "2.04"));
+
+// A card through the TEF manager on the newer firmware (the older one takes cash alone): the
+// receipt paid with it, its voucher in the linked receipt (0xDE) of that payment, no linked receipt
+// left pending and the printer free afterwards.
+class CartaoSchalter : public testsupport::CartaoTEF<EmissaoSchalter> {
+protected:
+    void SetUp() override
+    {
+        CartaoTEF::SetUp();
+        auto e = estado();
+        e.formasPagamento[2] = {QStringLiteral("Cartao"), D(), true};
+        e.naoFiscais[2] = {QStringLiteral("TEF"), D(), 0};
+        e.outros.insert(QStringLiteral("Schalter.CNF.2"), QStringLiteral("NNNNS;02"));
+        schalter.reset();
+        e.gravar(arquivo());
+        schalter = std::make_unique<ecfteste::EmuladorSchalter>(kCOM, arquivo(), GetParam());
+    }
+};
+
+TEST_P(CartaoSchalter, CartaoImprimeComprovanteVinculado)
+{
+    criarVenda(50, {{1, "1", "30.00"}}, {{2, "30.00"}});
+    schalter->limparComandos();
+    ASSERT_TRUE(emitirComCartao(50));
+    bool vinculado = false, linha = false;
+    for (const QByteArray& x : schalter->executados()) {
+        vinculado = vinculado || quint8(x.at(0)) == 0xDE;
+        linha = linha || (vinculado && x.startsWith("n") && x.contains("CARTAO 777"));
+    }
+    EXPECT_TRUE(vinculado);
+    EXPECT_TRUE(linha);
+    EXPECT_TRUE(schalter->pendentes().isEmpty());
+    const auto e = estado();
+    EXPECT_EQ(e.formasPagamento.value(2).total, d("30.00"));
+    EXPECT_FALSE(schalter->cupom().aberto);
+    EXPECT_EQ(coluna(50, "tipofiscal"), "ECF");
+}
+
+INSTANTIATE_TEST_SUITE_P(FirmwareNovo, CartaoSchalter, ::testing::Values("3.10"));
 
 }  // namespace
