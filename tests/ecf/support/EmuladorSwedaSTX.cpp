@@ -778,7 +778,15 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
             return {};
         }
         if (e.estado == estNaoFiscal) {
-            // Vouchers are no sales: neither the day's sales nor the grand total take them.
+            // Vouchers are no sales: neither the day's sales nor the grand total take them; each
+            // voucher's own totalizer and counter do.
+            for (const Item& i : m_itens)
+                for (auto& cnf : e.naoFiscais)
+                    if (cnf.descricao.trimmed().compare(i.chave.trimmed(), Qt::CaseInsensitive) == 0) {
+                        cnf.total += i.total;
+                        ++cnf.contador;
+                        break;
+                    }
             m_itens.clear();
             m_pagamentos.clear();
             e.estado = estLivre;
@@ -920,6 +928,11 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
         e.totais.clear();
         e.vendaBruta = plat::Decimal();
         e.descontos = e.acrescimos = e.cancelamentos = plat::Decimal();
+        // The day's totals by payment method and by voucher start again; the counters go on.
+        for (auto& f : e.formasPagamento)
+            f.total = plat::Decimal();
+        for (auto& cnf : e.naoFiscais)
+            cnf.total = plat::Decimal();
         e.diaUltimaZ = hoje;
         e.diaMovimento = QDate();
         m_textos.push_back(texto);
