@@ -5,7 +5,7 @@
 // a serial printer whose line is closed) leaves the sale not recorded as printed, and the state file
 // as the driver holds it, so the next activation cancels what is open.
 // On a pseudo-terminal standing in for a serial POS printer, a sale is issued and then cancelled.
-#include "CartaoTEFRota.h"
+#include "CartaoTEF.h"
 #include "FixtureECF.h"
 
 #include <ColetorBytes.h>
@@ -251,26 +251,12 @@ namespace {
 
 // A card through the TEF manager on the non-fiscal printer: the receipt paid with it, the voucher in
 // a linked receipt after it, the day's total of the card's form and the printer free afterwards.
-class CartaoNaoFiscal : public EmissaoNaoFiscal {
-protected:
-    void SetUp() override
-    {
-        EmissaoNaoFiscal::SetUp();
-        inteiro("edTEFEsperaSleep", 10);
-        cartao = std::make_unique<testsupport::CartaoTEFRota>(pasta.path());
-    }
-    void TearDown() override
-    {
-        cartao.reset();
-        EmissaoNaoFiscal::TearDown();
-    }
-    std::unique_ptr<testsupport::CartaoTEFRota> cartao;
-};
+using CartaoNaoFiscal = testsupport::CartaoTEF<EmissaoNaoFiscal>;
 
 TEST_F(CartaoNaoFiscal, CartaoImprimeComprovanteVinculado)
 {
     criarVenda(50, {{1, "1", "30.00"}}, {{2, "30.00"}});
-    ASSERT_EQ(cartao->emitir(50), "");
+    ASSERT_TRUE(emitirComCartao(50));
     const QByteArray papel = impresso();
     const qsizetype cupom = papel.indexOf("** N A O   E   C U P O M   F I S C A L **");
     const qsizetype vinculado = papel.indexOf("COMPROVANTE NAO FISCAL VINCULADO");
