@@ -1394,3 +1394,9 @@ QByteArray TVOZaECFClass::TraduzirTag(const QByteArray&)
 
 // The generic operations, built on the tables' lookups, the Z data and the component's own
 // operations, are in VOZaECFClassGenericas.cpp.
+
+void TVOZaECFClass::ErroRespostaInvalida(const QByteArray& Campo) const
+{
+    throw EVOZaECFSemResposta(QStringLiteral("Erro retornado pela Impressora: ") + fpModeloStr +
+                              QStringLiteral("\n\nResposta inválida: ") + QString::fromLatin1(Campo));
+}

@@ -468,6 +468,10 @@ public:
     virtual QString DecodificarPaginaDeCodigoECF(const QByteArray& ATexto);
 
 protected:
+    // A reply field the driver cannot read: "Erro retornado pela Impressora: " + the model, a blank
+    // line and "Resposta inválida: " + the field as it came.
+    [[noreturn]] void ErroRespostaInvalida(const QByteArray& Campo) const;
+
     // --- for the drivers ---------------------------------------------------------------------------
 
     // A whole non-fiscal receipt through the component, so its events and its journal copy see every

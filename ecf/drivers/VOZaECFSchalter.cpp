@@ -269,18 +269,12 @@ void TVOZaECFSchalter::Ativar()
 
 // --- readings --------------------------------------------------------------------------------------
 
-void TVOZaECFSchalter::RespostaInvalida(const QByteArray& Campo) const
-{
-    throw EVOZaECFSemResposta(QStringLiteral("Erro retornado pela Impressora: ") + fpModeloStr +
-                              QStringLiteral("\n\nResposta inválida: ") + QString::fromLatin1(Campo));
-}
-
 int TVOZaECFSchalter::Inteiro(const QByteArray& Campo) const
 {
     bool ok = false;
     const int n = Campo.trimmed().toInt(&ok);
     if (!ok)
-        RespostaInvalida(Campo);
+        ErroRespostaInvalida(Campo);
     return n;
 }
 
@@ -289,12 +283,12 @@ QDate TVOZaECFSchalter::Data(const QByteArray& Campo) const
     // "dd/mm/yy", the two-digit year of this century.
     const QList<QByteArray> p = Campo.split('/');
     if (p.size() != 3)
-        RespostaInvalida(Campo);
+        ErroRespostaInvalida(Campo);
     bool okd = false, okm = false, oka = false;
     const int d = p[0].toInt(&okd), m = p[1].toInt(&okm), a = p[2].toInt(&oka);
     const QDate data(2000 + a, m, d);
     if (!okd || !okm || !oka || p[2].size() != 2 || !data.isValid())
-        RespostaInvalida(Campo);
+        ErroRespostaInvalida(Campo);
     return data;
 }
 
@@ -343,7 +337,7 @@ QDateTime TVOZaECFSchalter::GetDataHora()
     const QTime hora(Inteiro(schalter::Campo(r, 17, 2)), Inteiro(schalter::Campo(r, 19, 2)),
                      Inteiro(schalter::Campo(r, 21, 2)));
     if (!hora.isValid())
-        RespostaInvalida(schalter::Campo(r, 17, 6));
+        ErroRespostaInvalida(schalter::Campo(r, 17, 6));
     return QDateTime(dia, hora);
 }
 

@@ -133,7 +133,6 @@ private:
     plat::Decimal Versao();
     bool FirmwareNovo() { return Versao() > plat::Decimal(3); }
     // Raised for a field of a reply that does not read.
-    [[noreturn]] void RespostaInvalida(const QByteArray& Campo) const;
     int Inteiro(const QByteArray& Campo) const;
     QDate Data(const QByteArray& Campo) const;
     QByteArray OperadorCampo() const;

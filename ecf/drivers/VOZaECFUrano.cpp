@@ -143,12 +143,6 @@ QString TVOZaECFUrano::DescricaoStatus(quint8 Status)
     }
 }
 
-void TVOZaECFUrano::ErroResposta(const QByteArray& Campo) const
-{
-    throw EVOZaECFSemResposta(QStringLiteral("Erro retornado pela Impressora: %1\n\nResposta inválida: %2")
-                                  .arg(fpModeloStr, QString::fromLatin1(Campo)));
-}
-
 // --- the link ------------------------------------------------------------------------------------------
 
 void TVOZaECFUrano::Ativar()
@@ -210,7 +204,7 @@ QByteArray TVOZaECFUrano::EnviaComando_ECF(const QByteArray& cmd)
     // A reply of a known length with more bytes than it carries is not this command's: nothing of
     // it is taken.
     if (fsBytesResp >= 0 && fpRespostaComando.size() > fsBytesResp + 1)
-        ErroResposta(fpRespostaComando);
+        ErroRespostaInvalida(fpRespostaComando);
     plat::Esperar(fsIntervaloAposComando);
     return fpRespostaComando.mid(1);
 }
@@ -247,7 +241,7 @@ plat::Decimal TVOZaECFUrano::RetornaValorECF(const QString& Registrador)
     bool ok = false;
     const plat::Decimal v = plat::Decimal::deTexto(QString::fromLatin1(d), &ok);
     if (!ok)
-        ErroResposta(d);
+        ErroRespostaInvalida(d);
     return v.arredondado(2);
 }
 
@@ -260,14 +254,14 @@ QDateTime TVOZaECFUrano::GetDataHora()
         // Two-digit years are of this century.
         QDate r = QDate::fromString(QString::fromLatin1(d), QStringLiteral("dd/MM/yy"));
         if (!r.isValid())
-            ErroResposta(d);
+            ErroRespostaInvalida(d);
         return r.addYears(r.year() < 2000 ? 100 : 0);
     };
     const auto hora = [this] {
         const QByteArray h = RetornaInfoECF(QStringLiteral("28")).left(8);
         const QTime r = QTime::fromString(QString::fromLatin1(h), QStringLiteral("hh:mm:ss"));
         if (!r.isValid())
-            ErroResposta(h);
+            ErroRespostaInvalida(h);
         return r;
     };
     QDate d = data();
@@ -427,7 +421,7 @@ void TVOZaECFUrano::CarregaAliquotas()
         bool ok = false;
         const plat::Decimal v = plat::Decimal::deTexto(QString::fromLatin1(taxa.trimmed()), &ok);
         if (!ok)
-            ErroResposta(bruto.trimmed());
+            ErroRespostaInvalida(bruto.trimmed());
         if (v <= plat::Decimal())
             continue;
         auto a = std::make_unique<TVOZaECFAliquota>();

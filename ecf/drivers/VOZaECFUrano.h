@@ -90,7 +90,6 @@ private:
     plat::Decimal RetornaValorECF(const QString& Registrador);
     // The operator's field: left-aligned, cut or blank-filled to 8.
     QByteArray Operador8() const;
-    [[noreturn]] void ErroResposta(const QByteArray& Campo) const;
 
     int fsBytesResp = 0;
     QString fsNumVersao;

@@ -21,13 +21,6 @@ QByteArray Ansi(const QString& t)
     return plat::TextoParaAnsi(t);
 }
 
-// A reply field the driver cannot read: the printer answered something else than its layout.
-[[noreturn]] void RespostaInvalida(const QString& Modelo, const QByteArray& Campo)
-{
-    throw EVOZaECFSemResposta(QStringLiteral("Erro retornado pela Impressora: ") + Modelo +
-                              QStringLiteral("\n\nResposta inválida: ") + QString::fromLatin1(Campo));
-}
-
 // Day, month and two-digit year, each two digits, as a date of this century.
 QDate DataDDMMAA(const QByteArray& dd, const QByteArray& mm, const QByteArray& aa)
 {
@@ -105,7 +98,7 @@ QDateTime TVOZaECFYanco::GetDataMovimento()
     const QByteArray s = Status();
     const QDate d = DataDDMMAA(s.mid(44, 2), s.mid(46, 2), s.mid(48, 2));
     if (!d.isValid())
-        RespostaInvalida(fpModeloStr, s.mid(44, 6));
+        ErroRespostaInvalida(s.mid(44, 6));
     return QDateTime(d, QTime(0, 0));
 }
 
@@ -120,7 +113,7 @@ QDateTime TVOZaECFYanco::GetDataHora()
         const QList<QByteArray> p = t.split('/');
         const QDate d = p.size() == 3 ? DataDDMMAA(p[0], p[1], p[2]) : QDate();
         if (!d.isValid())
-            RespostaInvalida(fpModeloStr, r);
+            ErroRespostaInvalida(r);
         return d;
     };
     const auto lerHora = [this] {
@@ -131,7 +124,7 @@ QDateTime TVOZaECFYanco::GetDataHora()
         const int m = dp < 0 ? 0 : r.mid(dp + 1, 2).toInt(&okM);
         const QTime t(h, m, 0);
         if (!okH || !okM || !t.isValid())
-            RespostaInvalida(fpModeloStr, r);
+            ErroRespostaInvalida(r);
         return t;
     };
     const QDate d = lerData();

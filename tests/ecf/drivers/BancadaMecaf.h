@@ -18,12 +18,9 @@
 
 #include <vector>
 
-namespace ecfteste {
+#include "RelogioECF.h"
 
-struct RelogioMecafInstalado {
-    explicit RelogioMecafInstalado(plat::IRelogio* r) { plat::DefinirRelogio(r); }
-    ~RelogioMecafInstalado() { plat::DefinirRelogio(nullptr); }
-};
+namespace ecfteste {
 
 // The driver that keeps the time-out (seconds) each command was sent with.
 class MecafComTempos : public TVOZaECFMecaf {
@@ -81,7 +78,7 @@ struct BancadaMecaf {
     QTemporaryDir tmp;
     PortasCOMIsoladas portas;
     testsupport::RelogioSemPausas relogio;
-    RelogioMecafInstalado instala{&relogio};
+    RelogioInstalado instala{&relogio};
     EmuladorMecaf emu;
     DonoECFTeste dono;
     MecafComTempos ecf;

@@ -16,12 +16,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace ecfteste {
+#include "RelogioECF.h"
 
-struct RelogioSchalter {
-    explicit RelogioSchalter(plat::IRelogio* r) { plat::DefinirRelogio(r); }
-    ~RelogioSchalter() { plat::DefinirRelogio(nullptr); }
-};
+namespace ecfteste {
 
 // The driver may be a test's subclass of the Schalter driver.
 template <class Driver>
@@ -60,7 +57,7 @@ struct BancadaSchalterDe {
     QTemporaryDir tmp;
     PortasCOMIsoladas portas;
     testsupport::RelogioSemPausas relogio;
-    RelogioSchalter instala{&relogio};
+    RelogioInstalado instala{&relogio};
     EmuladorSchalter emu;
     DonoECFTeste dono;
     Driver ecf;

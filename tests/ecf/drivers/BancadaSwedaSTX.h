@@ -18,12 +18,9 @@
 
 #include <vector>
 
-namespace ecfteste {
+#include "RelogioECF.h"
 
-struct RelogioInstalado {
-    explicit RelogioInstalado(plat::IRelogio* r) { plat::DefinirRelogio(r); }
-    ~RelogioInstalado() { plat::DefinirRelogio(nullptr); }
-};
+namespace ecfteste {
 
 struct BancadaSwedaSTX {
     explicit BancadaSwedaSTX(char protocolo = 'F')

@@ -18,12 +18,9 @@
 
 #include <vector>
 
-namespace ecfteste {
+#include "RelogioECF.h"
 
-struct RelogioUranoInstalado {
-    explicit RelogioUranoInstalado(plat::IRelogio* r) { plat::DefinirRelogio(r); }
-    ~RelogioUranoInstalado() { plat::DefinirRelogio(nullptr); }
-};
+namespace ecfteste {
 
 struct BancadaUrano {
     BancadaUrano() : emu(9, arquivo()), dono(emu.porta()), ecf(&dono)
@@ -62,7 +59,7 @@ struct BancadaUrano {
     QTemporaryDir tmp;
     PortasCOMIsoladas portas;
     testsupport::RelogioSemPausas relogio;
-    RelogioUranoInstalado instala{&relogio};
+    RelogioInstalado instala{&relogio};
     EmuladorUrano emu;
     DonoECFTeste dono;
     TVOZaECFUrano ecf;

@@ -13,6 +13,15 @@
 
 namespace ecfteste {
 
+// Puts a clock as the program's for its lifetime; the machine's comes back at the end (a bench that
+// holds a clock of its own kind).
+struct RelogioInstalado {
+    explicit RelogioInstalado(plat::IRelogio* r) { plat::DefinirRelogio(r); }
+    ~RelogioInstalado() { plat::DefinirRelogio(nullptr); }
+    RelogioInstalado(const RelogioInstalado&) = delete;
+    RelogioInstalado& operator=(const RelogioInstalado&) = delete;
+};
+
 class RelogioECF : public plat::RelogioManual {
 public:
     explicit RelogioECF(const QDateTime& inicio = QDateTime(QDate(2026, 12, 20), QTime(10, 0)))
