@@ -1,7 +1,8 @@
 #pragma once
 // The Urano driver on its emulated printer, as the driver's tests use it: a pseudo-terminal behind
 // "COM9", the printer's fiscal memory in a file of a folder of the test's own, the driver with a
-// TimeOut of 1 second, no pause after a command and no retry question, and its log in that folder.
+// TimeOut of 1 second, no pause after a command and no retry question, and its log in that folder;
+// it keeps the time-out each command went with.
 // The program's pauses of 100 ms or more (the 300 ms before every read) pass at once.
 #include "DonoECFTeste.h"
 #include "EmuladorUrano.h"
@@ -21,6 +22,26 @@
 #include "RelogioECF.h"
 
 namespace ecfteste {
+
+// The driver that keeps the time-out (seconds) each command was sent with.
+class UranoComTempos : public TVOZaECFUrano {
+public:
+    using TVOZaECFUrano::TVOZaECFUrano;
+    QByteArray EnviaComando_ECF(const QByteArray& cmd) override
+    {
+        tempos.emplace_back(cmd, TimeOut());
+        return TVOZaECFUrano::EnviaComando_ECF(cmd);
+    }
+    // The last time-out of a command beginning so; -1 when none was sent.
+    int tempoDe(const QByteArray& inicio) const
+    {
+        for (auto it = tempos.rbegin(); it != tempos.rend(); ++it)
+            if (it->first.startsWith(inicio))
+                return it->second;
+        return -1;
+    }
+    std::vector<std::pair<QByteArray, int>> tempos;
+};
 
 struct BancadaUrano {
     BancadaUrano() : emu(9, arquivo()), dono(emu.porta()), ecf(&dono)
@@ -62,7 +83,7 @@ struct BancadaUrano {
     RelogioInstalado instala{&relogio};
     EmuladorUrano emu;
     DonoECFTeste dono;
-    TVOZaECFUrano ecf;
+    UranoComTempos ecf;
 };
 
 // A refusal of the printer as the driver raises it.
