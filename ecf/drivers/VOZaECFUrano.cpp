@@ -160,6 +160,7 @@ void TVOZaECFUrano::Ativar()
     fsNumECF.clear();
     fsNumCRO.clear();
     fsArredonda = QLatin1Char(' ');
+    fsSubtotalizado = false;
     fpIdentificaConsumidorRodape = true;
     try {
         if (GetNumVersao().isEmpty())

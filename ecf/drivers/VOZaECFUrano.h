@@ -127,4 +127,7 @@ private:
     QString fsNumCRO;
     QChar fsArredonda = QLatin1Char(' ');
     plat::Decimal fsTotalPago;
+    // The receipt was totalled: without a discount or a surcharge nothing goes to the printer, which
+    // then still reports a sale, yet what comes next is the payments.
+    bool fsSubtotalizado = false;
 };

@@ -585,7 +585,7 @@ QByteArray EmuladorUrano::comando(const QByteArray& t)
             QStringLiteral("%1;%2;%3;%4")
                 .arg(hoje.toString(QStringLiteral("dd/MM/yyyy")))
                 .arg(e.COO)
-                .arg(vendaBruta.paraTexto(), gt.paraTexto());
+                .arg(vendaBruta.comEscala(2).paraTexto(), gt.comEscala(2).paraTexto());
         gravar();
         return ok;
     }
