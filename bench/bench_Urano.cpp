@@ -4,9 +4,10 @@
 // change that adds readings or pauses shows. The printer's fixed 300 ms before every read is counted
 // and reported apart (it is not waited here: it would be most of every figure). Then the fiscal
 // memory read as text, which the printer sends in pieces with pauses between them: 1,000 reductions
-// in 100 pieces against 100 in 10, with the second of quiet that ends a reading reported apart, so
-// the ratio of the rest is about 10 while the reading stays linear in its length. Prints the
-// figures; fails only when a receipt or a reading does not go through.
+// in 100 pieces against 100 in 10, each less a reading of no reduction (the exchange and the second
+// of quiet that ends every reading), so the ratio of the rest is about 10 while the reading stays
+// linear in its length. Prints the figures; fails only when a receipt or a reading does not go
+// through.
 #include <DonoECFTeste.h>
 #include <EmuladorUrano.h>
 #include <Relogio.h>
@@ -147,11 +148,10 @@ int main(int argc, char** argv)
                 }
             }
 
-            // The reading ends once the line has been quiet this long.
-            const double silencio = 1.0;
-            double tempos[2] = {0, 0};
-            const int reducoes[2] = {100, 1000};
-            for (int i = 0; i < 2; ++i) {
+            // A reading of no reduction first: what every reading costs whatever its length.
+            double tempos[3] = {0, 0, 0};
+            const int reducoes[3] = {0, 100, 1000};
+            for (int i = 0; i < 3; ++i) {
                 qsizetype linhas = 0;
                 if (!leituraEmTexto(ecf, emu, reducoes[i], tempos[i], linhas)) {
                     std::printf("FAIL: the reading of %d reductions came back with %lld lines\n", reducoes[i],
@@ -159,13 +159,13 @@ int main(int argc, char** argv)
                     ++falhas;
                     continue;
                 }
-                std::printf("  fiscal memory as text, %4d reductions in %3d pieces: %.3f s (%.3f s without the"
-                            " closing %.0f s of quiet)\n",
-                            reducoes[i], reducoes[i] / 10, tempos[i], tempos[i] - silencio, silencio);
+                std::printf("  fiscal memory as text, %4d reductions in %3d pieces: %.3f s\n", reducoes[i],
+                            qMax(reducoes[i] / 10, 1), tempos[i]);
             }
-            if (tempos[0] > silencio)
-                std::printf("Urano: the reading of 1,000 reductions against 100: %.1f (about 10 is linear)\n",
-                            (tempos[1] - silencio) / (tempos[0] - silencio));
+            if (tempos[1] > tempos[0])
+                std::printf("Urano: the reading of 1,000 reductions against 100, each less the reading of none:"
+                            " %.1f (about 10 is linear)\n",
+                            (tempos[2] - tempos[0]) / (tempos[1] - tempos[0]));
         } catch (const std::exception& e) {
             std::printf("FAIL: %s\n", e.what());
             ++falhas;
