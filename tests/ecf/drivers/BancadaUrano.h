@@ -5,6 +5,7 @@
 // it keeps the time-out each command went with.
 // The program's pauses of 100 ms or more (the 300 ms before every read) pass at once.
 #include "DonoECFTeste.h"
+#include "DriverComTempos.h"
 #include "EmuladorUrano.h"
 #include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
@@ -23,25 +24,8 @@
 
 namespace ecfteste {
 
-// The driver that keeps the time-out (seconds) each command was sent with.
-class UranoComTempos : public TVOZaECFUrano {
-public:
-    using TVOZaECFUrano::TVOZaECFUrano;
-    QByteArray EnviaComando_ECF(const QByteArray& cmd) override
-    {
-        tempos.emplace_back(cmd, TimeOut());
-        return TVOZaECFUrano::EnviaComando_ECF(cmd);
-    }
-    // The last time-out of a command beginning so; -1 when none was sent.
-    int tempoDe(const QByteArray& inicio) const
-    {
-        for (auto it = tempos.rbegin(); it != tempos.rend(); ++it)
-            if (it->first.startsWith(inicio))
-                return it->second;
-        return -1;
-    }
-    std::vector<std::pair<QByteArray, int>> tempos;
-};
+// The driver keeping each command's time-out.
+using UranoComTempos = DriverComTempos<TVOZaECFUrano>;
 
 struct BancadaUrano {
     BancadaUrano() : emu(9, arquivo()), dono(emu.porta()), ecf(&dono)

@@ -83,10 +83,10 @@ TEST_F(UranoDocumentos, XZGavetaEAvancoDoPapel)
     b.ecf.ReducaoZ(QDateTime());
     EXPECT_EQ(b.comandos(), (std::vector<QByteArray>{"110XXXXX", "19XXXXX", "20007XXXXX", "20003XXXXX",
                                                      "200120XXXXX", "111XXXXX"}));
-    EXPECT_EQ(b.ecf.tempoDe("110"), 35);
-    EXPECT_EQ(b.ecf.tempoDe("111"), 35);
-    EXPECT_EQ(b.ecf.tempoDe("19"), 5);
-    EXPECT_EQ(b.ecf.tempoDe("200"), 1);
+    EXPECT_EQ(b.ecf.tempoDe("110XXXXX"), 35);
+    EXPECT_EQ(b.ecf.tempoDe("111XXXXX"), 35);
+    EXPECT_EQ(b.ecf.tempoDe("19XXXXX"), 5);
+    EXPECT_EQ(b.ecf.tempoDe("200120XXXXX"), 1);
 
     // The printer's memory after the Z: CRZ up, the day's totals zeroed, the grand total kept, the
     // day's line in the fiscal memory.
@@ -125,7 +125,7 @@ TEST_F(UranoDocumentos, RelatorioEmBlocosDeDezLinhas)
     // Ten lines fill the block; five leave 240 NUL bytes.
     EXPECT_EQ(b.comandos().at(0).count('\0'), 0);
     EXPECT_EQ(b.comandos().at(2).count('\0'), 240);
-    EXPECT_EQ(b.ecf.tempoDe("06"), 35);
+    EXPECT_EQ(b.ecf.tempoDe(b.comandos().at(2)), 35);
 
     // Nothing for an empty text; a long line breaks at its last blank within 48 columns, or is cut
     // when a word fills them; blank lines and leading blanks stay.
@@ -139,7 +139,7 @@ TEST_F(UranoDocumentos, RelatorioEmBlocosDeDezLinhas)
     b.emu.limparComandos();
     b.ecf.FechaRelatorio();
     EXPECT_EQ(b.comandos(), (std::vector<QByteArray>{"23XXXXX", "12MARIA   XXXXX"}));
-    EXPECT_EQ(b.ecf.tempoDe("12"), 5);
+    EXPECT_EQ(b.ecf.tempoDe("12MARIA   XXXXX"), 5);
     EXPECT_EQ(b.arquivoEstado().estado, estLivre);
     // Closed: nothing more to close.
     b.emu.limparComandos();
@@ -253,7 +253,7 @@ TEST_F(UranoDocumentos, LeituraEmTextoRecusadaOuMuda)
     // Dates the wrong way round: the printer's refusal at once.
     EXPECT_EQ(falhaDe([&] { b.ecf.LeituraMemoriaFiscalSerial(dia(31, 12, 26), dia(1, 12, 26), linhas, false); }),
               ErroUrano(QStringLiteral("Data inválida")));
-    EXPECT_EQ(b.ecf.tempoDe("16"), 1);
+    EXPECT_EQ(b.ecf.tempoDe("16" + QByteArray("311226") + "011226" + "00000000" + "XXXXX"), 1);
     // Silent: the time-out, the reading not taken as an empty text.
     b.emu.silenciar(1);
     EXPECT_EQ(falhaDe([&] { b.ecf.LeituraMemoriaFiscalSerial(dia(1, 12, 26), dia(2, 12, 26), linhas, false); }),

@@ -336,17 +336,9 @@ QByteArray EmuladorUrano::comando(const QByteArray& t)
     if (t == "00XXXXX") {
         if (aberto || e.estado == estRelatorio)
             return "4";
-        if (e.zPendente(hoje))
-            return "2";
-        if (e.diaUltimaZ == hoje)
-            return "3";
-        ++e.COO;
-        if (!e.diaMovimento.isValid()) {
-            e.diaMovimento = hoje;
-            m_cooInicial = e.COO;
-        }
-        e.estado = estVenda;
-        zerarCupom();
+        const QByteArray recusa = abrirCupom(hoje);
+        if (!recusa.isEmpty())
+            return recusa;
         gravar();
         return ok;
     }
@@ -364,17 +356,9 @@ QByteArray EmuladorUrano::comando(const QByteArray& t)
         if (t.mid(4, 20) != QByteArray(20, ' ') || !b || v <= plat::Decimal())
             return "?";
         if (!aberto) {
-            if (e.zPendente(hoje))
-                return "2";
-            if (e.diaUltimaZ == hoje)
-                return "3";
-            ++e.COO;
-            if (!e.diaMovimento.isValid()) {
-                e.diaMovimento = hoje;
-                m_cooInicial = e.COO;
-            }
-            e.estado = estVenda;
-            zerarCupom();
+            const QByteArray recusa = abrirCupom(hoje);
+            if (!recusa.isEmpty())
+                return recusa;
             m_naoFiscal = true;
         }
         m_itens.push_back({QString::fromLatin1(idx), v});
@@ -627,6 +611,23 @@ void EmuladorUrano::somarPagamentos()
         }
         e.formasPagamento[it->first].total += v;
     }
+}
+
+QByteArray EmuladorUrano::abrirCupom(const QDate& hoje)
+{
+    EstadoFiscalEmulado& e = estado();
+    if (e.zPendente(hoje))
+        return "2";
+    if (e.diaUltimaZ == hoje)
+        return "3";
+    ++e.COO;
+    if (!e.diaMovimento.isValid()) {
+        e.diaMovimento = hoje;
+        m_cooInicial = e.COO;
+    }
+    e.estado = estVenda;
+    zerarCupom();
+    return {};
 }
 
 void EmuladorUrano::zerarCupom()

@@ -85,6 +85,9 @@ private:
     // The day's close: the open receipt's payments into their methods, change out of the last ones.
     void somarPagamentos();
     void zerarCupom();
+    // A receipt opened for the day (COO up): the status of its refusal while a Z is due or after
+    // the day's Z, else nothing.
+    QByteArray abrirCupom(const QDate& hoje);
     void carregarCupom();
     void gravar();
 
