@@ -79,6 +79,8 @@ TEST_F(UranoDocumentos, XZGavetaEAvancoDoPapel)
     b.ecf.PulaLinhas(0);
     b.ecf.PulaLinhas(3);
     b.ecf.PulaLinhas(120);
+    // No feed backwards: a sign would go into the count's digits.
+    b.ecf.PulaLinhas(-2);
     const auto antes = b.arquivoEstado();
     b.ecf.ReducaoZ(QDateTime());
     EXPECT_EQ(b.comandos(), (std::vector<QByteArray>{"110XXXXX", "19XXXXX", "20007XXXXX", "20003XXXXX",
