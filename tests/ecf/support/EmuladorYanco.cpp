@@ -418,10 +418,12 @@ QByteArray EmuladorYanco::documentos(const QByteArray& c, bool documento)
 
     // The X that opens the day ("12"), or one of the open day ("24" + the operator); "0" leaves a
     // managerial report open after it, "1" is the reading alone.
-    if (c == "120" || c == "121" || ((c.startsWith("240") || c.startsWith("241")) && c.size() == 16)) {
+    if (c == "120" || c == "121" || c.startsWith("240") || c.startsWith("241")) {
+        const bool abre = c.startsWith("12");
+        if (!abre && c.size() != 16)
+            return "37";
         if (documento)
             return "43";
-        const bool abre = c.startsWith("12");
         if (abre && !diaPorAbrir)
             return "47";
         if (!abre && diaPorAbrir)
