@@ -216,6 +216,7 @@ void TVOZaECFFiscNET::AbrePortaSerialDLL(const QString& Porta, const QString& Pa
 {
     if (GrupoBiblioteca() != gbElgin)
         return;
+    LoadDLLFunctions();
     GravaLog("   xElgin_AbrePortaSerial");
     int r = xElgin_AbrePortaSerial();
     if (r == -4 || r == -5) {
@@ -460,9 +461,9 @@ void TVOZaECFFiscNET::CopiaBinariaDLL(const QString& NomeTrabalho, const QByteAr
             LeMemoriasLeitura(xDLLReadLeMemorias, v.Porta, trabalho, v.Serie);
             break;
         }
+        // Only a finished copy takes the requested name: a failed download leaves none there.
+        TVOZaECFBibliotecaFabricante::Copia(trabalho, destino);
     });
-    // Only a finished copy takes the requested name: a failed download leaves none there.
-    TVOZaECFBibliotecaFabricante::Copia(trabalho, destino);
 }
 
 void TVOZaECFFiscNET::ArquivoMF_Binario_DLL(const QByteArray& NomeArquivo)

@@ -459,6 +459,19 @@ TEST_F(FiscNETBiblioteca, BibliotecaRecusadaAntesDeSoltarAPorta)
     }
 }
 
+TEST_F(FiscNETBiblioteca, InativoFicaInativo)
+{
+    // A driver the user had not activated is not activated by an export.
+    ecf.Desativar();
+    chamadas();
+    ecf.EspelhoMFD_DLL(dia1, dia3, usuario("espelho.txt"), {});
+    const QStringList feitas = chamadas();
+    EXPECT_EQ(feitas.value(0), QStringLiteral("Elgin_AbrePortaSerial"));
+    EXPECT_EQ(feitas.value(feitas.size() - 1), QStringLiteral("Elgin_FechaPortaSerial"));
+    EXPECT_FALSE(ecf.Ativo());
+    EXPECT_EQ(conteudo(u("espelho.txt")), "ESPELHO 010214 030214\n");
+}
+
 class FiscNETBibliotecaIncompleta : public FiscNETBiblioteca {
 protected:
     FiscNETBibliotecaIncompleta() : FiscNETBiblioteca("KESTRUNOVA_ELGIN_FALSA_SEM_ATO17") {}
