@@ -5,8 +5,11 @@
 // not a number refused before sending), the paper feed, the printed readings' time-outs; the
 // readings over the line (the blocks into lines, a broken block raising with the lines kept and the
 // settings put back, a first command refused); the cheque's commands, the built-in layouts, the
-// layout file and a missing one.
+// layout file and a missing one; on the emulator, a reading broken off by the printer and the next
+// one whole.
 #include "PeerQuattro.h"
+
+#include <EmuladorQuattro.h>
 
 #include <VOZaErros.h>
 
@@ -267,4 +270,32 @@ TEST_F(DocumentosQuattro, ArquivoDeModelosDeCheque)
                         QStringLiteral("Arquivo ") + falta + QStringLiteral(" não encontrado. Valores padrões serão utilizados.")}));
     EXPECT_TRUE(ecf.ArqFormato_ChequeTXT().isEmpty());
     EXPECT_EQ(ecf.ModelosCheque(), QStringList{QStringLiteral("356010101010101")});
+}
+
+TEST(QuattroNoEmulador, LeituraPelaLinhaInterrompidaEDepoisInteira)
+{
+    QTemporaryDir tmp;
+    ecfteste::EmuladorQuattro emu(15, tmp.filePath(QStringLiteral("quattro.ini")));
+    emu.linhasExtrasLeitura(2);
+    ecfteste::DonoECFTeste dono(emu.porta());
+    QuattroTeste ecf(&dono);
+    PrepararQuattro(dono, ecf, tmp.filePath(QStringLiteral("ecf.log")));
+    ASSERT_EQ(falhaDe([&] { ecf.Ativar(); }), nenhuma);
+
+    // The printer breaking off at the second block (a silence would be the block's 10 s): the
+    // reading says it was cut short, with what came before it.
+    emu.roteirizar("++", ecfteste::EmuladorECF::RespostaRoteiro::com(".-0002TRANSMISSAO  94}"), 2);
+    QStringList linhas;
+    EXPECT_EQ(falhaDe([&] { ecf.LeituraXSerial(linhas); }),
+              (FalhaECF{QStringLiteral("EVOZaECFErro"),
+                        QStringLiteral("Leitura serial interrompida: Erro retornado pela Impressora: Quattro\r\n\r\n"
+                                       "A transmissão serial foi interrompida.")}));
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("LEITURA X"), QStringLiteral("COO: 000000")}));
+    EXPECT_EQ(emu.comandos().last(), "41");
+
+    // The transfer was ended: the next one comes whole.
+    ecf.LeituraXSerial(linhas);
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("LEITURA X"), QStringLiteral("COO: 000000"),
+                                   QStringLiteral("GT: 000000000000000000"), QStringLiteral("LINHA 000001"),
+                                   QStringLiteral("LINHA 000002"), QString()}));
 }
