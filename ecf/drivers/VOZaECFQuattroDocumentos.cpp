@@ -298,6 +298,9 @@ QString TVOZaECFQuattro::AchaModeloBanco(const QString& Banco)
 void TVOZaECFQuattro::ImprimeCheque(const QString& Banco, const plat::Decimal& Valor, const QString& Favorecido,
                                     const QString& Cidade, const QDateTime& Data, const QString& Observacao)
 {
+    // The amount goes without a sign: a negative one would print as its opposite.
+    if (Valor.sinal() < 0)
+        throw EVOZaECFCMDInvalido(QStringLiteral("Valor do cheque inválido: ") + Valor.paraTextoBrasil(2, true));
     ModelosCheque();
     const QString numero = Banco.trimmed();
     const QByteArray banco = comoNumero(soDigitos(numero) ? numero : QStringLiteral("1"), 3);

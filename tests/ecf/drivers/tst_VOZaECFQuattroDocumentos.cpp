@@ -234,8 +234,11 @@ TEST_F(DocumentosQuattro, ChequeComOsModelosEmbutidos)
     EXPECT_EQ(ecf.AchaModeloBanco(QStringLiteral("237")), QStringLiteral("09090706071005"));
     EXPECT_EQ(ecf.AchaModeloBanco(QStringLiteral("002")), QString());
 
-    // Never asked of the printer; the printer cannot cancel a cheque.
+    // Never asked of the printer; the printer cannot cancel a cheque; a negative amount, which
+    // would go without its sign, is refused before anything is sent.
     peer.limpar();
+    EXPECT_EQ(falhaDe([&] { ecf.ImprimeCheque(QStringLiteral("1"), d("-1500"), {}, {}, dia(20, 12, 2026), {}); }),
+              (FalhaECF{QStringLiteral("EVOZaECFCMDInvalido"), QStringLiteral("Valor do cheque inválido: -1.500,00")}));
     EXPECT_TRUE(ecf.GetChequePronto());
     EXPECT_EQ(falhaDe([&] { ecf.CancelaImpressaoCheque(); }),
               (FalhaECF{QStringLiteral("EVOZaECFErro"),
