@@ -29,10 +29,11 @@
 // reading, and the same with "|" or "13|" (the X reading) sent over the line: the first ".+" block
 // answers the command, each "++" the next, a block ".+" + tag + ".]}" ends it and "41" ends it
 // early; "5901" to "5908" the cheque's fields and "5909" + bank + "S" + layout prints it (92 a zero
-// amount, 93 a layout that is not 14 digits). Refusals: 1 unknown command, 0 a field the printer will not read (their own
-// texts), 10 a rate not programmed, 17 a receipt open, 28 no receipt open, 44 a Z reduction due, 43
-// an X reading due, 55 a payment method not active, 59 totalled, 83 no such item, 33 a full table, 38
-// a reduction range that is not valid, 63 a date that is not valid, 45 a second Z on one day. A Z
+// amount, 93 a layout that is not 14 digits). Refusals: 1 unknown command, 0 a field the printer
+// will not read (their own texts), 10 a rate not programmed, 17 a receipt open, 28 no receipt open,
+// 44 a Z reduction due, 43 an X reading due, 55 a payment method not active, 59 totalled, 83 no such
+// item, 33 a full table, 38 a reduction range that is not valid, 63 a date that is not valid, 45 a
+// second Z on one day. A Z
 // raises CRZ, moves the day's totals (rates, methods, vouchers) into the grand total and zeroes
 // them, and writes its record (CRZ, day, grand total, gross sales) to the fiscal memory.
 //
