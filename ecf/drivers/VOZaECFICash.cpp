@@ -264,6 +264,10 @@ TVOZaECFEstado TVOZaECFICash::GetEstado()
     }
     Comando("10");
     fpEstado = icash::EstadoST1(fsST1);
+    if (fpEstado != estVenda && fpEstado != estPagamento)
+        fsSubtotalizado = false;
+    else if (fsSubtotalizado && fsST1 == '2')
+        fpEstado = estPagamento;
     return fpEstado;
 }
 

@@ -175,6 +175,10 @@ protected:
 private:
     // Bad replies of the command being read.
     int fsRespostasRuins = 0;
+    // The open receipt was subtotalled: the printer says nothing of a subtotal without adjustment
+    // (no command goes), and a receipt still "in sale" after it would be subtotalled for ever by
+    // whoever waits for the payment state (the TEF closing does).
+    bool fsSubtotalizado = false;
 };
 
 namespace icash {

@@ -62,6 +62,7 @@ void TVOZaECFICash::AbreCupom()
 {
     // The next paper-low check may warn at once.
     fpUltimaMsgPoucoPapel = QDateTime();
+    fsSubtotalizado = false;
     Comando("200", 10);
     EnviaConsumidor();
 }
@@ -134,8 +135,10 @@ void TVOZaECFICash::CancelaItemVendido(int NumItem)
 
 void TVOZaECFICash::SubtotalizaCupom(const Decimal& DescontoAcrescimo, const QByteArray&)
 {
-    if (DescontoAcrescimo.ehZero())
+    if (DescontoAcrescimo.ehZero()) {
+        fsSubtotalizado = true;
         return;
+    }
     const Decimal absoluto = DescontoAcrescimo.sinal() < 0 ? -DescontoAcrescimo : DescontoAcrescimo;
     Comando("27" + QByteArray(DescontoAcrescimo.sinal() < 0 ? "2" : "4") + "0000" + Inteiro(absoluto, 2, 12));
 }

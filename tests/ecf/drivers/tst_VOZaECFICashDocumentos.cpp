@@ -193,6 +193,27 @@ TEST(VOZaECFICashRegistros, RelogioEDiaDoMovimento)
               semResposta(QStringLiteral("Erro retornado pela Impressora: ICash\r\n\r\nResposta inválida: AAAA")));
 }
 
+// A subtotal without adjustment sends nothing, yet the receipt is past its items: whoever waits for
+// the payment state after subtotalling (the TEF closing) must see it, or it subtotals for ever.
+TEST(VOZaECFICashRegistros, SubtotalSemAjusteEstadoDePagamento)
+{
+    BancadaDocumentos b;
+    b.ecf.AbreCupom();
+    b.ecf.VendeItem(QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("T18,00%"), D(1), D(10), D(),
+                    QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), 0);
+    EXPECT_EQ(b.ecf.GetEstado(), estVenda);
+    b.emu.limparComandos();
+    b.ecf.SubtotalizaCupom(D(), {});
+    EXPECT_TRUE(b.emu.comandos().isEmpty());
+    EXPECT_EQ(b.ecf.GetEstado(), estPagamento);
+    b.ecf.EfetuaPagamento(QStringLiteral("01"), D(10), {}, false, 0);
+    b.ecf.FechaCupom({}, 0);
+    EXPECT_EQ(b.ecf.GetEstado(), estLivre);
+    // The next receipt starts in sale again.
+    b.ecf.AbreCupom();
+    EXPECT_EQ(b.ecf.GetEstado(), estVenda);
+}
+
 // --- the Z and the readings ----------------------------------------------------------------------------
 
 TEST(VOZaECFICashLeituras, ReducaoZCorrigeORelogio)
