@@ -947,10 +947,15 @@ void TVOZaTEFD::FinalizarCupomPassos(bool DesbloquearMouseTecladoNoTermino, bool
             QChar estado = EstadoECF();
             // A non-fiscal receipt stays "N" on the printer: its steps run in turn.
             const bool naoFiscal = estado == QLatin1Char('N');
-            bool parar = false;
+            bool parar = false, subtotalizado = false;
             while (estado != QLatin1Char('L') && !parar) {
                 if (estado == QLatin1Char('O'))
                     throw EVOZaTEFDECF(QStringLiteral("Erro ao obter Estado do ECF"));
+                // Some printers keep no payment state of their own and stay in sale until the first
+                // payment: once subtotalled, the receipt is in payment (else this loop would ask the
+                // printer for ever).
+                if (!naoFiscal && estado == QLatin1Char('V') && subtotalizado)
+                    estado = QLatin1Char('P');
                 if (naoFiscal) {
                     simulado = simulado == QLatin1Char('N')   ? QLatin1Char('V')
                                : simulado == QLatin1Char('V') ? QLatin1Char('P')
@@ -982,6 +987,7 @@ void TVOZaTEFD::FinalizarCupomPassos(bool DesbloquearMouseTecladoNoTermino, bool
                 };
                 if (estado == QLatin1Char('V')) {
                     passo([&] { ECFSubtotaliza(p->TotalDesconto()); });
+                    subtotalizado = true;
                 } else if (estado == QLatin1Char('P')) {
                     if (!m_autoEfetuarPagamento)
                         passo([&] {

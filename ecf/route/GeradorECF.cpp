@@ -355,7 +355,11 @@ bool GerarECF::EmitirECF(int& codigoRetorno, QString& Mensagem)
         } else {
             FVOZaECF->AbreCupom(QString(), QString(), QString(), false);
         }
-        MarcarCOO(FVOZaECF->NumCupom().toInt());
+        // A printer that opens the receipt with its first item still shows the last COO here: the
+        // mark keeps the COO the opening takes, never an older receipt's.
+        const int cooAberto = FVOZaECF->NumCupom().toInt();
+        if (cooAberto > m_cooMarcado)
+            MarcarCOO(cooAberto);
 
         for (const Produto& p : aProdutos)
             VenderItem(p);

@@ -32,6 +32,9 @@ public:
     bool gravarInfo = false;
     // Linked receipts opened, payments registered, reports opened.
     int vinculados = 0, gerenciais = 0;
+    // A printer that keeps no payment state of its own: the subtotal leaves it in "V", and the
+    // first payment takes it to "P".
+    bool vendaAtePrimeiroPagamento = false;
 
     // The next calls of that name (an operation's name "opeFechaCupom", or "Subtotaliza",
     // "Pagamento", "AbreVinculado", "ImprimeVia", "Info ineEstadoECF" …) take these actions in turn.
@@ -54,7 +57,7 @@ public:
                     return;
                 }
                 subTotal += d;
-                if (estado == QLatin1Char('V'))
+                if (estado == QLatin1Char('V') && !vendaAtePrimeiroPagamento)
                     estado = QLatin1Char('P');
                 r = 1;
             };
@@ -62,6 +65,8 @@ public:
             if (!acao(QStringLiteral("Pagamento"), QStringLiteral("Pagamento ") + indice + QLatin1Char(' ') + reais(v),
                       r))
                 return;
+            if (vendaAtePrimeiroPagamento && estado == QLatin1Char('V'))
+                estado = QLatin1Char('P');
             if (estado != QLatin1Char('P') && estado != QLatin1Char('N')) {
                 r = 0;
                 return;

@@ -435,6 +435,22 @@ TEST_F(Venda, ReciboNaoFiscalESaldoQueFicaEmAberto)
     EXPECT_FALSE(tefd->TecladoBloqueado());
 }
 
+// A printer that stays in sale after the subtotal (it has no payment state until the first
+// payment): the closing goes on to the payments and the closing instead of asking for ever.
+TEST_F(Venda, ImpressoraQueFicaEmVendaAposOSubtotalFechaOCupom)
+{
+    host.vendaAtePrimeiroPagamento = true;
+    iniciarFake(cartao(10000, QStringLiteral("111")));
+    tefd->Inicializar(TVOZaTEFDTipo::gpTefDial);
+    ASSERT_TRUE(tefd->CRT(reais(10000), QStringLiteral("01"), QStringLiteral("123")));
+    EXPECT_EQ(host.chamadas.mid(0, 4), QStringList({QStringLiteral("Subtotaliza 0,00"),
+                                                    QStringLiteral("opeImprimePagamentos"),
+                                                    QStringLiteral("Pagamento 01 100,00"),
+                                                    QStringLiteral("opeFechaCupom")}));
+    EXPECT_EQ(host.estado, QLatin1Char('L'));
+    EXPECT_EQ(tefd->RespostasPendentes()->Count(), 0);
+}
+
 TEST_F(Venda, CartaoRecusadoPeloSaldoPerguntaSoComOutroPendente)
 {
     iniciarFake(QStringLiteral("[CRT]\n009-000 = 5\n") + cartao(6000, QStringLiteral("111")) +

@@ -36,7 +36,8 @@ protected:
         e.CRZ = 11;
         e.relogio = QDateTime(QDate(2026, 12, 20), QTime(18, 0));
         e.diaMovimento = QDate(2026, 12, 20);
-        e.grandeTotal = dec("1000.00");
+        // The day's 30.00 already on the grand total, as the printer puts each sale on it.
+        e.grandeTotal = dec("1030.00");
         e.vendaBruta = dec("30.00");
         e.totais[QStringLiteral("T01")] = dec("30.00");
         e.aliquotas[1] = {dec("18.00"), false};

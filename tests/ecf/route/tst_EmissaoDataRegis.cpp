@@ -124,6 +124,25 @@ TEST_F(EmissaoDataRegis, RespostaIlegivelAoUltimoPagamentoNaoRegistraAVenda)
     EXPECT_EQ(e.totais.value(QStringLiteral("00")), d("0"));
 }
 
+// This printer opens the receipt with its first item and closes it with its last payment: when
+// the COO cannot be read after that, the sale is recorded with the COO the receipt took, never
+// the one before it (the printer showed the last receipt's when the route opened this one).
+TEST_F(EmissaoDataRegis, COOIlegivelAposOFechamentoGravaOCOODoCupom)
+{
+    dr.reset();
+    auto fita = memoria();
+    fita.COO = 7;
+    fita.gravar(arquivoDataRegis());
+    dr = std::make_unique<ecfteste::EmuladorDataRegis>(kCOM, arquivoDataRegis());
+    criarVenda(1, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    GerarECF g;
+    g.FVOZaECF->OnAntesFechaCupom = [&](const QString&, int) { dr->roteirizar("d", Roteiro::mudo(), 1, 3); };
+    ASSERT_TRUE(g.Emitir(1, 1)) << g.mensagem.toStdString();
+    EXPECT_EQ(memoria().COO, 8);
+    EXPECT_EQ(coluna(1, "numero_cupom"), "8");
+    EXPECT_EQ(coluna(1, "ecf_coo_pendente"), "-");
+}
+
 // The fiscal menu's documents through the component: X, a managerial report and the Z, which
 // closes the day in the printer's fiscal memory (CRZ up, the day's totals zero, the grand total
 // kept).

@@ -596,7 +596,10 @@ QByteArray EmuladorSweda::executar(const QByteArray& c)
     if (c.startsWith("14")) {
         if (m_doc != Doc::Nenhum)
             return recusa("0010", "^CUPOM ABERTO");
+        // Each sale went on the grand total as it was closed: the Z keeps it as it stands.
+        const Decimal gt = e.grandeTotal;
         e.reducaoZ(hoje());
+        e.grandeTotal = gt;
         m_ultimoCancelavel = false;
         return aceito();
     }
