@@ -169,4 +169,25 @@ TEST_F(CartaoSwedaSTX, CartaoImprimeComprovanteVinculado)
     EXPECT_EQ(coluna(50, "tipofiscal"), "ECF");
 }
 
+// A printer silent on the voucher's text: the wait ends in its time-out, the operator is asked and
+// says no, the TEF undoes the card and cancels the receipt; the sale ends, not recorded as printed.
+TEST_F(CartaoSwedaSTX, ComprovanteSemRespostaDesfazOCartaoEOCupom)
+{
+    inteiro("edECFTimeOut", 1);
+    criarVenda(51, {{1, "1", "30.00"}}, {{2, "30.00"}});
+    sweda->roteirizar("25|", ecfteste::EmuladorECF::RespostaRoteiro::mudo());
+    const auto r = emitirComCartao(51);
+    EXPECT_FALSE(r);
+    EXPECT_NE(std::string(r.message()).find("O cupom fiscal foi cancelado pela operação TEF."), std::string::npos)
+        << r.message();
+    EXPECT_TRUE(respostas.textos.contains(QStringLiteral("Erro na impressão.\r\nDeseja tentar novamente ?")))
+        << respostas.textos.join(QLatin1Char('|')).toStdString();
+    const auto c = cupom();
+    EXPECT_EQ(c.back(), "08") << QByteArrayList(c.begin(), c.end()).join(' ').toStdString();
+    const auto e = sweda_estado();
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_EQ(e.cancelamentos, d("30.00"));
+    EXPECT_EQ(coluna(51, "numero_cupom"), "-");
+}
+
 }  // namespace
