@@ -571,6 +571,10 @@ bool umDe(QChar c, const char* letras)
     return QString::fromLatin1(letras).contains(c);
 }
 
+// The subtotals a receipt still in "sale" takes before its closing gives up: one leaves the sale on
+// every printer, a second is a retry.
+constexpr int kSubtotaisEmVenda = 3;
+
 }  // namespace
 
 int TVOZaTEFD::ComandarECF(TVOZaTEFDOperacaoECF Operacao)
@@ -948,6 +952,9 @@ void TVOZaTEFD::FinalizarCupomPassos(bool DesbloquearMouseTecladoNoTermino, bool
             // A non-fiscal receipt stays "N" on the printer: its steps run in turn.
             const bool naoFiscal = estado == QLatin1Char('N');
             bool parar = false;
+            // A printer that still says "sale" after its subtotals would be subtotalled for ever,
+            // the keyboard locked: after a few it is a printing error, which the operator answers.
+            int subtotaisEmVenda = 0;
             while (estado != QLatin1Char('L') && !parar) {
                 if (estado == QLatin1Char('O'))
                     throw EVOZaTEFDECF(QStringLiteral("Erro ao obter Estado do ECF"));
@@ -981,6 +988,8 @@ void TVOZaTEFD::FinalizarCupomPassos(bool DesbloquearMouseTecladoNoTermino, bool
                     }
                 };
                 if (estado == QLatin1Char('V')) {
+                    if (!naoFiscal && ++subtotaisEmVenda > kSubtotaisEmVenda)
+                        throw EVOZaTEFDECF(QStringLiteral("ECF continua em Venda após a subtotalização"));
                     passo([&] { ECFSubtotaliza(p->TotalDesconto()); });
                 } else if (estado == QLatin1Char('P')) {
                     if (!m_autoEfetuarPagamento)

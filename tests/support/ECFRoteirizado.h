@@ -30,6 +30,8 @@ public:
     // gravarInfo is on, "Info ineSubTotal".
     QStringList chamadas;
     bool gravarInfo = false;
+    // A printer that still says "V" after its subtotal (the subtotal answers 1 all the same).
+    bool subtotalFicaEmVenda = false;
     // Linked receipts opened, payments registered, reports opened.
     int vinculados = 0, gerenciais = 0;
 
@@ -54,7 +56,7 @@ public:
                     return;
                 }
                 subTotal += d;
-                if (estado == QLatin1Char('V'))
+                if (estado == QLatin1Char('V') && !subtotalFicaEmVenda)
                     estado = QLatin1Char('P');
                 r = 1;
             };
@@ -163,9 +165,10 @@ private:
         case Op::opeImprimePagamentos:
             break;
         case Op::opeSubTotalizaCupom:
-            if (estado == QLatin1Char('V'))
-                estado = QLatin1Char('P');
-            else if (estado != QLatin1Char('N'))
+            if (estado == QLatin1Char('V')) {
+                if (!subtotalFicaEmVenda)
+                    estado = QLatin1Char('P');
+            } else if (estado != QLatin1Char('N'))
                 r = 0;
             break;
         case Op::opeFechaCupom:
