@@ -571,8 +571,8 @@ bool umDe(QChar c, const char* letras)
     return QString::fromLatin1(letras).contains(c);
 }
 
-// The subtotals a receipt still in "sale" takes before its closing gives up: one leaves the sale on
-// every printer, a second is a retry.
+// The subtotals a receipt still in "sale" takes before its closing gives up: one is enough on every
+// printer that reports its payment phase, and three that were not are a printer that never will.
 constexpr int kSubtotaisEmVenda = 3;
 
 }  // namespace
