@@ -377,8 +377,9 @@ TEST_F(Venda, ViaQueFalhaERepetidaNumGerencialOuDesfeitaComNao)
     }
 }
 
-// A printer that never leaves "sale" after its subtotal: the closing stops after three subtotals and
-// asks; Yes tries three more, No cancels the receipt and undoes the card. Nothing loops for ever.
+// A printer that never leaves "sale", not even for its payments: once subtotalled the closing goes
+// on to the payment, which the printer refuses, and asks; Yes tries again, No cancels the receipt and
+// undoes the card. Nothing loops for ever.
 TEST_F(Venda, ImpressoraQueFicaEmVendaAposOSubtotalPergunta)
 {
     host.subtotalFicaEmVenda = true;
@@ -395,8 +396,9 @@ TEST_F(Venda, ImpressoraQueFicaEmVendaAposOSubtotalPergunta)
     };
     tefd->CRT(reais(10000), QStringLiteral("01"), QStringLiteral("123"));
     QStringList esperado;
-    for (int i = 0; i < 6; ++i)
-        esperado << QStringLiteral("Subtotaliza 0,00") << QStringLiteral("opeImprimePagamentos");
+    for (int i = 0; i < 2; ++i)
+        esperado << QStringLiteral("Subtotaliza 0,00") << QStringLiteral("opeImprimePagamentos")
+                 << QStringLiteral("Pagamento 01 100,00");
     esperado << QStringLiteral("opeCancelaCupom");
     EXPECT_EQ(host.chamadas, esperado);
     EXPECT_EQ(perguntas, QStringList(2, QStringLiteral("Erro na impressão.\r\nDeseja tentar novamente ?")));
