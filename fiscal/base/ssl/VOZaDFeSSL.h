@@ -208,6 +208,10 @@ public:
         texto.clear();
         return nullptr;
     }
+    // The schema the next text signed will be validated against, right after. A back-end may
+    // validate the document meanwhile and answer Validar of that very text with that verdict; none
+    // must. Forgotten by the next signature, whether it used it or not.
+    virtual void ValidarAoAssinar(const QString& arqSchema) { Q_UNUSED(arqSchema); }
 
 protected:
     TDFeSSL& FpDFeSSL;
@@ -324,6 +328,8 @@ public:
         m_xmlSign->AcrescentarAntesDaAssinatura(assinado, acrescido);
     }
     _xmlDoc* ArvoreAssinada(QString& texto) { return m_xmlSign->ArvoreAssinada(texto); }
+    // See TDFeSSLXmlSignClass::ValidarAoAssinar.
+    void ValidarAoAssinar(const QString& arqSchema) { m_xmlSign->ValidarAoAssinar(arqSchema); }
     bool VerificarAssinatura(const QString& conteudoXML, QString& msgErro, const QString& infElement = QString(),
                              const QString& signatureNode = QString(), const QString& selectionNamespaces = QString(),
                              const QString& idSignature = QString(), const QString& idAttr = QString());

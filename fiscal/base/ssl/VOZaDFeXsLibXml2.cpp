@@ -15,10 +15,16 @@
 #include <libxml/xmlschemas.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -305,6 +311,7 @@ QString Serializar(xmlDoc* doc) { return QString::fromUtf8(SalvarNos(doc->childr
 std::atomic<bool> g_formaDireta{true};
 std::atomic<quint64> g_assinadasDiretamente{0};
 std::atomic<quint64> g_validadasNaArvore{0};
+std::atomic<quint64> g_validadasAoAssinar{0};
 
 struct FormaDireta {
     QByteArray serializado;   // the document as Serializar writes it, before the Signature goes in
@@ -790,6 +797,60 @@ xmlSchemaValidCtxtPtr ContextoDeValidacao(const std::shared_ptr<xmlSchema>& sche
     return novo;
 }
 
+// The document against the schema file: the verdict, and libxml2's last complaint when invalid.
+bool ValidarComSchema(xmlDoc* doc, const QString& arqSchema, QString& msgErro)
+{
+    std::shared_ptr<xmlSchema> schema = ObterSchema(arqSchema, msgErro);
+    if (!schema)
+        return false;
+    xmlSchemaValidCtxtPtr vctxt = ContextoDeValidacao(schema);
+    if (!vctxt) {
+        msgErro = QStringLiteral("Erro: Não foi possivel criar um contexto para o Schema");
+        return false;
+    }
+    ErrosLibXml erros;
+    xmlSchemaSetValidStructuredErrors(vctxt, ColetarErro, &erros);
+    const int r = xmlSchemaValidateDoc(vctxt, doc);
+    xmlSchemaSetValidStructuredErrors(vctxt, nullptr, nullptr);
+    if (r == 0)
+        return true;
+    msgErro = erros.ultima.isEmpty() ? QStringLiteral("Erro indefinido, ao validar o Documento com o Schema")
+                                     : QString::number(erros.codigo) + QStringLiteral(" - ") + erros.ultima;
+    return false;
+}
+
+// What the schema sees of a SignatureValue: Base64 of as many octets as the value has, which its
+// length and padding give. "A" stands for every other character; 256 octets (RSA-2048) before the
+// first signature tells the length.
+QString FormaDoValor(const QString& valor)
+{
+    if (valor.isEmpty())
+        return QString::fromLatin1(QByteArray(256, '\0').toBase64());
+    QString forma(valor.size(), QLatin1Char('A'));
+    for (qsizetype i = valor.size() - 1; i >= 0 && valor[i] == QLatin1Char('='); --i)
+        forma[i] = QLatin1Char('=');
+    return forma;
+}
+
+// The schema file as it stands: a verdict reached on another state of it is not its verdict.
+struct EstadoSchema {
+    QString arquivo;
+    QDateTime modificado;
+    qint64 tamanho = -1;
+    explicit EstadoSchema(const QString& a = QString()) : arquivo(a)
+    {
+        if (a.isEmpty())
+            return;
+        const QFileInfo info(a);
+        modificado = info.lastModified();
+        tamanho = info.size();
+    }
+    bool operator==(const EstadoSchema& o) const
+    {
+        return arquivo == o.arquivo && modificado == o.modificado && tamanho == o.tamanho;
+    }
+};
+
 // Whether `escrito` reads as the elements `serializado` (libxml2's serialisation) holds: the same
 // text but for an empty element written as one tag, "<name .../>", where the serialiser writes a
 // start and an end tag. Only markup can stand there: the serialiser escapes every "<" of a text and
@@ -841,6 +902,13 @@ struct TDFeSSLXmlSignLibXml2::TDocumentoAssinado {
     QString entrada;
     xmlNode* assinatura = nullptr;
     QString textoAssinatura;
+    // The schema validation reached on this tree while it was signed, for that schema file.
+    struct Veredito {
+        EstadoSchema schema;
+        bool valido = false;
+        QString msg;
+    };
+    std::optional<Veredito> veredito;
 
     bool Descreve(const QString& outro) const
     {
@@ -852,6 +920,88 @@ struct TDFeSSLXmlSignLibXml2::TDocumentoAssinado {
         return outro.size() == declaracaoLida.size() + corpo.size() && outro.startsWith(declaracaoLida)
                && QStringView(outro).mid(declaracaoLida.size()) == corpo;
     }
+};
+
+// One job at a time on a thread of its own, which stays for the next: its validation context
+// (ContextoDeValidacao) then serves every note, as the caller's thread's does.
+class TDFeSSLXmlSignLibXml2::TValidacaoParalela {
+public:
+    ~TValidacaoParalela()
+    {
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_fim = true;
+        }
+        m_sinal.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // A job is coming within a few hundred microseconds: the thread is woken now and looks for it
+    // without sleeping, for waking a sleeping thread costs a good part of the job. Throws
+    // std::system_error when no thread can be had.
+    void Acordar()
+    {
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Laco(); });
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_acordar = true;
+        }
+        m_sinal.notify_all();
+    }
+    void Iniciar(std::function<void()> trabalho)
+    {
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Laco(); });
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            m_trabalho = std::move(trabalho);
+            m_haTrabalho = true;
+        }
+        m_sinal.notify_all();
+    }
+    void Esperar()
+    {
+        std::unique_lock<std::mutex> l(m_mutex);
+        m_sinal.wait(l, [this] { return !m_trabalho; });
+    }
+
+private:
+    void Laco()
+    {
+        std::unique_lock<std::mutex> l(m_mutex);
+        for (;;) {
+            m_sinal.wait(l, [this] { return m_fim || m_trabalho || m_acordar; });
+            if (m_acordar && !m_trabalho && !m_fim) {
+                m_acordar = false;
+                l.unlock();
+                // Never long: a job that does not come (the signature failed first) leaves it asleep.
+                const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
+                while (!m_haTrabalho.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < limite)
+                    std::this_thread::yield();
+                l.lock();
+                continue;
+            }
+            m_acordar = false;
+            if (!m_trabalho)
+                return;
+            const std::function<void()> trabalho = m_trabalho;
+            l.unlock();
+            trabalho();
+            l.lock();
+            m_trabalho = nullptr;
+            m_haTrabalho = false;
+            m_sinal.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_sinal;
+    std::function<void()> m_trabalho;
+    std::atomic<bool> m_haTrabalho{false};
+    bool m_acordar = false;
+    bool m_fim = false;
+    std::thread m_thread;
 };
 
 TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ssl) : TDFeSSLXmlSignClass(ssl) {}
@@ -912,6 +1062,10 @@ quint64 TDFeSSLXmlSignLibXml2::AssinadasDiretamente() { return g_assinadasDireta
 
 quint64 TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada() { return g_validadasNaArvore; }
 
+quint64 TDFeSSLXmlSignLibXml2::ValidadasAoAssinar() { return g_validadasAoAssinar; }
+
+void TDFeSSLXmlSignLibXml2::ValidarAoAssinar(const QString& arqSchema) { m_schemaAoAssinar = arqSchema; }
+
 void TDFeSSLXmlSignLibXml2::UsarCacheSchemas(bool usar)
 {
     std::lock_guard<std::mutex> g(g_cache);
@@ -931,6 +1085,16 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
                                        const QString& idSignature, const QString& idAttr)
 {
     InicializarLibXml2();
+    const QString schemaAoAssinar = std::exchange(m_schemaAoAssinar, QString());
+    if (!schemaAoAssinar.isEmpty() && !FpDFeSSL.DadosCertificado().DERBase64.isEmpty()) {
+        try {
+            if (!m_paralela)
+                m_paralela = std::make_unique<TValidacaoParalela>();
+            m_paralela->Acordar();
+        } catch (const std::system_error&) {
+            // No thread: Iniciar fails alike and the note is validated as usual.
+        }
+    }
     QString no = signatureNode;
     QString ns = selectionNamespaces;
     AjustarNomeAssinatura(no, ns);
@@ -991,9 +1155,53 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
     if (!signedInfo)
         throw EVOZaDFeException(QStringLiteral("Node SignedInfo não encontrado"));
     const QByteArray canonicoSignedInfo = Canonizar(doc.get(), signedInfo);
-    DefinirTexto(assinatura, "SignatureValue",
-                 QString::fromLatin1(FpDFeSSL.CalcHash(canonicoSignedInfo, FpDFeSSL.SSLDgst(), outBase64, true)));
-    DefinirTexto(assinatura, "X509Certificate", FpDFeSSL.DadosCertificado().DERBase64);
+
+    // The schema sees the SignatureValue only for its form, and the certificate is known when it is
+    // already loaded: the document is validated meanwhile on the other thread, the tree left to it
+    // until the signature is done.
+    std::optional<TDocumentoAssinado::Veredito> veredito;
+    const QString formaValor = FormaDoValor(m_formaValor);
+    const QString certificadoAntes = FpDFeSSL.DadosCertificado().DERBase64;
+    struct Aguardar {
+        TValidacaoParalela* paralela = nullptr;
+        ~Aguardar()
+        {
+            if (paralela)
+                paralela->Esperar();
+        }
+    } aguardar;
+    if (!schemaAoAssinar.isEmpty() && !certificadoAntes.isEmpty()) {
+        DefinirTexto(assinatura, "SignatureValue", formaValor);
+        DefinirTexto(assinatura, "X509Certificate", certificadoAntes);
+        veredito.emplace();
+        veredito->schema = EstadoSchema(schemaAoAssinar);
+        try {
+            if (!m_paralela)
+                m_paralela = std::make_unique<TValidacaoParalela>();
+            m_paralela->Iniciar([arvore = doc.get(), v = &*veredito, &schemaAoAssinar] {
+                try {
+                    v->valido = ValidarComSchema(arvore, schemaAoAssinar, v->msg);
+                } catch (...) {
+                    // Validar reaches its own verdict.
+                    v->schema = EstadoSchema();
+                }
+            });
+            aguardar.paralela = m_paralela.get();
+        } catch (const std::system_error&) {
+            veredito.reset();
+        }
+    }
+    const QString valor = QString::fromLatin1(FpDFeSSL.CalcHash(canonicoSignedInfo, FpDFeSSL.SSLDgst(), outBase64, true));
+    if (aguardar.paralela) {
+        aguardar.paralela->Esperar();
+        aguardar.paralela = nullptr;
+    }
+    const QString certificado = FpDFeSSL.DadosCertificado().DERBase64;
+    DefinirTexto(assinatura, "SignatureValue", valor);
+    DefinirTexto(assinatura, "X509Certificate", certificado);
+    m_formaValor = FormaDoValor(valor);
+    if (veredito && (veredito->schema.arquivo.isEmpty() || m_formaValor != formaValor || certificado != certificadoAntes))
+        veredito.reset();
 
     auto assinado = std::make_unique<TDocumentoAssinado>();
     const QByteArray textoAssinatura = SalvarNos(assinatura, false);
@@ -1018,6 +1226,7 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
         if (texto.startsWith(lida))
             assinado->declaracaoLida = lida;
     }
+    assinado->veredito = std::move(veredito);
     assinado->doc = std::move(doc);
     m_ultimoAssinado = std::move(assinado);
     return m_ultimoAssinado->texto;
@@ -1173,7 +1382,8 @@ void TDFeSSLXmlSignLibXml2::AcrescentarAntesDaAssinatura(const QString& assinado
             lista->prev = nullptr;
         xmlAddPrevSibling(kept->assinatura, no);
     }
-    // Only that text describes the tree now.
+    // Only that text describes the tree now, and the tree is no longer the one validated.
+    kept->veredito.reset();
     kept->texto = acrescido;
     kept->declaracaoLida.clear();
     kept->entrada.clear();
@@ -1196,6 +1406,12 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString& conteudoXML, const QString& a
     if (m_ultimoAssinado && m_ultimoAssinado->Descreve(conteudoXML)) {
         doc = m_ultimoAssinado->doc.get();
         ++g_validadasNaArvore;
+        const std::optional<TDocumentoAssinado::Veredito>& v = m_ultimoAssinado->veredito;
+        if (v && v->schema == EstadoSchema(arqSchema)) {
+            ++g_validadasAoAssinar;
+            msgErro = v->msg;
+            return v->valido;
+        }
     } else {
         QString erro;
         lido = Interpretar(conteudoXML.toUtf8(), erro);
@@ -1205,21 +1421,5 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString& conteudoXML, const QString& a
         }
         doc = lido.get();
     }
-    std::shared_ptr<xmlSchema> schema = ObterSchema(arqSchema, msgErro);
-    if (!schema)
-        return false;
-    xmlSchemaValidCtxtPtr vctxt = ContextoDeValidacao(schema);
-    if (!vctxt) {
-        msgErro = QStringLiteral("Erro: Não foi possivel criar um contexto para o Schema");
-        return false;
-    }
-    ErrosLibXml erros;
-    xmlSchemaSetValidStructuredErrors(vctxt, ColetarErro, &erros);
-    const int r = xmlSchemaValidateDoc(vctxt, doc);
-    xmlSchemaSetValidStructuredErrors(vctxt, nullptr, nullptr);
-    if (r == 0)
-        return true;
-    msgErro = erros.ultima.isEmpty() ? QStringLiteral("Erro indefinido, ao validar o Documento com o Schema")
-                                     : QString::number(erros.codigo) + QStringLiteral(" - ") + erros.ultima;
-    return false;
+    return ValidarComSchema(doc, arqSchema, msgErro);
 }

@@ -26,6 +26,11 @@ public:
     // that end tag. Only that text is then validated on the tree; any other is parsed.
     void AcrescentarAntesDaAssinatura(const QString& assinado, const QString& acrescido) override;
     _xmlDoc* ArvoreAssinada(QString& texto) override;
+    // The document is validated on a thread of this back-end while its RSA signature is computed,
+    // with a SignatureValue of the same length and padding in place of the one not yet known: the
+    // schema sees only its form, so the verdict is the final document's once the real value (and
+    // the certificate) turn out to fill the same place; otherwise Validar runs as usual.
+    void ValidarAoAssinar(const QString& arqSchema) override;
 
     // This back-end always looks for the standard Signature element, whatever the caller names.
     virtual void AjustarNomeAssinatura(QString& signatureNode, QString& selectionNamespaces);
@@ -42,6 +47,8 @@ public:
     static quint64 AssinadasDiretamente();
     // How many validations of this process ran on a kept tree, without parsing their text.
     static quint64 ValidadasNaArvoreAssinada();
+    // How many of them took the verdict reached while the text was signed.
+    static quint64 ValidadasAoAssinar();
 
 private:
     struct TDocumentoAssinado;
@@ -49,6 +56,13 @@ private:
     // The tree of the last text this back-end signed: a document is validated right after it is
     // signed, and that very text (or it with the caller's declaration put back) needs no second parse.
     std::unique_ptr<TDocumentoAssinado> m_ultimoAssinado;
+    QString m_schemaAoAssinar;
+    // The form (length and padding) of the last SignatureValue this back-end wrote: the next one's,
+    // for the same key.
+    QString m_formaValor;
+    // Declared last, so that its thread has stopped before the kept tree goes.
+    class TValidacaoParalela;
+    std::unique_ptr<TValidacaoParalela> m_paralela;
 };
 
 // The first element of the name in the namespace, found in the parsed document and written as a

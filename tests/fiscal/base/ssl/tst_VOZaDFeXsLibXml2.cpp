@@ -447,6 +447,91 @@ TEST(VOZaDFeXsLibXml2, TextoRecemAssinadoTemOVeredictoDeUmaLeituraNova)
     EXPECT_TRUE(ssl.Validar(assinado, schema, msg)) << msg.toStdString();
 }
 
+// A note validated while it is signed (its schema told beforehand) comes out byte for byte as
+// one signed without, and Validar of that text gives the verdict and the message of a fresh parse;
+// another schema, a later signature, groups put in afterwards or a text changed are judged anew.
+TEST(VOZaDFeXsLibXml2, ValidadaEnquantoAssina)
+{
+    if (!QFileInfo::exists(Schemas()))
+        GTEST_SKIP() << "official schemas not found in " << QDir::cleanPath(Schemas()).toStdString();
+    const QString schema = Schemas() + QStringLiteral("/nfe_v4.00.xsd");
+    QTemporaryDir dir;
+    // A schema the note never fits: its root must be another element.
+    const QString outro = dir.filePath(QStringLiteral("outro.xsd"));
+    {
+        QFile f(outro);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element name=\"item\" type=\"xs:string\"/></xs:schema>");
+    }
+    const QString nfce = Fixture("nfce.xml");
+    const qsizetype de = nfce.indexOf(QLatin1String("<infNFeSupl>"));
+    const qsizetype ate = nfce.indexOf(QLatin1String("</infNFeSupl>")) + 13;
+    ASSERT_GT(de, 0);
+    const QString semGrupo = QString(nfce).remove(de, ate - de);
+    const QString grupo = nfce.mid(de, ate - de);
+    enum Depois { Nada, OutroSchema, AssinarDeNovo, Grupos, Mudado };
+    const struct {
+        const char* nome;
+        QString entrada;
+        Depois depois;
+        bool validaNoFim;
+        bool doVeredito;  // Validar took the verdict reached while signing
+    } casos[] = {
+        {"valida", nfce, Nada, true, true},
+        {"fora da lista", QString(nfce).replace(QStringLiteral("<tpAmb>2</tpAmb>"), QStringLiteral("<tpAmb>3</tpAmb>")), Nada,
+         false, true},
+        {"sem o grupo, que é opcional", semGrupo, Nada, true, true},
+        {"grupo a mais", QString(nfce).insert(ate, QStringLiteral("<extra>1</extra>")), Nada, false, true},
+        {"sem declaracao", RemoverDeclaracaoXml(nfce), Nada, true, true},
+        {"outro schema", nfce, OutroSchema, false, false},
+        {"assinada de novo sem aviso", nfce, AssinarDeNovo, true, false},
+        {"grupo depois da assinatura", semGrupo, Grupos, true, false},
+        {"texto mudado", nfce, Mudado, false, false},
+    };
+    TDFeSSL leitor;
+    leitor.SetSSLXmlSignLib(xsLibXml2);
+    TDFeSSL semAviso;
+    Configurar(semAviso);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDFeSSL ssl;
+        Configurar(ssl);
+        // Twice: the first signature loads the certificate, which the second finds loaded.
+        for (int vez = 0; vez < 2; ++vez) {
+            ssl.ValidarAoAssinar(schema);
+            QString texto = Assinar(ssl, c.entrada);
+            EXPECT_EQ(texto.toStdString(), Assinar(semAviso, c.entrada).toStdString());
+            QString arquivo = schema;
+            switch (c.depois) {
+            case Nada:
+                break;
+            case OutroSchema:
+                arquivo = outro;
+                break;
+            case AssinarDeNovo:
+                texto = Assinar(ssl, c.entrada);
+                break;
+            case Grupos: {
+                const QString acrescido = QString(texto).insert(texto.indexOf(QLatin1String("<Signature ")), grupo);
+                ssl.AcrescentarAntesDaAssinatura(texto, acrescido);
+                texto = acrescido;
+                break;
+            }
+            case Mudado:
+                texto.replace(QStringLiteral("<tpAmb>2</tpAmb>"), QStringLiteral("<tpAmb>3</tpAmb>"));
+                break;
+            }
+            QString esperada;
+            EXPECT_EQ(leitor.Validar(texto, arquivo, esperada), c.validaNoFim) << esperada.toStdString();
+            const quint64 antes = TDFeSSLXmlSignLibXml2::ValidadasAoAssinar();
+            QString msg;
+            EXPECT_EQ(ssl.Validar(texto, arquivo, msg), c.validaNoFim);
+            EXPECT_EQ(msg.toStdString(), esperada.toStdString());
+            EXPECT_EQ(TDFeSSLXmlSignLibXml2::ValidadasAoAssinar() - antes, c.doVeredito && vez == 1 ? 1u : 0u) << vez;
+        }
+    }
+}
+
 // Groups put in before the Signature of the text just signed go into its tree: that text, and no
 // other, is then validated on the tree, with the verdict and the message of a fresh parse; a text
 // that is not the signed one with elements before a Signature reading as the signer's is parsed.
