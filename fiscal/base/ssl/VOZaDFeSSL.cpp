@@ -576,7 +576,7 @@ QString TDFeSSL::Assinar(const QString& conteudoXML, const QString& docElement, 
             if (!XmlEstaAssinado(copia))
                 throw EVOZaDFeException(QStringLiteral("Documento não assinado pelo evento AntesDeAssinar"));
             // The back-end signed nothing: the schema announced is not for its next text.
-            m_xmlSign->ValidarAoAssinar(QString());
+            m_xmlSign->ValidarAoAssinar(QString(), {});
             return copia;
         }
     }

@@ -177,6 +177,9 @@ using TDFeSSLHttpClassOf = std::function<std::unique_ptr<TDFeSSLHttpClass>(TDFeS
 
 struct _xmlDoc;
 
+// The groups put in before the Signature, written from the DigestValue of the signed element.
+using TDFeSSLGruposAntesDaAssinatura = std::function<QString(const QString& digestValue)>;
+
 // Base of the XML-signature back-ends.
 class TDFeSSLXmlSignClass {
 public:
@@ -210,8 +213,15 @@ public:
     }
     // The schema the next text signed will be validated against, right after. A back-end may
     // validate the document meanwhile and answer Validar of that very text with that verdict; none
-    // must. Forgotten by the next signature, whether it used it or not.
-    virtual void ValidarAoAssinar(const QString& arqSchema) { Q_UNUSED(arqSchema); }
+    // must. `grupos`, given the DigestValue, writes the groups that will stand between the signed
+    // element and the Signature (an NFC-e's QR code): a back-end that validates meanwhile puts them
+    // in before its Signature, in the signed text too. Forgotten by the next signature, whether it
+    // used them or not.
+    virtual void ValidarAoAssinar(const QString& arqSchema, const TDFeSSLGruposAntesDaAssinatura& grupos)
+    {
+        Q_UNUSED(arqSchema);
+        Q_UNUSED(grupos);
+    }
 
 protected:
     TDFeSSL& FpDFeSSL;
@@ -329,7 +339,10 @@ public:
     }
     _xmlDoc* ArvoreAssinada(QString& texto) { return m_xmlSign->ArvoreAssinada(texto); }
     // See TDFeSSLXmlSignClass::ValidarAoAssinar.
-    void ValidarAoAssinar(const QString& arqSchema) { m_xmlSign->ValidarAoAssinar(arqSchema); }
+    void ValidarAoAssinar(const QString& arqSchema, const TDFeSSLGruposAntesDaAssinatura& grupos = {})
+    {
+        m_xmlSign->ValidarAoAssinar(arqSchema, grupos);
+    }
     bool VerificarAssinatura(const QString& conteudoXML, QString& msgErro, const QString& infElement = QString(),
                              const QString& signatureNode = QString(), const QString& selectionNamespaces = QString(),
                              const QString& idSignature = QString(), const QString& idAttr = QString());

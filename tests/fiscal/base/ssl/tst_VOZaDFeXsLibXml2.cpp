@@ -532,6 +532,75 @@ TEST(VOZaDFeXsLibXml2, ValidadaEnquantoAssina)
     }
 }
 
+// Groups written from the digest (an NFC-e's QR code) go in before the Signature as it is made: the
+// signed text is the one signed without them with them put in there, the note is validated whole
+// while it is signed, and the writers' text of the same note (its Signature with empty-element
+// tags) keeps that verdict. Text that is not elements alone stays out, as a caller would find it.
+TEST(VOZaDFeXsLibXml2, GruposDoDigestAntesDaAssinatura)
+{
+    if (!QFileInfo::exists(Schemas()))
+        GTEST_SKIP() << "official schemas not found in " << QDir::cleanPath(Schemas()).toStdString();
+    const QString schema = Schemas() + QStringLiteral("/nfe_v4.00.xsd");
+    const QString nfce = Fixture("nfce.xml");
+    const qsizetype de = nfce.indexOf(QLatin1String("<infNFeSupl>"));
+    const qsizetype ate = nfce.indexOf(QLatin1String("</infNFeSupl>")) + 13;
+    ASSERT_GT(de, 0);
+    const QString semGrupo = QString(nfce).remove(de, ate - de);
+    const QString grupo = nfce.mid(de, ate - de);
+    const struct {
+        const char* nome;
+        QString grupos;
+        bool entram;
+        bool valida;
+    } casos[] = {
+        {"grupo", grupo, true, true},
+        {"grupo a mais, inválido", grupo + QStringLiteral("<extra>1</extra>"), true, false},
+        {"texto solto", grupo + QStringLiteral("x"), false, true},
+        {"grupo aberto", QStringLiteral("<infNFeSupl>"), false, true},
+        {"nenhum", QString(), false, true},
+    };
+    TDFeSSL leitor;
+    leitor.SetSSLXmlSignLib(xsLibXml2);
+    TDFeSSL semAviso;
+    Configurar(semAviso);
+    const QString semGrupos = Assinar(semAviso, semGrupo);
+    for (const bool direta : {true, false}) {
+        TDFeSSLXmlSignLibXml2::UsarFormaDireta(direta);
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + (direta ? " direta" : " pela árvore"));
+            TDFeSSL ssl;
+            Configurar(ssl);
+            ssl.CarregarCertificado();
+            QString digest;
+            ssl.ValidarAoAssinar(schema, [&](const QString& d) {
+                digest = d;
+                return c.grupos;
+            });
+            const QString texto = Assinar(ssl, semGrupo);
+            EXPECT_EQ(digest, TextoDe(texto, "DigestValue"));
+            QString esperado = semGrupos;
+            if (c.entram)
+                esperado.insert(esperado.indexOf(QLatin1String("<Signature ")), c.grupos);
+            EXPECT_EQ(texto.toStdString(), esperado.toStdString());
+            // The caller's own text of the note, as its writer puts the groups and the Signature.
+            QString escrito = esperado;
+            if (!c.entram)
+                escrito.insert(escrito.indexOf(QLatin1String("<Signature ")), c.grupos);
+            escrito.replace(QStringLiteral("></Transform>"), QStringLiteral("/>"));
+            ssl.AcrescentarAntesDaAssinatura(texto, escrito);
+            QString esperada;
+            const bool valida = leitor.Validar(escrito, schema, esperada);
+            EXPECT_EQ(valida, c.valida && (c.entram || c.grupos == grupo || c.grupos.isEmpty())) << esperada.toStdString();
+            const quint64 antes = TDFeSSLXmlSignLibXml2::ValidadasAoAssinar();
+            QString msg;
+            EXPECT_EQ(ssl.Validar(escrito, schema, msg), valida);
+            EXPECT_EQ(msg.toStdString(), esperada.toStdString());
+            EXPECT_EQ(TDFeSSLXmlSignLibXml2::ValidadasAoAssinar() - antes, c.entram || c.grupos.isEmpty() ? 1u : 0u);
+        }
+    }
+    TDFeSSLXmlSignLibXml2::UsarFormaDireta(true);
+}
+
 // Groups put in before the Signature of the text just signed go into its tree: that text, and no
 // other, is then validated on the tree, with the verdict and the message of a fresh parse; a text
 // that is not the signed one with elements before a Signature reading as the signer's is parsed.
