@@ -23,8 +23,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include <utility>
-
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
@@ -225,7 +223,6 @@ void NotaFiscal::Assinar(const Geracao* gerada)
     TDFeSSL& ssl = voza.SSL();
     if (!ssl.AntesDeAssinar())
         ssl.ValidarCNPJCertificado(nfe.Emit.CNPJCPF);
-    const bool validarAoAssinar = std::exchange(m_validarAoAssinar, false);
 
     const QString idAnterior = nfe.infNFe.ID;
     TSignature assinaturaAnterior;
@@ -237,32 +234,16 @@ void NotaFiscal::Assinar(const Geracao* gerada)
         // written again with them (or with the blanks of indentation) would no longer match.
         g = gerada ? *gerada : Gerar(false, false, true);
         const Geracao semAssinatura = g;
-        // The QR code and the consultation address, which take the digest of infNFe.
-        const auto suplemento = [&](const QString& digestValue) {
-            const QString destinatario =
-                (nfe.Dest.idEstrangeiro.isEmpty() ? nfe.Dest.CNPJCPF : nfe.Dest.idEstrangeiro).trimmed();
-            nfe.infNFeSupl.qrCode = voza.GetURLQRCode(nfe.Ide.cUF, nfe.Ide.tpAmb, NumID(), destinatario, nfe.Ide.dEmi,
-                                                      nfe.Total.ICMSTot.vNF, nfe.Total.ICMSTot.vICMS, digestValue,
-                                                      nfe.infNFe.Versao());
-            if (nfe.infNFe.Versao() >= 4.00)
-                nfe.infNFeSupl.urlChave = voza.GetURLConsultaNFCe(nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.infNFe.Versao());
-        };
-        if (validarAoAssinar && nfce) {
-            // The signer puts the supplementary group in as soon as the digest is known, and the
-            // whole note is validated while its signature is computed.
-            ssl.ValidarAoAssinar(ArquivoSchema(), [&](const QString& digestValue) {
-                suplemento(digestValue);
-                PrepararGerador(false, false, true);
-                m_nfeW->GerarSuplemento();
-                return m_nfeW->Gerador.ArquivoFormatoXML;
-            });
-        } else if (validarAoAssinar) {
-            ssl.ValidarAoAssinar(ArquivoSchema());
-        }
         g.xml = ssl.Assinar(g.xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
         LerAssinatura(g.xml, nfe.signature);
         if (nfce) {
-            suplemento(nfe.signature.DigestValue);
+            const QString destinatario =
+                (nfe.Dest.idEstrangeiro.isEmpty() ? nfe.Dest.CNPJCPF : nfe.Dest.idEstrangeiro).trimmed();
+            nfe.infNFeSupl.qrCode =
+                voza.GetURLQRCode(nfe.Ide.cUF, nfe.Ide.tpAmb, NumID(), destinatario, nfe.Ide.dEmi, nfe.Total.ICMSTot.vNF,
+                                  nfe.Total.ICMSTot.vICMS, nfe.signature.DigestValue, nfe.infNFe.Versao());
+            if (nfe.infNFe.Versao() >= 4.00)
+                nfe.infNFeSupl.urlChave = voza.GetURLConsultaNFCe(nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.infNFe.Versao());
             // The signature is written back from the model whatever the writer was told to do with it.
             const TvovTagAssinatura opcao = m_nfeW->Opcoes.GerarTagAssinatura;
             m_nfeW->Opcoes.GerarTagAssinatura = taSomenteSeAssinada;
@@ -298,22 +279,17 @@ QString NotaFiscal::TextoParaVerificar() const
     return nfe.isEmpty() ? xml : ObterDeclaracaoXml(xml) + nfe;
 }
 
-QString NotaFiscal::ArquivoSchema() const
+void NotaFiscal::Validar()
 {
+    TVOZaNFe& voza = VOZaNFe();
     const TNFe& nfe = *m_nfe;
     bool ok = false;
     const TvovVersaoDF versao = DblToVersaoDF(ok, nfe.infNFe.Versao());
     const TvovModeloDF modelo = StrToModeloDF(ok, QString::number(nfe.Ide.modelo));
     const TLayOut layout = TVOZaNFe::EhAutorizacao(versao, modelo, nfe.Ide.cUF) ? LayNfeAutorizacao : LayNfeRecepcao;
-    return VOZaNFe().GerarNomeArqSchema(layout, nfe.infNFe.Versao());
-}
-
-void NotaFiscal::Validar()
-{
-    TVOZaNFe& voza = VOZaNFe();
-    const TNFe& nfe = *m_nfe;
+    const QString schema = voza.GerarNomeArqSchema(layout, nfe.infNFe.Versao());
     QString msg;
-    if (voza.SSL().Validar(TextoParaVerificar(), ArquivoSchema(), msg))
+    if (voza.SSL().Validar(TextoParaVerificar(), schema, msg))
         return;
     m_erroValidacao = QStringLiteral("Falha na validação dos dados da nota: ") + QString::number(nfe.Ide.nNF) + kCRLF + m_alertas;
     m_erroValidacaoCompleto = m_erroValidacao + kCRLF + msg;

@@ -45,10 +45,6 @@ public:
     // The same, for a caller that has not touched the model since its last GerarXML: the note is not
     // written again before it is signed when that pass was the unindented one signing makes.
     void AssinarGerado();
-    // The next signature of this note validates it against its schema while the signature is
-    // computed, on the signer's thread; Validar right after takes that verdict. For a caller that
-    // validates right after signing, as the counter's authorisation does.
-    void ValidarAoAssinar() { m_validarAoAssinar = true; }
     // Against the layout's schema, a document wrapped in nfeProc without its wrapper; throws
     // ZIZOrUDiZavirevir with the note's number and the alerts when it fails.
     void Validar();
@@ -142,7 +138,6 @@ private:
     // Signs `gerada` when given (a pass of Gerar(false, false, true) on the model as it is now).
     void Assinar(const Geracao* gerada);
     QString TextoParaVerificar() const;
-    QString ArquivoSchema() const;
     QString NomeArquivoPadrao() const;
     QString PastaArquivoPadrao();
     // Logs the error through the component and throws it, unless the log handler handled it.
@@ -156,7 +151,6 @@ private:
     QString m_alertas;
     // The last GerarXML's pass when it was unindented, for AssinarGerado.
     std::optional<Geracao> m_geradoParaAssinar;
-    bool m_validarAoAssinar = false;
     QString m_erroValidacao;
     QString m_erroValidacaoCompleto;
     QString m_erroRegrasdeNegocios;

@@ -117,7 +117,7 @@ bool TNFeW::GerarXml()
     return Gerador.ListaDeAlertas.isEmpty();
 }
 
-void TNFeW::EsvaziarGerador()
+void TNFeW::GerarSuplementoEAssinatura()
 {
     // As GerarXml stands there: no group open on the level path (NFe and infNFe are not on it), the
     // TXT layout only with the simultaneous TXT.
@@ -127,19 +127,8 @@ void TNFeW::EsvaziarGerador()
     Gerador.LayoutArquivoTXT.clear();
     Gerador.ArquivoFormatoXML.clear();
     Gerador.ArquivoFormatoTXT.clear();
-}
-
-void TNFeW::GerarSuplementoEAssinatura()
-{
-    EsvaziarGerador();
     GerarSuplementar();
     GerarAssinatura();
-}
-
-void TNFeW::GerarSuplemento()
-{
-    EsvaziarGerador();
-    GerarSuplementar();
 }
 
 void TNFeW::GerarChave()

@@ -56,13 +56,10 @@ public:
     // signature, each when the model has it) into an emptied Gerador.ArquivoFormatoXML, its alerts
     // into an emptied list, as GerarXml's pass writes them with the same options.
     void GerarSuplementoEAssinatura();
-    // The supplementary group alone, so.
-    void GerarSuplemento();
     // The digits of the Id followed by "-nfe.xml".
     QString ObterNomeArquivo() const;
 
 private:
-    void EsvaziarGerador();
     TNFe& m_nfe;
     bool m_usarTcDe4 = false;
     QString m_versao;

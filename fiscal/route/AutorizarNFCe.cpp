@@ -369,8 +369,7 @@ void AutorizarNFCe::Transmitir()
     relogio.start();
     // Signed and checked here first, so that a document that never left the terminal is told apart
     // from one the authority may hold.
-    // Montar wrote the note and nothing touched it since. It is validated below, right after.
-    nota.ValidarAoAssinar();
+    // Montar wrote the note and nothing touched it since.
     nota.AssinarGerado();
     tempos.assinatura = relogio.nsecsElapsed() / 1e6;
     relogio.restart();

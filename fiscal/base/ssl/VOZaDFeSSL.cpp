@@ -575,8 +575,6 @@ QString TDFeSSL::Assinar(const QString& conteudoXML, const QString& docElement, 
             // A hook that changes the text signs it itself; an unsigned text must not pass as signed.
             if (!XmlEstaAssinado(copia))
                 throw EVOZaDFeException(QStringLiteral("Documento não assinado pelo evento AntesDeAssinar"));
-            // The back-end signed nothing: the schema announced is not for its next text.
-            m_xmlSign->ValidarAoAssinar(QString(), {});
             return copia;
         }
     }

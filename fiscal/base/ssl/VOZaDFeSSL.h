@@ -177,9 +177,6 @@ using TDFeSSLHttpClassOf = std::function<std::unique_ptr<TDFeSSLHttpClass>(TDFeS
 
 struct _xmlDoc;
 
-// The groups put in before the Signature, written from the DigestValue of the signed element.
-using TDFeSSLGruposAntesDaAssinatura = std::function<QString(const QString& digestValue)>;
-
 // Base of the XML-signature back-ends.
 class TDFeSSLXmlSignClass {
 public:
@@ -210,17 +207,6 @@ public:
     {
         texto.clear();
         return nullptr;
-    }
-    // The schema the next text signed will be validated against, right after. A back-end may
-    // validate the document meanwhile and answer Validar of that very text with that verdict; none
-    // must. `grupos`, given the DigestValue, writes the groups that will stand between the signed
-    // element and the Signature (an NFC-e's QR code): a back-end that validates meanwhile puts them
-    // in before its Signature, in the signed text too. Forgotten by the next signature, whether it
-    // used them or not.
-    virtual void ValidarAoAssinar(const QString& arqSchema, const TDFeSSLGruposAntesDaAssinatura& grupos)
-    {
-        Q_UNUSED(arqSchema);
-        Q_UNUSED(grupos);
     }
 
 protected:
@@ -338,11 +324,6 @@ public:
         m_xmlSign->AcrescentarAntesDaAssinatura(assinado, acrescido);
     }
     _xmlDoc* ArvoreAssinada(QString& texto) { return m_xmlSign->ArvoreAssinada(texto); }
-    // See TDFeSSLXmlSignClass::ValidarAoAssinar.
-    void ValidarAoAssinar(const QString& arqSchema, const TDFeSSLGruposAntesDaAssinatura& grupos = {})
-    {
-        m_xmlSign->ValidarAoAssinar(arqSchema, grupos);
-    }
     bool VerificarAssinatura(const QString& conteudoXML, QString& msgErro, const QString& infElement = QString(),
                              const QString& signatureNode = QString(), const QString& selectionNamespaces = QString(),
                              const QString& idSignature = QString(), const QString& idAttr = QString());

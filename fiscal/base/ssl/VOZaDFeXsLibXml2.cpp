@@ -15,15 +15,10 @@
 #include <libxml/xmlschemas.h>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -310,7 +305,6 @@ QString Serializar(xmlDoc* doc) { return QString::fromUtf8(SalvarNos(doc->childr
 std::atomic<bool> g_formaDireta{true};
 std::atomic<quint64> g_assinadasDiretamente{0};
 std::atomic<quint64> g_validadasNaArvore{0};
-std::atomic<quint64> g_validadasAoAssinar{0};
 
 struct FormaDireta {
     QByteArray serializado;   // the document as Serializar writes it, before the Signature goes in
@@ -796,89 +790,6 @@ xmlSchemaValidCtxtPtr ContextoDeValidacao(const std::shared_ptr<xmlSchema>& sche
     return novo;
 }
 
-// The document against the schema file: the verdict, and libxml2's last complaint when invalid.
-bool ValidarComSchema(xmlDoc* doc, const QString& arqSchema, QString& msgErro)
-{
-    std::shared_ptr<xmlSchema> schema = ObterSchema(arqSchema, msgErro);
-    if (!schema)
-        return false;
-    xmlSchemaValidCtxtPtr vctxt = ContextoDeValidacao(schema);
-    if (!vctxt) {
-        msgErro = QStringLiteral("Erro: Não foi possivel criar um contexto para o Schema");
-        return false;
-    }
-    ErrosLibXml erros;
-    xmlSchemaSetValidStructuredErrors(vctxt, ColetarErro, &erros);
-    const int r = xmlSchemaValidateDoc(vctxt, doc);
-    xmlSchemaSetValidStructuredErrors(vctxt, nullptr, nullptr);
-    if (r == 0)
-        return true;
-    msgErro = erros.ultima.isEmpty() ? QStringLiteral("Erro indefinido, ao validar o Documento com o Schema")
-                                     : QString::number(erros.codigo) + QStringLiteral(" - ") + erros.ultima;
-    return false;
-}
-
-// What the schema sees of a SignatureValue: Base64 of as many octets as the value has, which its
-// length and padding give. "A" stands for every other character; 256 octets (RSA-2048) before the
-// first signature tells the length.
-QString FormaDoValor(const QString& valor)
-{
-    if (valor.isEmpty())
-        return QString::fromLatin1(QByteArray(256, '\0').toBase64());
-    QString forma(valor.size(), QLatin1Char('A'));
-    for (qsizetype i = valor.size() - 1; i >= 0 && valor[i] == QLatin1Char('='); --i)
-        forma[i] = QLatin1Char('=');
-    return forma;
-}
-
-// The schema file as it stands: a verdict reached on another state of it is not its verdict.
-struct EstadoSchema {
-    QString arquivo;
-    QDateTime modificado;
-    qint64 tamanho = -1;
-    explicit EstadoSchema(const QString& a = QString()) : arquivo(a)
-    {
-        if (a.isEmpty())
-            return;
-        const QFileInfo info(a);
-        modificado = info.lastModified();
-        tamanho = info.size();
-    }
-    bool operator==(const EstadoSchema& o) const
-    {
-        return arquivo == o.arquivo && modificado == o.modificado && tamanho == o.tamanho;
-    }
-};
-
-// Elements parsed where they will stand, right before `antes`: in its parent, with the namespaces
-// in scope and the document's dictionary, they make the nodes a parse of the whole text makes
-// there. False, with the tree as it was, when the text is not elements alone.
-bool InserirAntes(xmlNode* antes, const QByteArray& grupos, std::vector<xmlNode*>* inseridos = nullptr)
-{
-    xmlNode* lista = nullptr;
-    const xmlParserErrors r = xmlParseInNodeContext(antes->parent, grupos.constData(), int(grupos.size()),
-                                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT,
-                                                    &lista);
-    bool elementos = r == XML_ERR_OK && lista;
-    for (xmlNode* no = lista; elementos && no; no = no->next)
-        elementos = no->type == XML_ELEMENT_NODE;
-    if (!elementos) {
-        xmlFreeNodeList(lista);
-        return false;
-    }
-    while (lista) {
-        xmlNode* no = lista;
-        lista = lista->next;
-        no->next = nullptr;
-        if (lista)
-            lista->prev = nullptr;
-        xmlAddPrevSibling(antes, no);
-        if (inseridos)
-            inseridos->push_back(no);
-    }
-    return true;
-}
-
 // Whether `escrito` reads as the elements `serializado` (libxml2's serialisation) holds: the same
 // text but for an empty element written as one tag, "<name .../>", where the serialiser writes a
 // start and an end tag. Only markup can stand there: the serialiser escapes every "<" of a text and
@@ -930,17 +841,6 @@ struct TDFeSSLXmlSignLibXml2::TDocumentoAssinado {
     QString entrada;
     xmlNode* assinatura = nullptr;
     QString textoAssinatura;
-    // The schema validation reached on this tree while it was signed, for that schema file.
-    struct Veredito {
-        EstadoSchema schema;
-        bool valido = false;
-        QString msg;
-    };
-    std::unique_ptr<Veredito> veredito;
-    // The SignatureValue element, which holds a stand-in of the value's form while the tree is
-    // being validated, and the value that goes in once it is.
-    xmlNode* noValor = nullptr;
-    QString valorPendente;
 
     bool Descreve(const QString& outro) const
     {
@@ -954,160 +854,9 @@ struct TDFeSSLXmlSignLibXml2::TDocumentoAssinado {
     }
 };
 
-// One job at a time on a thread of its own, which stays for the next: its validation context
-// (ContextoDeValidacao) then serves every note, as the caller's thread's does. A job the thread has
-// not begun when its result is wanted is run by the caller itself: on a busy machine the thread may
-// wait for a processor longer than the job takes.
-class TDFeSSLXmlSignLibXml2::TValidacaoParalela {
-public:
-    ~TValidacaoParalela()
-    {
-        {
-            std::lock_guard<std::mutex> g(m_mutex);
-            m_fim = true;
-        }
-        m_sinal.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    // A job is coming within a few hundred microseconds: the thread is woken now and looks for it
-    // without sleeping for a while, for waking a sleeping thread costs a good part of the job.
-    // Throws std::system_error when no thread can be had.
-    void Acordar()
-    {
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { Laco(); });
-        {
-            std::lock_guard<std::mutex> g(m_mutex);
-            m_acordar = true;
-        }
-        m_sinal.notify_all();
-    }
-    void Iniciar(std::function<void()> trabalho)
-    {
-        {
-            std::lock_guard<std::mutex> g(m_mutex);
-            m_trabalho = std::move(trabalho);
-            m_emCurso = false;
-            m_haTrabalho.store(true, std::memory_order_release);
-        }
-        m_sinal.notify_all();
-    }
-    // Returns once the job is done, by the thread or, when it had not begun it, here.
-    void Esperar()
-    {
-        std::unique_lock<std::mutex> l(m_mutex);
-        if (m_trabalho && !m_emCurso) {
-            const std::function<void()> trabalho = std::move(m_trabalho);
-            m_trabalho = nullptr;
-            m_haTrabalho.store(false, std::memory_order_release);
-            l.unlock();
-            trabalho();
-            return;
-        }
-        m_sinal.wait(l, [this] { return !m_trabalho; });
-    }
-
-private:
-    void Laco()
-    {
-        std::unique_lock<std::mutex> l(m_mutex);
-        for (;;) {
-            m_sinal.wait(l, [this] { return m_fim || m_trabalho || m_acordar; });
-            if (m_acordar && !m_trabalho && !m_fim) {
-                m_acordar = false;
-                l.unlock();
-                // Never long: a job that does not come (the signature failed first) leaves it asleep.
-                const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-                while (!m_haTrabalho.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < limite) {
-                }
-                l.lock();
-                continue;
-            }
-            m_acordar = false;
-            if (m_fim && !m_trabalho)
-                return;
-            if (!m_trabalho)
-                continue;
-            m_emCurso = true;
-            const std::function<void()> trabalho = m_trabalho;
-            l.unlock();
-            trabalho();
-            l.lock();
-            m_trabalho = nullptr;
-            m_emCurso = false;
-            m_haTrabalho.store(false, std::memory_order_release);
-            m_sinal.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_sinal;
-    std::function<void()> m_trabalho;
-    std::atomic<bool> m_haTrabalho{false};
-    bool m_emCurso = false;
-    bool m_acordar = false;
-    bool m_fim = false;
-    std::thread m_thread;
-};
-
-namespace {
-
-// The validation threads of the process, each lent to one signer at a time and kept for the next
-// (a back-end lives as long as its component, often one sale). Never freed: a thread asleep at the
-// process's end holds nothing that must be given back.
-class TrabalhadoresValidacao {
-public:
-    using Trabalhador = TDFeSSLXmlSignLibXml2::TValidacaoParalela;
-    static TrabalhadoresValidacao& Instancia()
-    {
-        static auto* instancia = new TrabalhadoresValidacao;
-        return *instancia;
-    }
-    // An idle thread, or a new one; throws std::system_error when none can be had.
-    Trabalhador* Tomar()
-    {
-        std::lock_guard<std::mutex> g(m_mutex);
-        if (m_livres.empty()) {
-            m_todos.push_back(std::make_unique<Trabalhador>());
-            return m_todos.back().get();
-        }
-        Trabalhador* t = m_livres.back();
-        m_livres.pop_back();
-        return t;
-    }
-    void Devolver(Trabalhador* t)
-    {
-        std::lock_guard<std::mutex> g(m_mutex);
-        m_livres.push_back(t);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::unique_ptr<Trabalhador>> m_todos;
-    std::vector<Trabalhador*> m_livres;
-};
-
-}  // namespace
-
 TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ssl) : TDFeSSLXmlSignClass(ssl) {}
 
-TDFeSSLXmlSignLibXml2::~TDFeSSLXmlSignLibXml2() { ConcluirValidacao(); }
-
-void TDFeSSLXmlSignLibXml2::ConcluirValidacao()
-{
-    if (!m_paralela)
-        return;
-    m_paralela->Esperar();
-    TrabalhadoresValidacao::Instancia().Devolver(std::exchange(m_paralela, nullptr));
-    TDocumentoAssinado* kept = m_ultimoAssinado.get();
-    if (kept && kept->noValor) {
-        const QByteArray v = kept->valorPendente.toLatin1();
-        xmlNodeSetContent(kept->noValor, reinterpret_cast<const xmlChar*>(v.constData()));
-        kept->noValor = nullptr;
-        kept->valorPendente.clear();
-    }
-}
+TDFeSSLXmlSignLibXml2::~TDFeSSLXmlSignLibXml2() = default;
 
 QString ElementoXml(const QString& conteudoXML, const QString& nome, const QString& ns, QString* erro)
 {
@@ -1163,14 +912,6 @@ quint64 TDFeSSLXmlSignLibXml2::AssinadasDiretamente() { return g_assinadasDireta
 
 quint64 TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada() { return g_validadasNaArvore; }
 
-quint64 TDFeSSLXmlSignLibXml2::ValidadasAoAssinar() { return g_validadasAoAssinar; }
-
-void TDFeSSLXmlSignLibXml2::ValidarAoAssinar(const QString& arqSchema, const TDFeSSLGruposAntesDaAssinatura& grupos)
-{
-    m_schemaAoAssinar = arqSchema;
-    m_gruposAoAssinar = grupos;
-}
-
 void TDFeSSLXmlSignLibXml2::UsarCacheSchemas(bool usar)
 {
     std::lock_guard<std::mutex> g(g_cache);
@@ -1190,30 +931,6 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
                                        const QString& idSignature, const QString& idAttr)
 {
     InicializarLibXml2();
-    // The tree signed before goes: its validation first ends.
-    ConcluirValidacao();
-    const QString schemaAoAssinar = std::exchange(m_schemaAoAssinar, QString());
-    const TDFeSSLGruposAntesDaAssinatura grupos = std::exchange(m_gruposAoAssinar, {});
-    // A thread for the validation, woken now; given back at once on a failure before the tree is
-    // handed to it, waited for when the failure comes after.
-    struct Emprestimo {
-        TValidacaoParalela* trabalhador = nullptr;
-        ~Emprestimo()
-        {
-            if (trabalhador) {
-                trabalhador->Esperar();
-                TrabalhadoresValidacao::Instancia().Devolver(trabalhador);
-            }
-        }
-    } emprestimo;
-    if (!schemaAoAssinar.isEmpty() && !FpDFeSSL.DadosCertificado().DERBase64.isEmpty()) {
-        try {
-            emprestimo.trabalhador = TrabalhadoresValidacao::Instancia().Tomar();
-            emprestimo.trabalhador->Acordar();
-        } catch (const std::system_error&) {
-            // No thread: the note is validated as usual.
-        }
-    }
     QString no = signatureNode;
     QString ns = selectionNamespaces;
     AjustarNomeAssinatura(no, ns);
@@ -1231,15 +948,6 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
     QString erro;
     const QByteArray bytes = texto.toUtf8();
     Doc doc = Interpretar(bytes, erro);
-    // Declared after the tree: on a failure the validation of the tree ends before the tree goes.
-    struct Esperar {
-        TValidacaoParalela* trabalhador = nullptr;
-        ~Esperar()
-        {
-            if (trabalhador)
-                trabalhador->Esperar();
-        }
-    } esperar;
     if (!doc)
         throw EVOZaDFeException(ComMotivo(MSG_XML_INVALIDO, erro));
     xmlNode* raiz = xmlDocGetRootElement(doc.get());
@@ -1277,91 +985,27 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
 
     xmlNode* assinatura =
         AdicionarNoAssinatura(doc.get(), MontarSignatureTemplate(uri, true, idSignature, FpDFeSSL.SSLDgst()), docElement);
-    const QString digestValue = QString::fromLatin1(FpDFeSSL.CalcHash(entrada, FpDFeSSL.SSLDgst(), outBase64, false));
-    DefinirTexto(assinatura, "DigestValue", digestValue);
-    // The groups written from the digest go in before the Signature, and the document is complete.
-    // Groups that are not elements alone stay out: the caller puts them in its text as before.
-    QString textoGrupos;
-    QByteArray gruposSerializados;
-    if (grupos && assinatura->parent == raiz) {
-        textoGrupos = grupos(digestValue);
-        std::vector<xmlNode*> inseridos;
-        if (!textoGrupos.isEmpty() && InserirAntes(assinatura, textoGrupos.toUtf8(), &inseridos)) {
-            for (xmlNode* no : inseridos)
-                gruposSerializados += SalvarNos(no, false);
-        } else {
-            textoGrupos.clear();
-        }
-    }
+    DefinirTexto(assinatura, "DigestValue",
+                 QString::fromLatin1(FpDFeSSL.CalcHash(entrada, FpDFeSSL.SSLDgst(), outBase64, false)));
     xmlNode* signedInfo = LocalizarNo(assinatura, "SignedInfo");
     if (!signedInfo)
         throw EVOZaDFeException(QStringLiteral("Node SignedInfo não encontrado"));
     const QByteArray canonicoSignedInfo = Canonizar(doc.get(), signedInfo);
-
-    // The schema sees the SignatureValue only for its form, and the certificate is known when it is
-    // already loaded: the document is validated on the other thread from now on, with a stand-in of
-    // the value's form, the tree left to it. The Signature's text is made from the stand-in's and
-    // the real value put in its place; the tree takes the value once it is validated.
-    std::unique_ptr<TDocumentoAssinado::Veredito> veredito;
-    const QString formaValor = FormaDoValor(m_formaValor);
-    const QString certificadoAntes = FpDFeSSL.DadosCertificado().DERBase64;
-    xmlNode* noValor = LocalizarNo(assinatura, "SignatureValue");
-    QByteArray assinaturaProvisoria;
-    qsizetype posValor = -1;
-    if (emprestimo.trabalhador && noValor) {
-        DefinirTexto(assinatura, "SignatureValue", formaValor);
-        DefinirTexto(assinatura, "X509Certificate", certificadoAntes);
-        assinaturaProvisoria = SalvarNos(assinatura, false);
-        const QByteArray marca = QByteArrayLiteral("<SignatureValue>") + formaValor.toLatin1() + QByteArrayLiteral("</");
-        posValor = assinaturaProvisoria.indexOf(marca);
-        if (posValor >= 0)
-            posValor += qsizetype(sizeof("<SignatureValue>") - 1);
-        veredito = std::make_unique<TDocumentoAssinado::Veredito>();
-        veredito->schema = EstadoSchema(schemaAoAssinar);
-        emprestimo.trabalhador->Iniciar([arvore = doc.get(), v = veredito.get(), arquivo = schemaAoAssinar] {
-            try {
-                v->valido = ValidarComSchema(arvore, arquivo, v->msg);
-            } catch (...) {
-                // Validar reaches its own verdict.
-                v->schema = EstadoSchema();
-            }
-        });
-        esperar.trabalhador = emprestimo.trabalhador;
-    }
-    const QString valor = QString::fromLatin1(FpDFeSSL.CalcHash(canonicoSignedInfo, FpDFeSSL.SSLDgst(), outBase64, true));
-    const QString certificado = FpDFeSSL.DadosCertificado().DERBase64;
-    const bool mesmoLugar = FormaDoValor(valor) == formaValor && certificado == certificadoAntes;
-    m_formaValor = FormaDoValor(valor);
-    // Only the direct form's text needs no walk of the tree.
-    const bool pendente = veredito && mesmoLugar && usarDireta && posValor >= 0;
-    QByteArray textoAssinatura;
-    if (pendente) {
-        textoAssinatura = assinaturaProvisoria;
-        textoAssinatura.replace(posValor, valor.size(), valor.toLatin1());
-    } else {
-        if (esperar.trabalhador)
-            esperar.trabalhador->Esperar();
-        if (!mesmoLugar)
-            veredito.reset();
-        DefinirTexto(assinatura, "SignatureValue", valor);
-        DefinirTexto(assinatura, "X509Certificate", certificado);
-        textoAssinatura = SalvarNos(assinatura, false);
-    }
+    DefinirTexto(assinatura, "SignatureValue",
+                 QString::fromLatin1(FpDFeSSL.CalcHash(canonicoSignedInfo, FpDFeSSL.SSLDgst(), outBase64, true)));
+    DefinirTexto(assinatura, "X509Certificate", FpDFeSSL.DadosCertificado().DERBase64);
 
     auto assinado = std::make_unique<TDocumentoAssinado>();
+    const QByteArray textoAssinatura = SalvarNos(assinatura, false);
     if (usarDireta) {
         ++g_assinadasDiretamente;
-        direta.serializado.insert(direta.posAssinatura, gruposSerializados + textoAssinatura);
+        direta.serializado.insert(direta.posAssinatura, textoAssinatura);
         assinado->texto = QString::fromUtf8(direta.serializado);
     } else {
         assinado->texto = Serializar(doc.get());
     }
     if (assinatura->parent == raiz) {
-        // The groups were parsed where they stand, before the root's end tag.
-        const QString fimRaiz = QStringLiteral("</") + Texto(raiz->name) + QLatin1Char('>');
-        assinado->entrada = textoGrupos.isEmpty() || !texto.endsWith(fimRaiz)
-                                ? texto
-                                : texto.chopped(fimRaiz.size()) + textoGrupos + fimRaiz;
+        assinado->entrada = texto;
         assinado->assinatura = assinatura;
         assinado->textoAssinatura = QString::fromUtf8(textoAssinatura);
     }
@@ -1374,18 +1018,8 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& conteudoXML, const QString
         if (texto.startsWith(lida))
             assinado->declaracaoLida = lida;
     }
-    assinado->veredito = std::move(veredito);
-    if (pendente) {
-        assinado->noValor = noValor;
-        assinado->valorPendente = valor;
-    }
     assinado->doc = std::move(doc);
     m_ultimoAssinado = std::move(assinado);
-    // The tree and its thread are the kept document's now.
-    if (esperar.trabalhador) {
-        m_paralela = std::exchange(emprestimo.trabalhador, nullptr);
-        esperar.trabalhador = nullptr;
-    }
     return m_ultimoAssinado->texto;
 }
 
@@ -1515,16 +1149,31 @@ void TDFeSSLXmlSignLibXml2::AcrescentarAntesDaAssinatura(const QString& assinado
     const QStringView meio = QStringView(acrescido).mid(corpo, acrescido.size() - corpo - fimRaiz.size());
     const qsizetype inicioAssinatura =
         std::max(meio.lastIndexOf(QLatin1String("<Signature ")), meio.lastIndexOf(QLatin1String("<Signature>")));
-    if (inicioAssinatura < 0 || !MesmosElementos(meio.mid(inicioAssinatura), kept->textoAssinatura))
+    if (inicioAssinatura <= 0 || !MesmosElementos(meio.mid(inicioAssinatura), kept->textoAssinatura))
         return;
-    if (inicioAssinatura > 0) {
-        ConcluirValidacao();
-        if (!InserirAntes(kept->assinatura, meio.left(inicioAssinatura).toUtf8()))
-            return;
-        // The tree is no longer the one validated.
-        kept->veredito.reset();
+    // Parsed where it stands: in the root, with its namespaces in scope and the document's
+    // dictionary, the groups make the nodes a parse of the whole text makes there.
+    const QByteArray grupos = meio.left(inicioAssinatura).toUtf8();
+    xmlNode* lista = nullptr;
+    const xmlParserErrors r = xmlParseInNodeContext(kept->assinatura->parent, grupos.constData(), int(grupos.size()),
+                                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT,
+                                                    &lista);
+    bool elementos = r == XML_ERR_OK && lista;
+    for (xmlNode* no = lista; elementos && no; no = no->next)
+        elementos = no->type == XML_ELEMENT_NODE;
+    if (!elementos) {
+        xmlFreeNodeList(lista);
+        return;
     }
-    // Only that text describes the tree now (the same tree, when the groups were in it already).
+    while (lista) {
+        xmlNode* no = lista;
+        lista = lista->next;
+        no->next = nullptr;
+        if (lista)
+            lista->prev = nullptr;
+        xmlAddPrevSibling(kept->assinatura, no);
+    }
+    // Only that text describes the tree now.
     kept->texto = acrescido;
     kept->declaracaoLida.clear();
     kept->entrada.clear();
@@ -1533,7 +1182,6 @@ void TDFeSSLXmlSignLibXml2::AcrescentarAntesDaAssinatura(const QString& assinado
 
 _xmlDoc* TDFeSSLXmlSignLibXml2::ArvoreAssinada(QString& texto)
 {
-    ConcluirValidacao();
     texto = m_ultimoAssinado ? m_ultimoAssinado->texto : QString();
     return m_ultimoAssinado ? m_ultimoAssinado->doc.get() : nullptr;
 }
@@ -1542,19 +1190,12 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString& conteudoXML, const QString& a
 {
     InicializarLibXml2();
     msgErro.clear();
-    ConcluirValidacao();
     // The text just signed is validated on its own tree; schema validation leaves the tree as it is.
     Doc lido;
     xmlDoc* doc = nullptr;
     if (m_ultimoAssinado && m_ultimoAssinado->Descreve(conteudoXML)) {
         doc = m_ultimoAssinado->doc.get();
         ++g_validadasNaArvore;
-        const std::unique_ptr<TDocumentoAssinado::Veredito>& v = m_ultimoAssinado->veredito;
-        if (v && v->schema == EstadoSchema(arqSchema)) {
-            ++g_validadasAoAssinar;
-            msgErro = v->msg;
-            return v->valido;
-        }
     } else {
         QString erro;
         lido = Interpretar(conteudoXML.toUtf8(), erro);
@@ -1564,5 +1205,21 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString& conteudoXML, const QString& a
         }
         doc = lido.get();
     }
-    return ValidarComSchema(doc, arqSchema, msgErro);
+    std::shared_ptr<xmlSchema> schema = ObterSchema(arqSchema, msgErro);
+    if (!schema)
+        return false;
+    xmlSchemaValidCtxtPtr vctxt = ContextoDeValidacao(schema);
+    if (!vctxt) {
+        msgErro = QStringLiteral("Erro: Não foi possivel criar um contexto para o Schema");
+        return false;
+    }
+    ErrosLibXml erros;
+    xmlSchemaSetValidStructuredErrors(vctxt, ColetarErro, &erros);
+    const int r = xmlSchemaValidateDoc(vctxt, doc);
+    xmlSchemaSetValidStructuredErrors(vctxt, nullptr, nullptr);
+    if (r == 0)
+        return true;
+    msgErro = erros.ultima.isEmpty() ? QStringLiteral("Erro indefinido, ao validar o Documento com o Schema")
+                                     : QString::number(erros.codigo) + QStringLiteral(" - ") + erros.ultima;
+    return false;
 }

@@ -26,12 +26,6 @@ public:
     // that end tag. Only that text is then validated on the tree; any other is parsed.
     void AcrescentarAntesDaAssinatura(const QString& assinado, const QString& acrescido) override;
     _xmlDoc* ArvoreAssinada(QString& texto) override;
-    // The document is validated on a thread of the process from its RSA signature on, with a
-    // SignatureValue of the same length and padding in place of the one not yet known: the schema
-    // sees only its form, so the verdict is the final document's once the real value (and the
-    // certificate) turn out to fill the same place; otherwise Validar runs as usual. The signed
-    // text is returned meanwhile, and Validar waits for the verdict.
-    void ValidarAoAssinar(const QString& arqSchema, const TDFeSSLGruposAntesDaAssinatura& grupos) override;
 
     // This back-end always looks for the standard Signature element, whatever the caller names.
     virtual void AjustarNomeAssinatura(QString& signatureNode, QString& selectionNamespaces);
@@ -48,11 +42,6 @@ public:
     static quint64 AssinadasDiretamente();
     // How many validations of this process ran on a kept tree, without parsing their text.
     static quint64 ValidadasNaArvoreAssinada();
-    // How many of them took the verdict reached while the text was signed.
-    static quint64 ValidadasAoAssinar();
-
-    // One of the process's validation threads.
-    class TValidacaoParalela;
 
 private:
     struct TDocumentoAssinado;
@@ -60,15 +49,6 @@ private:
     // The tree of the last text this back-end signed: a document is validated right after it is
     // signed, and that very text (or it with the caller's declaration put back) needs no second parse.
     std::unique_ptr<TDocumentoAssinado> m_ultimoAssinado;
-    QString m_schemaAoAssinar;
-    TDFeSSLGruposAntesDaAssinatura m_gruposAoAssinar;
-    // The form (length and padding) of the last SignatureValue this back-end wrote: the next one's,
-    // for the same key.
-    QString m_formaValor;
-    // The thread still validating the kept tree, when one is: every use of that tree waits for it
-    // first (ConcluirValidacao), and the real SignatureValue goes into the tree then.
-    TValidacaoParalela* m_paralela = nullptr;
-    void ConcluirValidacao();
 };
 
 // The first element of the name in the namespace, found in the parsed document and written as a

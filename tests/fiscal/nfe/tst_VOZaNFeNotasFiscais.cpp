@@ -991,8 +991,7 @@ TEST_F(NotasFiscais, ChaveConfereComOsCampos)
 
 // A signed NFC-e is validated on the signer's tree with its QR code group put in, and gives the
 // verdict and the messages of a component that parses the same text; a text that is not the one
-// signed (changed afterwards) is parsed, and judged as it stands. Validated while it is signed,
-// the note is the same text and takes the same verdict, reached then.
+// signed (changed afterwards) is parsed, and judged as it stands.
 TEST_F(NotasFiscais, ValidadaNaArvoreDoAssinadorComoLida)
 {
     if (!TemSchemas())
@@ -1027,49 +1026,36 @@ TEST_F(NotasFiscais, ValidadaNaArvoreDoAssinadorComoLida)
         return QStringLiteral("(válida)");
     };
     for (const Caso& c : casos) {
-        QString assinadoAntes;
-        for (const bool aoAssinar : {false, true}) {
-            SCOPED_TRACE(std::string(c.nome) + (aoAssinar ? ", validada ao assinar" : ""));
-            TVOZaNFe nfe;
-            Configurar(nfe, moNFCe);
-            SepararPastas(nfe);
-            nfe.Configuracoes().Geral().ExibirErroSchema = true;
-            // The certificate loaded, as a running till has it.
-            nfe.SSL().CarregarCertificado();
-            NotaFiscal& nota = *nfe.NotasFiscais().Add();
-            Preencher(nota.NFe(), c.tpEmis);
-            nota.NFe().Emit.xNome = QString::fromUtf8(c.xNome);
-            nota.GerarXML();
-            if (aoAssinar)
-                nota.ValidarAoAssinar();
-            nota.AssinarGerado();
-            if (!aoAssinar)
-                assinadoAntes = nota.XMLAssinado();
-            else
-                EXPECT_EQ(nota.XMLAssinado().toStdString(), assinadoAntes.toStdString());
-            if (c.trocar)
-                nota.SetXMLOriginal(QString(nota.XMLOriginal()).replace(QString::fromUtf8(c.trocar), QString::fromUtf8(c.por)));
+        SCOPED_TRACE(c.nome);
+        TVOZaNFe nfe;
+        Configurar(nfe, moNFCe);
+        SepararPastas(nfe);
+        nfe.Configuracoes().Geral().ExibirErroSchema = true;
+        NotaFiscal& nota = *nfe.NotasFiscais().Add();
+        Preencher(nota.NFe(), c.tpEmis);
+        nota.NFe().Emit.xNome = QString::fromUtf8(c.xNome);
+        nota.GerarXML();
+        nota.AssinarGerado();
+        if (c.trocar)
+            nota.SetXMLOriginal(QString(nota.XMLOriginal()).replace(QString::fromUtf8(c.trocar), QString::fromUtf8(c.por)));
 
-            // The same text in a component that signed nothing.
-            TVOZaNFe outro;
-            Configurar(outro, moNFCe);
-            outro.Configuracoes().Geral().ExibirErroSchema = true;
-            NotaFiscal& lida = *outro.NotasFiscais().Add();
-            lida.NFe().Assign(nota.NFe());
-            lida.SetXMLOriginal(nota.XMLAssinado());
-            const QString esperada = validar(lida);
-            if (c.motivo)
-                EXPECT_TRUE(esperada.contains(QLatin1String(c.motivo))) << esperada.toStdString();
-            else
-                EXPECT_EQ(esperada.toStdString(), "(válida)");
-            for (int vez = 0; vez < 2; ++vez) {
-                const quint64 antes = TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada();
-                const quint64 antesAoAssinar = TDFeSSLXmlSignLibXml2::ValidadasAoAssinar();
-                EXPECT_EQ(validar(nota).toStdString(), esperada.toStdString());
-                EXPECT_EQ(nota.ErroValidacaoCompleto().toStdString(), lida.ErroValidacaoCompleto().toStdString());
-                EXPECT_EQ(TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada() - antes, c.naArvore ? 1u : 0u);
-                EXPECT_EQ(TDFeSSLXmlSignLibXml2::ValidadasAoAssinar() - antesAoAssinar, c.naArvore && aoAssinar ? 1u : 0u);
-            }
+        // The same text in a component that signed nothing.
+        TVOZaNFe outro;
+        Configurar(outro, moNFCe);
+        outro.Configuracoes().Geral().ExibirErroSchema = true;
+        NotaFiscal& lida = *outro.NotasFiscais().Add();
+        lida.NFe().Assign(nota.NFe());
+        lida.SetXMLOriginal(nota.XMLAssinado());
+        const QString esperada = validar(lida);
+        if (c.motivo)
+            EXPECT_TRUE(esperada.contains(QLatin1String(c.motivo))) << esperada.toStdString();
+        else
+            EXPECT_EQ(esperada.toStdString(), "(válida)");
+        for (int vez = 0; vez < 2; ++vez) {
+            const quint64 antes = TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada();
+            EXPECT_EQ(validar(nota).toStdString(), esperada.toStdString());
+            EXPECT_EQ(nota.ErroValidacaoCompleto().toStdString(), lida.ErroValidacaoCompleto().toStdString());
+            EXPECT_EQ(TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada() - antes, c.naArvore ? 1u : 0u);
         }
     }
 }

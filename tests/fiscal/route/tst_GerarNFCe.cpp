@@ -322,8 +322,7 @@ TEST_F(EmissaoNFCe, HoraDeEmissao)
 }
 
 // A sale's note is validated on the tree its signer parsed, its QR code group put in, online and
-// offline, not parsed again, while its signature is computed; the rows it writes back are the
-// document's (the tests above).
+// offline, not parsed again; the rows it writes back are the document's (the tests above).
 TEST_F(EmissaoNFCe, ValidadaNaArvoreDoAssinador)
 {
     for (const bool contingencia : {false, true}) {
@@ -331,10 +330,8 @@ TEST_F(EmissaoNFCe, ValidadaNaArvoreDoAssinador)
         const int venda = contingencia ? 21 : 20;
         criarVenda(venda, {{1, "1", "7.00"}}, {{1, "7.00"}});
         const quint64 antes = TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada();
-        const quint64 antesAoAssinar = TDFeSSLXmlSignLibXml2::ValidadasAoAssinar();
         ASSERT_EQ(emitir(venda, contingencia).left(4), QStringLiteral("true"));
         EXPECT_EQ(TDFeSSLXmlSignLibXml2::ValidadasNaArvoreAssinada() - antes, 1u);
-        EXPECT_EQ(TDFeSSLXmlSignLibXml2::ValidadasAoAssinar() - antesAoAssinar, 1u);
         EXPECT_EQ(chave(venda).size(), 44);
         EXPECT_EQ(valor(QStringLiteral("select nfce_contingencia from venda where ven_001 = %1").arg(venda)),
                   contingencia ? QStringLiteral("true") : QStringLiteral("false"));
