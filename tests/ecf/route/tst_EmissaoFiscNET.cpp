@@ -159,16 +159,21 @@ TEST_F(EmissaoFiscNET, ImpressoraMudaNoFechamentoNaoFicaImpressa)
     testsupport::RespondedorTeste resp;
     resp.esperar(10);
     criarVenda(1, {{1, "1", "10.00"}}, {{1, "10.00"}});
-    fiscnet->falharComando("EncerraDocumento", ecfteste::FalhaFiscNET::silencio());
+    // the closing's footer (the close's own command waits 5 s)
+    fiscnet->falharComando("ImprimeTexto", ecfteste::FalhaFiscNET::silencio());
     const std::string r = emitir(1);
     EXPECT_EQ(r.rfind("false ", 0), 0u) << r;
     EXPECT_NE(r.find("não está respondendo"), std::string::npos) << r;
     EXPECT_EQ(coluna(1, "numero_cupom"), "-");
-    // The printer closed the receipt once: nothing of it counted twice.
+    // The route cancelled what the printer had open: nothing of the sale stays in its day, nothing
+    // counted twice, the printer free.
     const auto e = memoria();
+    EXPECT_EQ(fiscnet->nomes().count("CancelaCupom"), 1);
     EXPECT_EQ(e.CCF, 1);
-    EXPECT_EQ(e.vendaBruta, d("10.00"));
-    EXPECT_EQ(e.grandeTotal, d("10.00"));
+    EXPECT_EQ(e.vendaBruta, D());
+    EXPECT_EQ(e.grandeTotal, D());
+    EXPECT_EQ(e.cancelamentos, d("10.00"));
+    EXPECT_EQ(e.outros.value(QStringLiteral("FiscNET.Documento")), QStringLiteral("0"));
 }
 
 // A card through the TEF manager: the receipt paid with it, its voucher in the linked receipt of
