@@ -84,8 +84,7 @@ double lerBlocos(TVOZaECF& ecf, ecfteste::EmuladorFiscNET& emu, int blocos, bool
     texto.reserve(blocos * 48);
     for (int i = 0; i < blocos; ++i)
         texto += QByteArray::number(i).rightJustified(47, '.') + '\n';
-    emu.tamanhoBloco = 48;
-    emu.definirLeitura(texto);
+    emu.definirLeitura(48, texto);
     QStringList linhas;
     QElapsedTimer t;
     t.start();

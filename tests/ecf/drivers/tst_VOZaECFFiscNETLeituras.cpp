@@ -419,7 +419,7 @@ TEST(FiscNETLeiturasEmulador, LeituraXEmBlocos)
 {
     Impressora p([](auto& e) { e.vendaBruta = D(28); });
     ASSERT_EQ(p.ecf.Colunas(), 57);
-    p.emu->tamanhoBloco = 7;
+    p.emu->definirLeitura(7);
     p.emu->limparComandos();
     QStringList linhas;
     p.ecf.LeituraXSerial(linhas);
@@ -433,6 +433,11 @@ TEST(FiscNETLeiturasEmulador, LeituraXEmBlocos)
     // 225 characters in blocks of 7, then the empty one
     EXPECT_EQ(nomes.count("LeImpressao"), 34);
     EXPECT_EQ(p.memoria().COO, 0) << "a reading over the line prints no document";
+
+    // The detail tape by COO, the kinds asked as the printer got them.
+    p.ecf.LeituraMFDSerial(1, 5, linhas, {docCF, docCCD});
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("FITA DETALHE"), regua, QStringLiteral("COO 000001 A 000005"),
+                                   QStringLiteral("DOCUMENTOS: 3,12,13,14"), regua}));
 }
 
 // The day closed by the component's Z, then its summary in either layout: the Z data's text as the
@@ -511,7 +516,7 @@ TEST(FiscNETLeiturasEmulador, ResumoDaUltimaZNosDoisLayouts)
 
     // The longer layout: the moment of the Z from the registers, the vouchers with their counters;
     // the services' total and the net sales derived.
-    p.emu->resumoZLongo = true;
+    p.emu->definirResumoZLongo(true);
     EXPECT_EQ(p.emu->resumoZ().size(), 603);
     EXPECT_EQ(p.ecf.DadosUltimaReducaoZ().toStdString(),
               (cabecalho + QStringLiteral("DataHoraEmissao = 20/12/26 23:59:00\r\n") +

@@ -45,6 +45,19 @@ RespostaFiscNET valor(const char* nome, const QByteArray& v, ValorFiscNET::Forma
 
 }  // namespace
 
+void EmuladorFiscNET::definirLeitura(int tamanhoBloco, const QByteArray& texto)
+{
+    std::lock_guard trava(m_mutex);
+    m_tamanhoBloco = qMax(1, tamanhoBloco);
+    m_leituraDada = texto;
+}
+
+void EmuladorFiscNET::definirResumoZLongo(bool longo)
+{
+    std::lock_guard trava(m_mutex);
+    m_resumoZLongo = longo;
+}
+
 QByteArray EmuladorFiscNET::leituraPropria(const PedidoFiscNET& p) const
 {
     const EstadoFiscalEmulado& e = const_cast<EmuladorFiscNET*>(this)->estado();
@@ -89,7 +102,7 @@ QByteArray EmuladorFiscNET::resumoZ() const
     const QByteArray coo = QByteArray::number(e.outros.value(chaveZ("COO")).toInt()).rightJustified(6, '0');
     const QList<int> aliquotas = e.aliquotas.keys();
     QByteArray t;
-    if (!resumoZLongo) {
+    if (!m_resumoZLongo) {
         t = QByteArray(468, '0');
         por(t, 3, centesimos(z("GT"), 18));
         por(t, 21, centesimos(z("Cancelamentos"), 14));
@@ -157,7 +170,7 @@ void EmuladorFiscNET::instalarLeituras()
         return ErroFiscNET(8020, "ErroCMDParametroInvalido", "Fita detalhe somente pela serial");
     });
     m_tratadores["LeImpressao"] = [this](const PedidoFiscNET&) {
-        const QByteArray bloco = m_impressao.left(qMax(1, tamanhoBloco));
+        const QByteArray bloco = m_impressao.left(m_tamanhoBloco);
         m_impressao.remove(0, bloco.size());
         return valor("TextoImpressao", bloco, ValorFiscNET::Forma::Texto);
     };
