@@ -3,12 +3,13 @@
 // command, reply time-out and pauses, the text gathered block by block and what a failure leaves;
 // the last Z's data from summaries written by hand in both layouts, dates read the same whatever
 // the machine's locale. Then on the emulated printer over a pseudo-terminal: an X reading handed
-// out in small blocks, and the Z of a day through the component, its summary read back in the
+// out in small blocks or cut by a silent printer, and the Z of a day through the component, its summary read back in the
 // 468-character and in the longer layout and compared with the Z data's text written by hand.
 #include "EmuladorFiscNET.h"
 #include "FalhaECF.h"
 #include "FiscNETRoteirizado.h"
 #include "RelogioECF.h"
+#include "RelogioSemPausas.h"
 
 #include <VOZaECF.h>
 #include <VOZaECFDadosRZ.h>
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using ecfteste::BancadaFiscNET;
 using ecfteste::falhaDe;
@@ -381,9 +384,16 @@ TEST(FiscNETResumoZ, Falhas)
 
 // --- on the emulated printer ---------------------------------------------------------------------------
 
+// The program's clock stands still (every pause passes at once), or, for a silence, runs with the
+// machine's so that the line's time-out runs out as on a counter.
 struct Impressora {
-    explicit Impressora(const std::function<void(ecfteste::EstadoFiscalEmulado&)>& preparar = {})
+    explicit Impressora(const std::function<void(ecfteste::EstadoFiscalEmulado&)>& preparar = {},
+                        bool relogioDaMaquina = false)
     {
+        if (relogioDaMaquina)
+            instalado.emplace(&semPausas);
+        else
+            instalado.emplace(&parado);
         ecfteste::EstadoFiscalEmulado e;
         e.relogio = QDateTime(QDate(2026, 12, 20), QTime(9, 0));
         if (preparar)
@@ -408,7 +418,9 @@ struct Impressora {
         e.carregar(arquivo());
         return e;
     }
-    ecfteste::RelogioECF relogio;
+    plat::RelogioManual parado{QDateTime(QDate(2026, 12, 20), QTime(9, 0))};
+    testsupport::RelogioSemPausas semPausas;
+    std::optional<ecfteste::RelogioInstalado> instalado;
     ecfteste::PortasCOMIsoladas portas;
     QTemporaryDir dir;
     std::unique_ptr<ecfteste::EmuladorFiscNET> emu;
@@ -438,6 +450,23 @@ TEST(FiscNETLeiturasEmulador, LeituraXEmBlocos)
     p.ecf.LeituraMFDSerial(1, 5, linhas, {docCF, docCCD});
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("FITA DETALHE"), regua, QStringLiteral("COO 000001 A 000005"),
                                    QStringLiteral("DOCUMENTOS: 3,12,13,14"), regua}));
+}
+
+// A printer that falls silent in the middle of a reading: the line's time-out (1 s), the lines
+// as they were; the next reading comes whole.
+TEST(FiscNETLeiturasEmulador, SilencioNoMeioDaLeitura)
+{
+    Impressora p({}, true);
+    p.emu->definirLeitura(20);
+    p.emu->falharComando("LeImpressao", ecfteste::FalhaFiscNET::silencio(), 2);
+    QStringList linhas{QStringLiteral("anterior")};
+    const FalhaECF f = falhaDe([&] { p.ecf.LeituraXSerial(linhas); });
+    EXPECT_EQ(f, (FalhaECF{QStringLiteral("EVOZaECFTimeOut"),
+                           QStringLiteral("Impressora FiscNET: ELGIN - TPF1004 não está respondendo")}));
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("anterior")});
+    p.ecf.LeituraXSerial(linhas);
+    EXPECT_EQ(linhas.size(), 7);
+    EXPECT_EQ(linhas.value(4), QStringLiteral("VENDA BRUTA DIARIA: 0,00"));
 }
 
 // The day closed by the component's Z, then its summary in either layout: the Z data's text as the
