@@ -39,6 +39,7 @@
 #include <array>
 #include <climits>
 #include <functional>
+#include <tuple>
 
 using configuracao::ComboPorIndice;
 
@@ -1371,8 +1372,12 @@ void TfrmConfiguracao::Preencher()
 
 bool TfrmConfiguracao::VerificarConfirmacao()
 {
+    // Each check belongs to a page. A page the form does not show (the ECF form, a single page)
+    // holds what was read and cannot be changed here: its check would stop the save with a message
+    // about a field nobody can see, and turn the form to that hidden page.
+    const auto mostrada = [this](int pagina) { return pcPrincipal->isTabVisible(pagina); };
     // 2.
-    if (m_empresa && m_empresa->aberta()) {
+    if (m_empresa && m_empresa->aberta() && mostrada(pgComanda)) {
         auto* inicio = static_cast<QSpinBox*>(CampoEmpresa(QStringLiteral("numero_comanda_inicio")));
         auto* fim = static_cast<QSpinBox*>(CampoEmpresa(QStringLiteral("numero_comanda_fim")));
         if (inicio->value() >= fim->value()) {
@@ -1382,20 +1387,23 @@ bool TfrmConfiguracao::VerificarConfirmacao()
         }
     }
     // 3.
-    for (const auto& [couvert, mensagem] : {std::pair{"CKCOUVERTCOMANDA", "EDMENSAGEMCOUVERTCOMANDA"},
-                                            std::pair{"CKCOUVERTMESA", "EDMENSAGEMCOUVERTMESA"}}) {
+    for (const auto& [couvert, mensagem, pagina] : {std::tuple{"CKCOUVERTCOMANDA", "EDMENSAGEMCOUVERTCOMANDA", pgComanda},
+                                                    std::tuple{"CKCOUVERTMESA", "EDMENSAGEMCOUVERTMESA", pgMesa}}) {
         auto* e = Controle<QLineEdit>(QString::fromLatin1(mensagem));
-        if (Controle<QCheckBox>(QString::fromLatin1(couvert))->isChecked() && e->text().trimmed().isEmpty()) {
+        if (mostrada(pagina) && Controle<QCheckBox>(QString::fromLatin1(couvert))->isChecked()
+            && e->text().trimmed().isEmpty()) {
             avisar(QStringLiteral("É necessário informar a mensagem do couvert!"));
             focar(e);
             return false;
         }
     }
     // 4.
-    const QString papel = configuracao::PapelEscPosSemArquivo([this](const QString& p) {
-        const configuracao::TPapelImpressora* papel = configuracao::PapelImpressora(p);
-        return Controle<TGrupoOpcoes>(papel->chaveModo)->indice();
-    });
+    const QString papel = !mostrada(pgImpressao) ? QString()
+                                                 : configuracao::PapelEscPosSemArquivo([this](const QString& p) {
+                                                       const configuracao::TPapelImpressora* papel =
+                                                           configuracao::PapelImpressora(p);
+                                                       return Controle<TGrupoOpcoes>(papel->chaveModo)->indice();
+                                                   });
     if (!papel.isEmpty()) {
         const configuracao::TPapelImpressora* p = configuracao::PapelImpressora(papel);
         avisar(configuracao::MensagemImpressoraNaoConfigurada(p->legenda));
@@ -1403,7 +1411,7 @@ bool TfrmConfiguracao::VerificarConfirmacao()
         return false;
     }
     // 5.
-    if (Controle<QCheckBox>(QStringLiteral("CKUTILIZASAT"))->isChecked()
+    if (mostrada(pgSAT) && Controle<QCheckBox>(QStringLiteral("CKUTILIZASAT"))->isChecked()
         && Controle<TGrupoOpcoes>(QStringLiteral("RGTIPOSISSAT"))->indice() == 1
         && (Controle<QLineEdit>(QStringLiteral("EDMFEINPUT"))->text().trimmed().isEmpty()
             || Controle<QLineEdit>(QStringLiteral("EDMFEOUTPUT"))->text().trimmed().isEmpty())) {

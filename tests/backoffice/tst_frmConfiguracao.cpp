@@ -510,6 +510,34 @@ TEST_F(FormConfiguracao, ModosDeAbertura)
     EXPECT_TRUE(testsupport::Aborta([] { TfrmConfiguracao f(nullptr, false, -1, false); }));
 }
 
+// A new shop that opens the ECF form before it has numbered its tabs (or with an ESC/POS role not
+// yet set up) saves its printer there: the checks of the pages that form does not show stay with
+// the full form, which still refuses the same values.
+TEST_F(FormConfiguracao, FormularioDoECFNaoVerificaAsPaginasQueNaoMostra)
+{
+    testsupport::RespondedorTeste r;
+    banco->executar(QStringLiteral("update empresas set numero_comanda_inicio = 0, numero_comanda_fim = 0 where emp_001 = 1"));
+    GravarConfigLogico(QStringLiteral("CKCOUVERTMESA"), true, arquivo());
+    GravarConfigInteiro(QStringLiteral("CXMODOIMPCAIXA"), 1, arquivo());
+    abrir(-1, true);
+    c<QCheckBox>("CKUTILIZAECF")->setChecked(true);
+    c<QComboBox>("CBECFPORTA")->setCurrentText(QStringLiteral("/dev/pts/7"));
+    r.limpar();
+    EXPECT_TRUE(confirmar(r));
+    ASSERT_EQ(r.mensagens().size(), 1);
+    EXPECT_EQ(r.mensagens().at(0).texto, QStringLiteral("Confirma as alterações?"));
+    EXPECT_EQ(form->pcPrincipal->currentIndex(), int(TfrmConfiguracao::pgECF));
+    EXPECT_TRUE(LerConfigLogico(QStringLiteral("CKUTILIZAECF"), arquivo(), false));
+    EXPECT_EQ(LerConfigTexto(QStringLiteral("CBECFPORTA"), arquivo()), QStringLiteral("/dev/pts/7"));
+
+    abrir();
+    r.limpar();
+    r.esperar();
+    EXPECT_FALSE(confirmar(r));
+    ASSERT_EQ(r.mensagens().size(), 2);
+    EXPECT_EQ(r.mensagens().at(1).texto, QStringLiteral("O número final das comandas deve ser maior que o número inicial!"));
+}
+
 // The secrets are masked, stored protected, read back clear (an older clear value too) and never
 // logged or shown.
 TEST_F(FormConfiguracao, SegredosGravadosProtegidos)
