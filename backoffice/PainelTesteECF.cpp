@@ -97,7 +97,7 @@ TPainelTesteECF::TPainelTesteECF(std::unique_ptr<IVOZaECFServicos> ecf, std::fun
     l->addWidget(lbStatus);
     l->addWidget(lbUltimoComando);
 
-    auto* abas = new QTabWidget(gbTeste);
+    abas = new QTabWidget(gbTeste);
     auto* pgResposta = new QWidget(abas);
     auto* lr = new QVBoxLayout(pgResposta);
     lr->addWidget(new QLabel(QStringLiteral("Resposta:"), pgResposta));
@@ -117,6 +117,7 @@ TPainelTesteECF::TPainelTesteECF(std::unique_ptr<IVOZaECFServicos> ecf, std::fun
     mmReducaoZ->setReadOnly(true);
     lz->addWidget(mmReducaoZ);
     abas->addTab(pgRZ, QStringLiteral("Redução Z"));
+    pgReducaoZ = pgRZ;
 
     auto* pgMenu = new QWidget(abas);
     auto* lm = new QVBoxLayout(pgMenu);
@@ -151,6 +152,7 @@ TPainelTesteECF::TPainelTesteECF(std::unique_ptr<IVOZaECFServicos> ecf, std::fun
     lm->addLayout(br);
     lm->addStretch();
     abas->addTab(pgMenu, QStringLiteral("Menu Fiscal"));
+    pgMenuFiscal = pgMenu;
     l->addWidget(abas);
 
     if (auto* lp = pagina ? qobject_cast<QBoxLayout*>(pagina->layout()) : nullptr) {
@@ -423,6 +425,22 @@ void TPainelTesteECF::ConfiguracoesPAF()
     Procedimento([this] { m_ecf->PafMF_RelParametrosConfiguracao(QStringLiteral("X"), 1); });
 }
 
+void TPainelTesteECF::MoverPaginas(QWidget* reducaoZ, QWidget* menuFiscal)
+{
+    const auto mover = [this](QWidget* pagina, QWidget* destino) {
+        auto* l = destino ? qobject_cast<QBoxLayout*>(destino->layout()) : nullptr;
+        if (!l)
+            return;
+        abas->removeTab(abas->indexOf(pagina));
+        pagina->setParent(destino);
+        // before the page's closing stretch
+        l->insertWidget(qMax(0, l->count() - 1), pagina, 1);
+        pagina->show();
+    };
+    mover(pgReducaoZ, reducaoZ);
+    mover(pgMenuFiscal, menuFiscal);
+}
+
 TPainelTesteECF* LigarTesteECF(TfrmConfiguracao& form, std::unique_ptr<IVOZaECFServicos> ecf)
 {
     TfrmConfiguracao* f = &form;
@@ -472,6 +490,11 @@ TPainelTesteECF* LigarTesteECF(TfrmConfiguracao& form, std::unique_ptr<IVOZaECFS
         return c;
     };
     auto* p = new TPainelTesteECF(std::move(ecf), tela, form.findChild<QGroupBox*>(QStringLiteral("gbECF")), &form);
+    // The form's own "Redução Z" and "Menu Fiscal" sub-tabs hold those pages.
+    const auto conteudo = [f](const char* pagina) {
+        return f->findChild<QWidget*>(QString::fromLatin1(pagina) + QStringLiteral("Conteudo"));
+    };
+    p->MoverPaginas(conteudo("tsECFReducaoZ"), conteudo("tsECFMenuFiscal"));
     p->habilitarForm = [f](bool h) { f->setEnabled(h); };
     p->modeloEscolhido = [f](int m) {
         if (auto* c = f->Controle<QComboBox>(QStringLiteral("CBECFMODELO")))

@@ -12,6 +12,7 @@
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
+class QTabWidget;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -51,6 +52,9 @@ public:
     void IdentificacaoPAF();
     void ConfiguracoesPAF();
     void AtualizarLog();
+    // The "Redução Z" and "Menu Fiscal" pages go to the form's sub-tabs of those names (their own
+    // tabs in the panel taken away); the panel keeps the answer's log.
+    void MoverPaginas(QWidget* reducaoZ, QWidget* menuFiscal);
 
     std::function<void(int modelo)> modeloEscolhido;
     std::function<void(bool habilitado)> habilitarForm;
@@ -76,6 +80,9 @@ public:
     QCheckBox* ckCotepe = nullptr;
     QDateEdit* edInicio = nullptr;
     QDateEdit* edFim = nullptr;
+    QTabWidget* abas = nullptr;
+    QWidget* pgReducaoZ = nullptr;
+    QWidget* pgMenuFiscal = nullptr;
 
 private:
     // Nothing is done, and "ECF não está ativo!" shown, unless the component is active.

@@ -97,6 +97,23 @@ TEST_F(PainelTesteECFPrograma, AtivarNoBematechEmuladoELerAUltimaReducao)
     EXPECT_TRUE(memo.contains(QStringLiteral("\nCRZ            : 1\n"))) << memo.toStdString();
 }
 
+// The form's "Redução Z" and "Menu Fiscal" sub-tabs of the ECF tab hold those pages of the panel,
+// which keeps the answer's log beside the activation.
+TEST_F(PainelTesteECFPrograma, ReducaoZEMenuFiscalNasAbasDoFormulario)
+{
+    const auto dentro = [&](QWidget* w, const char* pagina) {
+        QWidget* aba = form->findChild<QWidget*>(QString::fromLatin1(pagina));
+        return aba && aba->isAncestorOf(w);
+    };
+    EXPECT_TRUE(dentro(painel->btReducaoZ, "tsECFReducaoZ"));
+    EXPECT_TRUE(dentro(painel->mmReducaoZ, "tsECFReducaoZ"));
+    for (QWidget* b : {static_cast<QWidget*>(painel->btLX), static_cast<QWidget*>(painel->btArqMF),
+                       static_cast<QWidget*>(painel->btConfiguracoesPAF), static_cast<QWidget*>(painel->ckGerarArquivo)})
+        EXPECT_TRUE(dentro(b, "tsECFMenuFiscal")) << b->objectName().toStdString();
+    EXPECT_TRUE(dentro(painel->mmResposta, "tsECFDados"));
+    EXPECT_EQ(painel->abas->count(), 1);
+}
+
 TEST_F(PainelTesteECFPrograma, PortaSemImpressoraMostraOErroDoComponente)
 {
     const QString nenhures = QDir(pasta()).filePath(QStringLiteral("sem-impressora"));
