@@ -13,9 +13,10 @@
 // "VOZaECFYanco.ini" in the program folder (section "Variaveis", key "TotalPago"), written at once
 // on every change: the amount paid survives a restart of the program.
 //
-// Two units: the link, the status texts and activation (VOZaECFYanco.cpp); the receipt, the
-// state, the readings and the rate and payment tables (VOZaECFYancoCupom.cpp). Reports, readings X
-// and Z and the fiscal-memory readings keep the base's behaviour for now.
+// Three units: the link, the status texts and activation (VOZaECFYanco.cpp); the receipt, the
+// state, the readings and the rate and payment tables (VOZaECFYancoCupom.cpp); the managerial
+// report, the linked receipt, the X and Z, drawer, summer time, operator and the fiscal-memory
+// readings (VOZaECFYancoDocumentos.cpp).
 #include <VOZaECFClass.h>
 
 #include <Decimal.h>
@@ -101,6 +102,32 @@ public:
     void CancelaCupom(int NumCOOCancelar) override;
     void CancelaItemVendido(int NumItem) override;
 
+    // --- documents and readings --------------------------------------------------------------------
+
+    void AbreGaveta() override;
+    void LeituraX() override;
+    void ReducaoZ(const QDateTime& DataHora) override;
+    void AbreRelatorioGerencial(int Indice) override;
+    // The printer takes one line of 46 characters a command: the text is split at its line breaks
+    // and each line wrapped to 46, every piece its own "2A0" (report) or "2B0" (linked receipt), so a
+    // whole slip handed over at once prints whole.
+    void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) override;
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                            const plat::Decimal& Valor) override;
+    void LinhaCupomVinculado(const QByteArray& Linha) override;
+    void FechaRelatorio() override;
+    void CancelaImpressaoCheque() override;
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool EHorarioVerao) override;
+    void IdentificaOperador(const QString& Nome) override;
+    void LeituraMemoriaFiscal(const QDateTime& DataInicial, const QDateTime& DataFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) override;
+    // "2F" reads the whole fiscal memory: the printer takes no range, so the one asked is only
+    // logged as not sent.
+    void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    using TVOZaECFClass::LeituraMemoriaFiscalSerial;
+
 private:
     // The data part of the status reply "25".
     QByteArray Status();
@@ -108,6 +135,10 @@ private:
     plat::Decimal Centavos(const QByteArray& cmd);
     // The amount paid, kept and written to the state file at once.
     void GravaTotalPago(const plat::Decimal& Valor);
+    // Each line of a report or linked-receipt text as `Codigo` + the line in 46 characters.
+    void EnviaLinhas(const QByteArray& Codigo, const QByteArray& Linha);
+    // The operator as the X and Z carry it, 13 characters.
+    QByteArray OperadorYanco() const;
 
     QString fsNumVersao, fsNumECF, fsNumCRO, fsNumCRZ;
     bool fsEmPagamento = false;
@@ -129,4 +160,8 @@ QByteArray Numero(const plat::Decimal& Valor, int Casas, int Largura);
 QByteArray Texto(const QByteArray& Valor, int Largura);
 // A money register's data in cents as a value (0 when it is not a number).
 plat::Decimal DeCentavos(const QByteArray& Dados);
+// A report text in the printer's lines: split at LF (CR LF and a lone CR count as one), each line
+// cut in pieces of Colunas; a line left empty stays one blank line, the LF that ends the text opens
+// none.
+QList<QByteArray> Linhas(QByteArray Texto, int Colunas);
 }  // namespace yanco

@@ -33,8 +33,10 @@ struct Pasta {
     ~Pasta() { plat::DefinirPastaPrograma(QString()); }
 };
 
-struct BancadaYanco {
-    BancadaYanco() : pasta(tmp.path()), emu(13, tmp.filePath(QStringLiteral("yanco.estado"))), dono(emu.porta()), ecf(&dono)
+// `Driver`: the Yanco driver or a test's subclass of it.
+template <class Driver = TVOZaECFYanco>
+struct BancadaYancoDe {
+    BancadaYancoDe() : pasta(tmp.path()), emu(13, tmp.filePath(QStringLiteral("yanco.estado"))), dono(emu.porta()), ecf(&dono)
     {
         plat::DefinirRelogio(&relogio);
         dono.driver = &ecf;
@@ -42,7 +44,7 @@ struct BancadaYanco {
         dono.device()->LinhasModemAtivas = true;
         ncrteste::PrepararDriver(ecf, tmp.filePath(QStringLiteral("ecf.log")), perguntas, retentar);
     }
-    ~BancadaYanco() { plat::DefinirRelogio(nullptr); }
+    ~BancadaYancoDe() { plat::DefinirRelogio(nullptr); }
 
     void ativar()
     {
@@ -57,10 +59,11 @@ struct BancadaYanco {
     ncrteste::RelogioNCR relogio;
     ecfteste::EmuladorYanco emu;
     ecfteste::DonoECFTeste dono;
-    TVOZaECFYanco ecf;
+    Driver ecf;
     std::vector<ncrteste::Pergunta> perguntas;
     int retentar = 0;
 };
+using BancadaYanco = BancadaYancoDe<>;
 
 inline ecfteste::FalhaECF erroYanco(const QString& texto)
 {

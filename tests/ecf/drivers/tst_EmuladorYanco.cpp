@@ -126,6 +126,56 @@ TEST_F(EmuladorYancoTeste, VendaNoArquivoDeEstado)
     EXPECT_EQ(emu.estado().totais.value(QStringLiteral("01")), plat::Decimal(3));
 }
 
+// The documents' refusals, each answered with its code and changing nothing; then a Z, and the
+// fiscal memory in the file: a printer started again gives the new CRZ in its configuration block
+// and the reduction in its serial reading.
+TEST_F(EmuladorYancoTeste, DocumentosRecusasEMemoriaFiscal)
+{
+    {
+        EmuladorYanco emu(9, arquivo());
+        Ponta p(emu.caminho());
+        const struct {
+            QByteArray comando, codigo;
+        } casos[] = {
+            {"2A0" + QByteArray(46, ' '), "55"},
+            {"2B0" + QByteArray(46, ' '), "42"},
+            {"2C", "42"},
+            {"132", "53"},
+            {"121", "47"},
+            {"241ANA", "37"},
+            {"11ANA", "37"},
+            {"28" "000000000000" "0050" "0001" "1", "35"},
+            {"28" "201226" "011226" "00000000" "0", "51"},
+            {"28" "311326" "011226" "00000000" "0", "51"},
+            {"221", "37"},
+        };
+        int seq = 0;
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.comando.constData());
+            EXPECT_EQ(p.dados(quadro(QByteArray::number(++seq).rightJustified(4, '0'), c.comando)), c.codigo);
+        }
+        EXPECT_EQ(emu.estado().COO, 0);
+        EXPECT_EQ(emu.documento(), '0');
+
+        EXPECT_EQ(p.dados(quadro("0101", "240" + QByteArray(13, ' '))), QByteArray("00"));
+        EXPECT_EQ(p.dados(quadro("0102", "2A0" + QByteArray("FECHAMENTO").leftJustified(46, ' '))), QByteArray("00"));
+        EXPECT_EQ(p.dados(quadro("0103", "221ANA          ")), QByteArray("43"));
+        EXPECT_EQ(p.dados(quadro("0104", "2C")), QByteArray("00"));
+        EXPECT_EQ(p.dados(quadro("0105", "221ANA          ")), QByteArray("00"));
+        // Closed by the Z: the day byte "4", no X until the next day.
+        EXPECT_EQ(p.dados(quadro("0106", "25")).at(2), '4');
+        EXPECT_EQ(p.dados(quadro("0107", "241ANA          ")), QByteArray("49"));
+    }
+    EmuladorYanco emu(9, arquivo());
+    Ponta p(emu.caminho());
+    const QByteArray bloco = p.dados(quadro("0108", "2E"));
+    EXPECT_EQ(bloco.mid(749, 4), QByteArray("0001"));
+    EXPECT_EQ(bloco.mid(754, 4), QByteArray("0001"));
+    const QByteArray memoria = p.dados(quadro("0109", "2F"));
+    EXPECT_TRUE(memoria.startsWith("LEITURA DA MEMORIA FISCAL\r\nZ 0001 ")) << memoria.constData();
+    EXPECT_EQ(emu.estado().COO, 2);
+}
+
 TEST_F(EmuladorYancoTeste, PapelEForaDeLinha)
 {
     EmuladorYanco emu(9, arquivo());

@@ -47,11 +47,14 @@ protected:
         gp.parar();
         Base::TearDown();
     }
-    // Issues the sale through the route, the manager approving its card.
-    ::testing::AssertionResult emitirComCartao(int venda)
+    // Issues the sale through the route, the manager approving its card; `comprovante`: the voucher's
+    // fields (its line count and lines).
+    ::testing::AssertionResult emitirComCartao(int venda,
+                                               const QString& comprovante = QStringLiteral("028-000 = 1\n029-001 = \"CARTAO 777\"\n"))
     {
         gp.iniciar(QStringLiteral("[CRT]\n002-000 = 000001\n003-000 = 3000\n010-000 = REDE\n011-000 = 10\n012-000 = 777\n"
-                                  "027-000 = FIN777\n028-000 = 1\n029-001 = \"CARTAO 777\"\n"));
+                                  "027-000 = FIN777\n") +
+                   comprovante);
         auto g = std::make_unique<GerarECF>();
         TVOZaTEFDClassTXT* dial = g->FVOZaTef->TEFDial();
         dial->SetEsperaSTS(7);

@@ -227,7 +227,8 @@ QDate EmuladorYanco::hoje() const
 
 bool EmuladorYanco::imprime(const QByteArray& c) const
 {
-    static const char* const impressos[] = {"130", "14", "18", "1B", "15", "16", "1D", "1E", "35", "221"};
+    static const char* const impressos[] = {"130", "14", "18", "1B", "15", "16", "1D", "1E", "35", "221",
+                                            "120", "121", "240", "241", "2A0", "2B0", "132", "2C", "28"};
     for (const char* p : impressos)
         if (c.startsWith(p))
             return true;
@@ -263,6 +264,8 @@ QByteArray EmuladorYanco::executar(const QByteArray& c)
 {
     EstadoFiscalEmulado& e = estado();
     const bool aberto = m_doc == '2' || m_doc == '4';
+    // A receipt, a managerial report or a linked receipt.
+    const bool documento = aberto || m_doc == '5' || m_doc == '6';
     if (imprime(c) && papel() == Papel::Acabou)
         return "10";
 
@@ -278,7 +281,7 @@ QByteArray EmuladorYanco::executar(const QByteArray& c)
         return configuracao();
 
     if (c == "130") {
-        if (aberto)
+        if (documento)
             return "43";
         if (e.zPendente(hoje()))
             return "50";
@@ -396,13 +399,144 @@ QByteArray EmuladorYanco::executar(const QByteArray& c)
         return ok();
     }
     if (c.startsWith("221")) {
-        if (aberto)
+        if (documento)
             return "43";
-        e.reducaoZ(hoje());
+        if (c.size() != 16)
+            return "37";
+        reducaoZ();
         m_doc = '0';
         return ok();
     }
+    return documentos(c, documento);
+}
+
+QByteArray EmuladorYanco::documentos(const QByteArray& c, bool documento)
+{
+    EstadoFiscalEmulado& e = estado();
+    QMap<QString, QString>& o = e.outros;
+    const bool diaPorAbrir = o.value(QStringLiteral("Yanco.Dia")) == QLatin1String("3") && e.diaUltimaZ != hoje();
+
+    // The X that opens the day ("12"), or one of the open day ("24" + the operator); "0" leaves a
+    // managerial report open after it, "1" is the reading alone.
+    if (c == "120" || c == "121" || c.startsWith("240") || c.startsWith("241")) {
+        const bool abre = c.startsWith("12");
+        if (!abre && c.size() != 16)
+            return "37";
+        if (documento)
+            return "43";
+        if (abre && !diaPorAbrir)
+            return "47";
+        if (!abre && diaPorAbrir)
+            return "44";
+        if (e.diaUltimaZ == hoje())
+            return "49";
+        o.remove(QStringLiteral("Yanco.Dia"));
+        ++e.COO;
+        m_doc = c.at(2) == '0' ? '5' : '0';
+        return ok();
+    }
+    if (c.startsWith("2A0")) {
+        // A report line feeds the paper of a linked receipt too (between its copies).
+        if (m_doc != '5' && m_doc != '6')
+            return "55";
+        return c.size() == 49 ? ok() : QByteArray("37");
+    }
+    if (c == "132") {
+        // The linked receipt of the receipt just closed, paid by a method that allows it; its close
+        // leaves nothing to link again.
+        if (m_doc != '1')
+            return "53";
+        bool vinculavel = false;
+        for (const auto& p : m_ultimo.pagos) {
+            const int forma = p.first.toInt();
+            vinculavel = vinculavel || (e.formasPagamento.contains(forma) && e.formasPagamento[forma].vinculado);
+        }
+        if (!vinculavel)
+            return "53";
+        ++e.COO;
+        m_doc = '6';
+        return ok();
+    }
+    if (c.startsWith("2B0")) {
+        if (m_doc != '6')
+            return "42";
+        return c.size() == 49 ? ok() : QByteArray("37");
+    }
+    if (c == "2C") {
+        if (m_doc != '5' && m_doc != '6')
+            return "42";
+        m_doc = '0';
+        return ok();
+    }
+    if (c == "26") {
+        m_gaveta = true;
+        return ok();
+    }
+    if (c == "080" || c == "081") {
+        if (documento)
+            return "43";
+        o.insert(QStringLiteral("Yanco.Verao"), c == "081" ? QStringLiteral("1") : QStringLiteral("0"));
+        return ok();
+    }
+    if (c.startsWith("11")) {
+        if (documento)
+            return "43";
+        if (c.size() != 15)
+            return "37";
+        o.insert(QStringLiteral("Yanco.Operador"), QString::fromLatin1(c.mid(2)).trimmed());
+        return ok();
+    }
+    if (c.startsWith("28"))
+        return leituraMemoria(c, documento);
+    if (c == "2F")
+        return memoriaSerial();
     return "40";
+}
+
+QByteArray EmuladorYanco::leituraMemoria(const QByteArray& c, bool documento)
+{
+    // "28", two dates ddmmyy (zeros by reductions), two reductions of four digits (zeros by dates),
+    // the kind ("1" by reductions, "0" by dates).
+    if (documento)
+        return "43";
+    if (c.size() != 23 || !SoDigitos(c.mid(2)) || (c.at(22) != '0' && c.at(22) != '1'))
+        return "35";
+    if (c.at(22) == '1') {
+        if (c.mid(2, 12) != QByteArray(12, '0') || c.mid(14, 4).toInt() > c.mid(18, 4).toInt())
+            return "35";
+        return ok();
+    }
+    const auto data = [](const QByteArray& t) {
+        return QDate(2000 + t.mid(4, 2).toInt(), t.mid(2, 2).toInt(), t.left(2).toInt());
+    };
+    const QDate de = data(c.mid(2, 6)), ate = data(c.mid(8, 6));
+    if (c.mid(14, 8) != "00000000" || !de.isValid() || !ate.isValid() || de > ate)
+        return "51";
+    return ok();
+}
+
+QByteArray EmuladorYanco::memoriaSerial() const
+{
+    // The whole fiscal memory, a line per reduction, after a heading.
+    const QMap<QString, QString>& o = const_cast<EmuladorYanco*>(this)->estado().outros;
+    QByteArray r = "LEITURA DA MEMORIA FISCAL\r\n";
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it)
+        if (it.key().startsWith(QLatin1String("Yanco.MF.")))
+            r += "Z " + it.key().mid(9).toLatin1() + " " + it.value().toLatin1() + "\r\n";
+    return r;
+}
+
+void EmuladorYanco::reducaoZ()
+{
+    // The day into the fiscal memory: its date, COO, gross sales and grand total, under its CRZ.
+    EstadoFiscalEmulado& e = estado();
+    const plat::Decimal vendaBruta = e.vendaBruta;
+    e.reducaoZ(hoje());
+    e.outros.insert(QStringLiteral("Yanco.MF.") + QString::number(e.CRZ).rightJustified(4, QLatin1Char('0')),
+                    hoje().toString(QStringLiteral("dd/MM/yy")) + QStringLiteral(" COO ") +
+                        QString::number(e.COO).rightJustified(6, QLatin1Char('0')) + QStringLiteral(" VB ") +
+                        QString::fromLatin1(centavos(vendaBruta)) + QStringLiteral(" GT ") +
+                        QString::fromLatin1(centavos(e.grandeTotal, 18)));
 }
 
 QByteArray EmuladorYanco::status() const
@@ -416,7 +550,7 @@ QByteArray EmuladorYanco::status() const
     else if (e.outros.value(QStringLiteral("Yanco.Dia")) == QLatin1String("3"))
         dia = '3';
     s[2] = dia;
-    s[6] = '1';
+    s[6] = m_gaveta ? '0' : '1';
     s[8] = self->papel() == Papel::Normal ? '0' : '1';
     s[10] = m_doc;
     const QDate d = e.diaMovimento.isValid() ? e.diaMovimento : hoje();
@@ -431,7 +565,11 @@ QByteArray EmuladorYanco::registrador(int n) const
     plat::Decimal dia;
     for (const plat::Decimal& v : e.totais)
         dia += v;
-    const QList<int> posicoes = e.aliquotas.keys();
+    // The k-th programmed rate, counted over the slots whose rate is above 0.
+    QList<int> posicoes;
+    for (auto it = e.aliquotas.constBegin(); it != e.aliquotas.constEnd(); ++it)
+        if (it->valor.sinal() > 0)
+            posicoes << it.key();
     if (n >= 54 && n < 54 + posicoes.size())
         return centavos(total(QString::number(posicoes[n - 54]).rightJustified(2, QLatin1Char('0'))));
     const QDateTime agora = e.agora();
@@ -446,7 +584,9 @@ QByteArray EmuladorYanco::registrador(int n) const
     case 67: return centavos(total(QStringLiteral("14")));
     case 68: return centavos(total(QStringLiteral("15")));
     case 69: return centavos(total(QStringLiteral("16")));
-    case 70: return agora.toString(QStringLiteral("hh:mm")).toLatin1();
+    case 70:
+        return agora.toString(QStringLiteral("hh:mm")).toLatin1() +
+               (e.outros.value(QStringLiteral("Yanco.Verao")) == QLatin1String("1") ? "V" : "");
     case 71: return agora.toString(QStringLiteral("dd/MM/yy")).toLatin1();
     case 72: return centavos(m_cupom.total());
     case 73: return "  12.345.678/0001-95  ";

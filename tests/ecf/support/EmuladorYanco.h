@@ -19,16 +19,29 @@
 // position 2 every 5, 30 payment names of 15 from 98, CRO at 750, CRZ at 755), "130" opens a receipt
 // (COO up), "14" sells, "18" discounts or surcharges the last item, "1B" the subtotal, "15" pays,
 // "1600" closes a receipt paid in full, "1D" cancels the open receipt, "1E" the last one closed, "35"
-// cancels an item, "221" the Z reduction. Refusals: "10" out of paper, "31" after the subtotal, "32"
-// close before the payment is complete, "34" a tax code not programmed, "35" a numeric field that is
-// not one, "40" unknown command, "41" without a receipt, "43" a receipt already open, "49" a day
-// closed by its Z, "50" a Z pending from an earlier day, "53" nothing to cancel, "70" an item that
-// cannot be cancelled.
+// cancels an item, "221" + operator (13) the Z reduction (CRZ and COO up, the day's totals into the
+// grand total, a line of the fiscal memory under "Yanco.MF." + CRZ: date, COO, gross sales, grand
+// total). The other documents: "121" the X that opens the day, "120" the same leaving a managerial
+// report open, "241"/"240" + operator (13) the same in an open day, "2A0" + 46 a report line (a linked
+// receipt takes it too, the paper fed between its copies), "132" the linked receipt of the receipt
+// just closed (once, paid by a method that allows it), "2B0" + 46 its line, "2C" closes the report
+// or linked receipt; "26" opens the drawer, "080"/"081" summer
+// time off/on, "11" + 13 the operator, "28" the fiscal-memory reading (dates ddmmyy × 2 or twelve
+// "0", reductions 4 + 4 or eight "0", kind "1" by reductions, "0" by dates), "2F" the fiscal memory
+// as data, a heading and a line per reduction, CR LF each. Refusals: "10" out of paper, "31" after
+// the subtotal, "32" close before the payment is complete, "34" a tax code not programmed, "35" a
+// numeric field that is not one, "37" a text of the wrong length, "40" unknown command, "41" without
+// a receipt, "42" no report or linked receipt open for its line or close, "43" a document already
+// open, "44" an open-day X before the day is opened, "47" the opening X of an open day, "49" a day
+// closed by its Z, "50" a Z pending from an earlier day, "51" a reading's dates wrong or reversed,
+// "53" nothing to cancel or to link, "55" a report line without a report, "70" an item that cannot
+// be cancelled.
 //
 // "25" (50 characters): position 3 the day ("2" free, "3" the day to be opened — never by itself,
-// a test presets it with "Yanco.Dia=3" —, "4" closed by a Z today), 7 the drawer ("1" closed), 9
-// the paper ("1" low), 11 the document ("0" none, "1" a receipt closed and cancellable, "2" a
-// receipt with items, "4" in payment), 45-50 the movement date ddmmyy.
+// a test presets it with "Yanco.Dia=3"; the opening X clears it —, "4" closed by a Z today), 7 the
+// drawer ("0" open), 9 the paper ("1" low), 11 the document ("0" none, "1" a receipt closed and
+// cancellable, "2" a receipt with items, "4" in payment, and this emulator's own "5" a managerial
+// report, "6" a linked receipt), 45-50 the movement date ddmmyy.
 //
 // Of the harness's conditions: the scripts (roteirizar) are matched on the command text and answer
 // at the reply (a scripted reply is sent as it is); paper low and out; off line. This printer's own:
@@ -36,8 +49,8 @@
 // reply of another sequence, and a scripted data part framed as the printer frames it.
 //
 // The fiscal memory is the state file: EstadoFiscalEmulado's lines, and under "Yanco." the open
-// receipt (document byte, items, subtotal adjustment, payments), the last receipt closed, the last
-// sequence and the day byte; saved after every command that changes them.
+// receipt (document byte, items, subtotal adjustment, payments), the last receipt closed, the day byte, summer time, the operator and the fiscal memory's reductions; saved
+// after every command.
 #include "EmuladorECF.h"
 
 #include <Decimal.h>
@@ -82,6 +95,9 @@ public:
     };
     Cupom cupom() const;
     char documento() const;
+    // The drawer opens at "26" and stays open until the test shuts it.
+    bool gavetaAberta() const { return m_gaveta; }
+    void fecharGaveta() { m_gaveta = false; }
 
 protected:
     void aoReceber(const QByteArray& bytes) override;
@@ -90,6 +106,11 @@ protected:
 private:
     void tratarQuadro(const QByteArray& quadro);
     QByteArray executar(const QByteArray& c);
+    // The reports, linked receipts, X, drawer, summer time, operator and fiscal-memory readings.
+    QByteArray documentos(const QByteArray& c, bool documento);
+    QByteArray leituraMemoria(const QByteArray& c, bool documento);
+    QByteArray memoriaSerial() const;
+    void reducaoZ();
     QByteArray status() const;
     QByteArray registrador(int n) const;
     QByteArray configuracao() const;
@@ -110,6 +131,7 @@ private:
     QList<QPair<QByteArray, QByteArray>> m_dados;
 
     char m_doc = '0';
+    std::atomic<bool> m_gaveta{false};
     Cupom m_cupom, m_ultimo;
 };
 
