@@ -49,6 +49,9 @@ struct Modelo {
     // The printer's table as its protocol numbers it; empty: the common layout.
     std::function<void(EstadoFiscalEmulado&)> tabelas;
     std::function<void(testsupport::EmissaoECF&)> configurar;
+    // The printer has no non-fiscal receipt: a withdrawal or a supply is refused before anything
+    // is sent.
+    bool semMovimentoDeCaixa = false;
 };
 
 void TabelasComuns(EstadoFiscalEmulado& e)
@@ -111,7 +114,7 @@ const Modelo kModelos[] = {
          e.naoFiscais[17] = {QStringLiteral("SUPRIMENTO"), D(), 0};
      },
      {}},
-    {ecfYanco, fabrica<ecfteste::EmuladorYanco>(), {}, {}},
+    {ecfYanco, fabrica<ecfteste::EmuladorYanco>(), {}, {}, true},
     {ecfDataRegis, fabrica<ecfteste::EmuladorDataRegis>(),
      // its indexes count from 00: the route's forms 1 to 3 are its 01 to 03
      [](EstadoFiscalEmulado& e) {
@@ -135,7 +138,17 @@ const Modelo kModelos[] = {
     {ecfICash, fabrica<ecfteste::EmuladorICash>(), {}, {}},
     {ecfQuattro, fabrica<ecfteste::EmuladorQuattro>(), {}, {}},
     {ecfFiscNET, fabrica<ecfteste::EmuladorFiscNET>(), {}, velocidade("115200")},
-    {ecfEpson, fabrica<ecfteste::EmuladorEpson>(), {}, velocidade("38400")},
+    // its payment forms numbered 1 to 20 without a leading zero; the supply on the printer's own
+    // voucher "FUNDO DE TROCO"
+    {ecfEpson, fabrica<ecfteste::EmuladorEpson>(),
+     [](EstadoFiscalEmulado& e) {
+         TabelasComuns(e);
+         e.naoFiscais[2] = {QStringLiteral("FUNDO DE TROCO"), D(), 0};
+     },
+     [](testsupport::EmissaoECF& t) {
+         velocidade("38400")(t);
+         t.logico("ckECFindiceFormaPagDuasCasas", false);
+     }},
     {ecfNCR, fabrica<ecfteste::EmuladorNCR>(), {}, velocidade("115200")},
     {ecfSwedaSTX, fabrica<ecfteste::EmuladorSwedaSTX>(), {}, {}},
     {ecfEscECF, fabrica<ecfteste::EmuladorEscECF>(), {}, {}},
@@ -210,8 +223,15 @@ TEST_P(TodosModelos, DiaDeCaixaAteAReducaoZ)
     {
         GerarECF g;
         if (qEnvironmentVariableIsSet("ECFLOG")) g.FVOZaECF->SetArqLOG(qEnvironmentVariable("ECFLOG"));
-        g.FVOZaECF->Sangria(d("15.00"), "RETIRADA");
-        g.FVOZaECF->Suprimento(d("50.00"), "TROCO");
+        if (GetParam().semMovimentoDeCaixa) {
+            impressora->limparRecebido();
+            EXPECT_THROW(g.FVOZaECF->Sangria(d("15.00"), "RETIRADA"), EVOZaECFErro);
+            EXPECT_THROW(g.FVOZaECF->Suprimento(d("50.00"), "TROCO"), EVOZaECFErro);
+            EXPECT_TRUE(impressora->recebido().isEmpty());
+        } else {
+            g.FVOZaECF->Sangria(d("15.00"), "RETIRADA");
+            g.FVOZaECF->Suprimento(d("50.00"), "TROCO");
+        }
         g.FVOZaECF->LeituraX();
         const auto x = memoria();
         EXPECT_EQ(x.vendaBruta, d("46.00"));
