@@ -2,7 +2,8 @@
 // activation and a sale at two rates, a card through the fake TEF manager with its voucher in a
 // linked receipt, a withdrawal and a supply, the fiscal menu's X and Z through the component, and
 // the printer's state file after the Z (reductions up, the day's totals at zero, the grand total
-// kept). A printer that stops answering at the payment leaves the sale not recorded as printed.
+// kept). A printer that stops answering during the close leaves the sale not recorded as printed and
+// no receipt open.
 #include "CartaoTEF.h"
 #include "FixtureECF.h"
 
@@ -247,16 +248,24 @@ TEST_P(TodosModelos, DiaDeCaixaAteAReducaoZ)
     EXPECT_EQ(e.diaUltimaZ, QDate::currentDate());
 }
 
-TEST_P(TodosModelos, ImpressoraMudaNoPagamentoNaoFicaImpressa)
+TEST_P(TodosModelos, ImpressoraMudaNoFechamentoNaoFicaImpressa)
 {
     inteiro("edECFTimeOut", 1);
     criarVenda(1, {{1, "1", "10.00"}}, {{1, "10.00"}});
     GerarECF g;
-    // Off line from the payment on (some printers close the receipt with its last payment).
-    g.FVOZaECF->OnAntesEfetuaPagamento = [&](auto&&...) { impressora->definirForaDeLinha(true); };
+    // Off line from the subtotal on (some printers close the receipt with its last payment, some
+    // send nothing for a subtotal without discount); it answers again once a step of the close has
+    // failed, so the route finds the receipt left open and cancels it. A printer that stayed silent
+    // would make every later command wait out its driver's retries as well.
+    g.FVOZaECF->OnAntesSubtotalizaCupom = [&](auto&&...) { impressora->definirForaDeLinha(true); };
+    const auto voltar = [&](bool&) { impressora->definirForaDeLinha(false); };
+    g.FVOZaECF->OnErrorSubtotalizaCupom = voltar;
+    g.FVOZaECF->OnErrorEfetuaPagamento = voltar;
+    g.FVOZaECF->OnErrorFechaCupom = voltar;
     EXPECT_FALSE(g.Emitir(1, 1));
     EXPECT_FALSE(g.mensagem.isEmpty());
     EXPECT_EQ(coluna(1, "numero_cupom"), "-");
+    EXPECT_EQ(memoria().estado, estLivre);
 }
 
 INSTANTIATE_TEST_SUITE_P(Impressoras, TodosModelos, ::testing::ValuesIn(kModelos), nome);
