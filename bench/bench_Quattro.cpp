@@ -4,7 +4,8 @@
 // the wait of each end-of-printing poll) are summed on that clock apart from the time on the line;
 // the line's time is given as a ratio to one exchange (a status reading "28") of the same run, with
 // the exchanges per receipt and per item, so a change that adds readings or pauses shows. Prints the
-// figures; fails only when a receipt does not go through.
+// figures; fails only when a receipt does not go through. Also an X reading over the line of 1,000
+// and of 10,000 "++" blocks, as a ratio: the transfer stays linear.
 #include "BenchECFDrivers.h"
 
 #include <EmuladorQuattro.h>
@@ -93,6 +94,35 @@ MedidaQuattro CupomQuattro(int itens, int intervalo)
     return m;
 }
 
+// An X reading over the line of `blocos` lines beyond its own, each a "++" block of its own, through
+// the component: the seconds it took, 0 when the lines did not all come.
+double TransferenciaQuattro(int blocos)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("quattro.estado"));
+    GravarEstadoInicial(arquivo);
+    BancadaQuattro b(arquivo, 0);
+    if (!b.ativar())
+        return 0;
+    b.emu.linhasExtrasLeitura(blocos);
+    QStringList linhas;
+    QElapsedTimer t;
+    t.start();
+    try {
+        b.ecf.LeituraXSerial(linhas);
+    } catch (const std::exception& e) {
+        std::printf("FAIL: a transfer of %d blocks: %s\n", blocos, e.what());
+        return 0;
+    }
+    const double segundos = double(t.nsecsElapsed()) / 1e9;
+    // The reading's own three lines and the empty one of the end block.
+    if (linhas.size() != blocos + 4) {
+        std::printf("FAIL: a transfer of %d blocks gave %lld lines\n", blocos, qlonglong(linhas.size()));
+        return 0;
+    }
+    b.ecf.Desativar();
+    return segundos;
+}
 
 }  // namespace
 
@@ -115,6 +145,11 @@ int BenchQuattro()
         }
     }
     std::printf("pauses on the program's clock: the interval after each command and the end-of-printing polls\n");
+    // A serial transfer grows with its blocks alone: 10,000 take about ten times 1,000.
+    const double mil = TransferenciaQuattro(1000), dezMil = TransferenciaQuattro(10000);
+    falhou |= mil <= 0 || dezMil <= 0;
+    std::printf("an X reading over the line: 1,000 \"++\" blocks %.3f s, 10,000 %.3f s, ratio %.1f (linear: about 10)\n",
+                mil, dezMil, mil > 0 ? dezMil / mil : 0.0);
     if (!falhou)
         std::printf("OK\n");
     return falhou ? 1 : 0;

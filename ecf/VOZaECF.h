@@ -312,9 +312,9 @@ public:
                           TVOZaECFTipoDocumentoSet Documentos);
     void LeituraMFDSerial(int COOInicial, int COOFinal, QStringList& Linhas, TVOZaECFTipoDocumentoSet Documentos);
     void LeituraMFDSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& NomeArquivo,
-                          TVOZaECFTipoDocumentoSet Documentos);
+                          TVOZaECFTipoDocumentoSet Documentos) override;
     void LeituraMFDSerial(int COOInicial, int COOFinal, const QString& NomeArquivo,
-                          TVOZaECFTipoDocumentoSet Documentos);
+                          TVOZaECFTipoDocumentoSet Documentos) override;
     void EspelhoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal, const QByteArray& NomeArquivo,
                         TVOZaECFTipoDocumentoSet Documentos);
     void EspelhoMFD_DLL(int COOInicial, int COOFinal, const QByteArray& NomeArquivo,

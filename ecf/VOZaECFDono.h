@@ -14,6 +14,7 @@
 class QColor;
 class QFont;
 class TVOZaDevice;
+class TVOZaECFTipoDocumentoSet;
 struct TVOZaECFConfigBarras;
 
 class IVOZaECFDono {
@@ -106,4 +107,11 @@ public:
     virtual void CortaPapel(bool CorteParcial) = 0;
     // The reversal of the last linked receipts (all of them with Todos); how many were reversed.
     virtual int EstornaCCD(bool Todos) = 0;
+
+    // The component's reading of the detail memory into a file, for a driver whose printer has no
+    // library that writes its mirror.
+    virtual void LeituraMFDSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& NomeArquivo,
+                                  TVOZaECFTipoDocumentoSet Documentos) = 0;
+    virtual void LeituraMFDSerial(int COOInicial, int COOFinal, const QString& NomeArquivo,
+                                  TVOZaECFTipoDocumentoSet Documentos) = 0;
 };

@@ -288,4 +288,82 @@ private:
                 const QString& TipoDescontoAcrescimo, const QString& DescontoAcrescimo, int CodDepartamento,
                 bool Repetiu8031, bool RepetiuInexistente);
     void AddConsumidor();
+
+    // --- memory files through the makers' libraries (VOZaECFFiscNETBiblioteca.cpp) -----------------
+public:
+    // The libraries of the printer's make: the G2 generator of DataRegis and TermoPrinter, Elgin's
+    // own, or Leitura with ATO17 for every other make.
+    enum TGrupoBiblioteca { gbG2, gbElgin, gbLeitura };
+    TGrupoBiblioteca GrupoBiblioteca() const;
+
+    // The mirror of the detail memory: Elgin's library, or the component's serial reading into
+    // the file for every other make.
+    void EspelhoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos) override;
+    void EspelhoMFD_DLL(int COOInicial, int COOFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos) override;
+    // The legal MF, MFD or TDM file by dates or by a COO range (TipoContador is not used).
+    void ArquivoMFD_DLL(const QDateTime& DataInicial, const QDateTime& DataFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos, TVOZaECFFinalizaArqMFD Finalidade) override;
+    void ArquivoMFD_DLL(int ContInicial, int ContFinal, const QByteArray& NomeArquivo,
+                        TVOZaECFTipoDocumentoSet Documentos, TVOZaECFFinalizaArqMFD Finalidade,
+                        TVOZaECFTipoContador TipoContador) override;
+    // The binary copies of the fiscal memory and of the detail memory (Tipo is not used).
+    void ArquivoMF_Binario_DLL(const QByteArray& NomeArquivo) override;
+    void ArquivoMFD_Binario_DLL(TVOZaECFTipoDownloadMFD Tipo, const QByteArray& NomeArquivo,
+                                const QByteArray& StrInicial, const QByteArray& StrFinal) override;
+
+    // Binds the still-unbound functions of the make's libraries; a missing one raises.
+    void LoadDLLFunctions();
+    // Elgin's library opens the port itself; refused with -4 or -5 it is told the port and the
+    // folder in ELGIN.ini and asked once more. Nothing for the other makes.
+    void AbrePortaSerialDLL(const QString& Porta, const QString& Pasta);
+    // The meaning of a G2 or ATO17 status code; empty for any other code.
+    static QString DescricaoErroDLL(int Codigo);
+
+    using FuncaoG2 = int (*)(const char*, const char*, const char*, const char*, const char*);
+    using FuncaoReadLeMemorias = int (*)(const char*, const char*, const char*, const char*);
+    using FuncaoATO17 = int (*)(const char*, const char*, const char*, const char*, const char*, const char*,
+                                const char*);
+    using FuncaoElginPorta = int (*)();
+    using FuncaoElginDownloadMFD = int (*)(const char*, const char*, const char*, const char*, const char*);
+    using FuncaoElginFormatoDadosMFD = int (*)(const char*, const char*, const char*, const char*, const char*,
+                                               const char*, const char*);
+    using FuncaoElginLeMemorias = int (*)(const char*, const char*, int);
+    using FuncaoElginATO17 = int (*)(const char*, const char*, const char*, const char*, const char*, const char*,
+                                     const char*);
+
+protected:
+    FuncaoG2 xGera_PAF = nullptr;
+    FuncaoG2 xGera_AtoCotepe1704_Periodo_MFD = nullptr;
+    FuncaoG2 xGera_AtoCotepe1704_Periodo_MF = nullptr;
+    FuncaoReadLeMemorias xDLLReadLeMemorias = nullptr;
+    FuncaoATO17 xDLLATO17GeraArquivo = nullptr;
+    FuncaoElginPorta xElgin_AbrePortaSerial = nullptr;
+    FuncaoElginPorta XElgin_FechaPortaSerial = nullptr;
+    FuncaoElginDownloadMFD xElgin_DownloadMFD = nullptr;
+    FuncaoElginFormatoDadosMFD xElgin_FormatoDadosMFD = nullptr;
+    FuncaoElginLeMemorias xElgin_LeMemoriasBinario = nullptr;
+    FuncaoElginATO17 xElgin_GeraArquivoATO17Binario = nullptr;
+
+private:
+    // The values the libraries are given, read while the printer is still the driver's.
+    struct TValoresDLL;
+    TValoresDLL ValoresDLL();
+    // The calls with the driver inactive, and active again afterwards (after a failure too)
+    // exactly when it was before.
+    void ExecutaNaBiblioteca(const std::function<void()>& Chamadas);
+    // Elgin's mirror: the download (Tipo "1" dates, "2" COO) and its formatting into NomeArquivo.
+    void EspelhoElgin(const char* Tipo, const QByteArray& Inicial, const QByteArray& Final, const QByteArray& Usuario,
+                      const QByteArray& NomeArquivo);
+    // The legal file of either range; the dates are used only with PorData.
+    void GeraArquivoDLL(bool PorData, const QDateTime& DataInicial, const QDateTime& DataFinal, int ContInicial,
+                        int ContFinal, const QByteArray& NomeArquivo, TVOZaECFFinalizaArqMFD Finalidade);
+    // The binary copy of either memory into NomeArquivo through the working file NomeTrabalho.
+    void CopiaBinariaDLL(const QString& NomeTrabalho, const QByteArray& NomeArquivo, const QByteArray& Inicial,
+                         const QByteArray& Final);
+    // One maker's library, made on first use and kept for the life of the driver.
+    using TBiblioteca = std::shared_ptr<class TVOZaECFBibliotecaFabricante>;
+    TVOZaECFBibliotecaFabricante& Biblioteca(TBiblioteca& Slot, const char* Nome);
+    TBiblioteca fsBibliotecaG2, fsBibliotecaElgin, fsBibliotecaLeitura, fsBibliotecaATO17;
 };

@@ -264,6 +264,10 @@ TVOZaECFEstado TVOZaECFICash::GetEstado()
     }
     Comando("10");
     fpEstado = icash::EstadoST1(fsST1);
+    if (fpEstado != estVenda && fpEstado != estPagamento)
+        fsSubtotalizado = false;
+    else if (fsSubtotalizado && fsST1 == '2')
+        fpEstado = estPagamento;
     return fpEstado;
 }
 
@@ -289,12 +293,172 @@ QString TVOZaECFICash::GetNumVersao()
     return fsNumVersao;
 }
 
-QString TVOZaECFICash::GetNumSerie()
+// --- registers ---------------------------------------------------------------------------------------
+
+QByteArray TVOZaECFICash::Registrador(int numero)
 {
-    return QString::fromLatin1(Comando("67091"));
+    return Comando("67" + icash::Zeros(numero, 3));
+}
+
+void TVOZaECFICash::ErroCampoRelogio(const QByteArray& Campo) const
+{
+    throw EVOZaECFSemResposta(QStringLiteral("Erro retornado pela Impressora: %1\r\n\r\nResposta inválida: %2")
+                                  .arg(ModeloStr(), QString::fromLatin1(Campo)));
+}
+
+QList<int> TVOZaECFICash::CamposRelogio(const QByteArray& dados, int campos) const
+{
+    // Day, month, year, hour, minutes and seconds run together.
+    static constexpr int larguras[] = {2, 2, 4, 2, 2, 2};
+    QList<int> r;
+    int de = 0;
+    for (int i = 0; i < campos; ++i) {
+        const QByteArray campo = dados.mid(de, larguras[i]);
+        bool digitos = campo.size() == larguras[i];
+        for (const char c : campo)
+            digitos = digitos && c >= '0' && c <= '9';
+        if (!digitos)
+            ErroCampoRelogio(campo);
+        r << campo.toInt();
+        de += larguras[i];
+    }
+    // Digits that make no day are no more a reading than letters.
+    if (!QDate(r[2], r[1], r[0]).isValid() || (campos > 3 && !QTime(r[3], r[4], r[5]).isValid()))
+        ErroCampoRelogio(dados.left(de));
+    return r;
+}
+
+QDateTime TVOZaECFICash::GetDataHora()
+{
+    const QList<int> v = CamposRelogio(Registrador(81), 6);
+    return QDateTime(QDate(v[2], v[1], v[0]), QTime(v[3], v[4], v[5]));
+}
+
+QDateTime TVOZaECFICash::GetDataMovimento()
+{
+    const QList<int> v = CamposRelogio(Registrador(83), 3);
+    return QDateTime(QDate(v[2], v[1], v[0]), QTime(0, 0));
 }
 
 QString TVOZaECFICash::GetNumCupom()
 {
-    return QString::fromLatin1(Comando("67002").mid(6, 6));
+    return QString::fromLatin1(Registrador(2).mid(6, 6));
+}
+
+QString TVOZaECFICash::GetNumCOOInicial()
+{
+    return QString::fromLatin1(Registrador(2).mid(0, 6));
+}
+
+QString TVOZaECFICash::GetNumCRO()
+{
+    if (fsNumCRO.trimmed().isEmpty())
+        fsNumCRO = QString::fromLatin1(Registrador(0));
+    return fsNumCRO;
+}
+
+QString TVOZaECFICash::GetNumCRZ()
+{
+    return QString::fromLatin1(Registrador(1));
+}
+
+QString TVOZaECFICash::GetNumECF()
+{
+    if (fsNumECF.trimmed().isEmpty())
+        fsNumECF = QString::fromLatin1(Registrador(86));
+    return fsNumECF;
+}
+
+QString TVOZaECFICash::GetNumLoja()
+{
+    if (fsNumLoja.trimmed().isEmpty())
+        fsNumLoja = QString::fromLatin1(Registrador(85));
+    return fsNumLoja;
+}
+
+QString TVOZaECFICash::GetNumSerie()
+{
+    return QString::fromLatin1(Registrador(91));
+}
+
+QString TVOZaECFICash::GetNumGNF()
+{
+    return QString::fromLatin1(Registrador(3));
+}
+
+QString TVOZaECFICash::GetNumCCF()
+{
+    return QString::fromLatin1(Registrador(4));
+}
+
+QString TVOZaECFICash::GetNumGRG()
+{
+    return QString::fromLatin1(Registrador(5));
+}
+
+QString TVOZaECFICash::GetNumCDC()
+{
+    return QString::fromLatin1(Registrador(8));
+}
+
+plat::Decimal TVOZaECFICash::GetGrandeTotal()
+{
+    return icash::Centavos(Registrador(9));
+}
+
+plat::Decimal TVOZaECFICash::GetVendaBruta()
+{
+    return icash::Centavos(Registrador(10));
+}
+
+plat::Decimal TVOZaECFICash::GetTotalCancelamentos()
+{
+    return icash::Centavos(Registrador(11));
+}
+
+plat::Decimal TVOZaECFICash::GetTotalDescontos()
+{
+    return icash::Centavos(Registrador(12));
+}
+
+plat::Decimal TVOZaECFICash::GetTotalAcrescimos()
+{
+    return icash::Centavos(Registrador(13));
+}
+
+// The ICMS and the ISS totalizer of the same kind, in two registers laid out as a rate's, read in order.
+plat::Decimal TVOZaECFICash::SomaDoisRegistradores(int primeiro)
+{
+    const plat::Decimal icms = icash::Centavos(Registrador(primeiro).mid(7, 13));
+    return icms + icash::Centavos(Registrador(primeiro + 1).mid(7, 13));
+}
+
+plat::Decimal TVOZaECFICash::GetTotalSubstituicaoTributaria()
+{
+    return SomaDoisRegistradores(36);
+}
+
+plat::Decimal TVOZaECFICash::GetTotalIsencao()
+{
+    return SomaDoisRegistradores(38);
+}
+
+plat::Decimal TVOZaECFICash::GetTotalNaoTributado()
+{
+    return SomaDoisRegistradores(40);
+}
+
+QString TVOZaECFICash::GetCNPJ()
+{
+    return QString::fromLatin1(Registrador(94));
+}
+
+QString TVOZaECFICash::GetIE()
+{
+    return QString::fromLatin1(Registrador(95));
+}
+
+bool TVOZaECFICash::GetArredonda()
+{
+    return true;
 }

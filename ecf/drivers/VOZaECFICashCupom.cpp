@@ -7,28 +7,18 @@
 
 #include <TextoAnsi.h>
 
-namespace {
+namespace icash {
 
-using plat::Decimal;
-
-QByteArray Ansi(const QString& t)
-{
-    return plat::TextoParaAnsi(t);
-}
-
-// A text left-aligned, blank-filled and cut to its width.
 QByteArray Texto(const QString& t, int largura)
 {
-    return Ansi(t).leftJustified(largura, ' ', true);
+    return plat::TextoParaAnsi(t).leftJustified(largura, ' ', true);
 }
 
-// A value scaled to an integer (halves to the even neighbour), zero-filled to its width; a longer
-// one goes whole.
-QByteArray Inteiro(const Decimal& v, int escala, int largura)
+QByteArray Inteiro(const plat::Decimal& v, int escala, int largura)
 {
-    Decimal fator(1);
+    plat::Decimal fator(1);
     for (int i = 0; i < escala; ++i)
-        fator *= Decimal(10);
+        fator *= plat::Decimal(10);
     return QByteArray::number((v * fator).arredondado(0).parteInteira()).rightJustified(largura, '0');
 }
 
@@ -37,12 +27,26 @@ QByteArray Zeros(int n, int largura)
     return QByteArray::number(n).rightJustified(largura, '0');
 }
 
-// A field of cents (0 when it does not read) as a value.
-Decimal Centavos(const QByteArray& campo)
+plat::Decimal Centavos(const QByteArray& campo)
 {
     bool ok = false;
-    const Decimal v = Decimal::deTexto(QString::fromLatin1(campo.trimmed()), &ok);
-    return ok ? v.dividido(Decimal(100), 2) : Decimal();
+    const plat::Decimal v = plat::Decimal::deTexto(QString::fromLatin1(campo.trimmed()), &ok);
+    return ok ? v.dividido(plat::Decimal(100), 2) : plat::Decimal();
+}
+
+}  // namespace icash
+
+namespace {
+
+using plat::Decimal;
+using icash::Centavos;
+using icash::Inteiro;
+using icash::Texto;
+using icash::Zeros;
+
+QByteArray Ansi(const QString& t)
+{
+    return plat::TextoParaAnsi(t);
 }
 
 QString Posicao(int i)
@@ -58,6 +62,7 @@ void TVOZaECFICash::AbreCupom()
 {
     // The next paper-low check may warn at once.
     fpUltimaMsgPoucoPapel = QDateTime();
+    fsSubtotalizado = false;
     Comando("200", 10);
     EnviaConsumidor();
 }
@@ -130,8 +135,10 @@ void TVOZaECFICash::CancelaItemVendido(int NumItem)
 
 void TVOZaECFICash::SubtotalizaCupom(const Decimal& DescontoAcrescimo, const QByteArray&)
 {
-    if (DescontoAcrescimo.ehZero())
+    if (DescontoAcrescimo.ehZero()) {
+        fsSubtotalizado = true;
         return;
+    }
     const Decimal absoluto = DescontoAcrescimo.sinal() < 0 ? -DescontoAcrescimo : DescontoAcrescimo;
     Comando("27" + QByteArray(DescontoAcrescimo.sinal() < 0 ? "2" : "4") + "0000" + Inteiro(absoluto, 2, 12));
 }
@@ -143,16 +150,24 @@ void TVOZaECFICash::EfetuaPagamento(const QString& CodFormaPagto, const Decimal&
 
 void TVOZaECFICash::FechaCupom(const QByteArray& Observacao, int)
 {
+    for (const QByteArray& bloco : BlocosObservacao(Observacao))
+        Comando("23" + bloco, 6);
+    EnviaConsumidor();
+    Comando("17", 5);
+}
+
+QList<QByteArray> TVOZaECFICash::BlocosObservacao(const QByteArray& Observacao, int blocos) const
+{
     const QList<QByteArray> linhas = QuebraPalavras(Observacao, fpColunas).mid(0, 8);
+    QList<QByteArray> r;
     // Four lines to a block, each "0" and the line (a blank when there is none) in 48 characters.
-    for (int bloco = 0; bloco * 4 < linhas.size(); ++bloco) {
+    for (int bloco = 0; bloco < blocos && bloco * 4 < linhas.size(); ++bloco) {
         QByteArray campos;
         for (int i = 0; i < 4; ++i)
             campos += '0' + linhas.value(bloco * 4 + i, " ").leftJustified(48, ' ', true);
-        Comando("23" + campos, 6);
+        r << campos;
     }
-    EnviaConsumidor();
-    Comando("17", 5);
+    return r;
 }
 
 void TVOZaECFICash::CancelaCupom(int)

@@ -7,6 +7,7 @@
 #include <VOZaErros.h>
 
 #include <Relogio.h>
+#include <TextoAnsi.h>
 
 #include <functional>
 
@@ -83,6 +84,11 @@ QByteArray TVOZaECFQuattro::TextoSeguro(const QByteArray& Texto)
     for (char& c : r)
         c = c == '}' ? ')' : (quint8(c) < 32 ? ' ' : c);
     return r;
+}
+
+QByteArray TVOZaECFQuattro::TextoSeguroAnsi(const QString& Texto)
+{
+    return TextoSeguro(plat::TextoParaAnsi(Texto));
 }
 
 QByteArray TVOZaECFQuattro::Trecho(const QByteArray& Resposta, int Posicao, int Tamanho)

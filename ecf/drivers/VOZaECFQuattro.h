@@ -9,9 +9,9 @@
 // Every text a caller gives (a description, a footer line, a note, the consumer's document) goes
 // with "}" as ")" and control bytes as blanks: the printer ends a frame at the first "}".
 //
-// Two units: the link, the printer's registers and its tables (VOZaECFQuattro.cpp), the receipt and
-// the printer's state (VOZaECFQuattroCupom.cpp). The documents, the fiscal-memory readings and the
-// cheque keep the base's behaviour for now.
+// Three units: the link, the printer's registers and its tables (VOZaECFQuattro.cpp), the receipt
+// and the printer's state (VOZaECFQuattroCupom.cpp), the other documents, the settings, the
+// fiscal-memory readings and the cheque (VOZaECFQuattroDocumentos.cpp).
 #include <VOZaECFClass.h>
 
 #include <Decimal.h>
@@ -44,10 +44,15 @@ public:
     static QByteArray MontaQuadro(const QByteArray& cmd);
     // A caller's text as a field may carry it: "}" as ")", bytes below 32 as blanks.
     static QByteArray TextoSeguro(const QByteArray& Texto);
+    // The same of a text in the printer's 8-bit letters.
+    static QByteArray TextoSeguroAnsi(const QString& Texto);
     // Tamanho characters of a reply from Posicao (from 1); blanks where the reply is shorter.
     static QByteArray Trecho(const QByteArray& Resposta, int Posicao, int Tamanho);
     // The printer's text for an error code; empty for the codes that carry their own.
     static QString MensagemErro(int Codigo);
+    // value × 10^casas, halves to the even neighbour, zero-filled to the width (a longer one goes
+    // whole).
+    static QByteArray DigitosDe(const plat::Decimal& v, int casas, int largura);
 
     // --- registers and readings -------------------------------------------------------------------
 
@@ -115,10 +120,75 @@ public:
     void FechaRelatorio() override;
     TVOZaECFEstado GetEstado() override;
 
+    // --- documents and settings ---------------------------------------------------------------------
+
+    // "13N", at least 45 s, waiting for the end of printing.
+    void LeituraX() override;
+    // "14N" (at least 50 s); then, with a date-time, the clock "35" + hhnnssddmmyy, whose refusal
+    // never fails the reduction.
+    void ReducaoZ(const QDateTime& DataHora) override;
+    void AbreGaveta() override;
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool EHorarioVerao) override;
+    // The rounding letter is asked of the printer again afterwards.
+    void MudaArredondamento(bool Arredondar) override;
+    void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) override;
+    void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) override;
+    void EfetuaPagamentoNaoFiscal(const QString& CodFormaPagto, const plat::Decimal& Valor, const QByteArray& Observacao,
+                                  bool ImprimeVinculado) override;
+    void FechaNaoFiscal(const QByteArray& Observacao, int IndiceBMP) override;
+    void AbreRelatorioGerencial(int Indice) override;
+    // "080" + each line of 40 columns.
+    void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) override;
+    // "1900" + the COO in 4 digits + the payment index; a COO that is not a number is refused
+    // before anything is sent (EVOZaECFCMDInvalido "COO inválido: " + the text).
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                            const plat::Decimal& Valor) override;
+    void LinhaCupomVinculado(const QByteArray& Linha) override;
+    // "089" + one digit: 0 takes LinhasEntreCupons, more than 9 goes as 9.
+    void PulaLinhas(int NumLinhas) override;
+
+    // --- fiscal-memory readings -------------------------------------------------------------------
+
+    // Printed: "15" + the reductions in 4 digits each, at least a second a reduction plus 20.
+    void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) override;
+    // Printed: "16" + the dates ddmmyy, at least a second a day plus 20.
+    void LeituraMemoriaFiscal(const QDateTime& DataInicial, const QDateTime& DataFinal, bool Simplificada) override;
+    // The same readings and the X reading ("13|") transferred over the line into Linhas.
+    void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void LeituraXSerial(QStringList& Linhas) override;
+
+    // --- cheques ----------------------------------------------------------------------------------
+
+    // Payee, city, date, amount, two observation lines and the currency's names, then "5909" + the
+    // bank (a text that is not a number is bank 001) + "S" + its layout digits.
+    void ImprimeCheque(const QString& Banco, const plat::Decimal& Valor, const QString& Favorecido, const QString& Cidade,
+                       const QDateTime& Data, const QString& Observacao) override;
+    // The printer has no command for it: always raises.
+    void CancelaImpressaoCheque() override;
+    // The printer is never asked.
+    bool GetChequePronto() override;
+    // The layout rows, loaded on first use.
+    const QStringList& ModelosCheque();
+    QString ArqFormato_ChequeTXT() const { return fsArqFormato_ChequeTXT; }
+    // Stores the name and loads the rows at once; a file that does not exist raises, and the name
+    // is forgotten so that the defaults serve.
+    void SetArqFormato_ChequeTXT(const QString& Arquivo);
+    // The layout digits of a bank (trimmed, made 3 characters); empty when it has no row.
+    QString AchaModeloBanco(const QString& Banco);
+
     // The item total as this printer prints it: rounded (ABNT NBR 5891, halves to even) or cut.
     static plat::Decimal TotalItem(const plat::Decimal& Qtd, const plat::Decimal& ValorUnitario, bool Arredonda);
 
 protected:
+    // A reading transferred over the line, block by block, into Linhas.
+    void LeituraSerial(const QByteArray& Comando, QStringList& Linhas);
+    // The rows of the layout file, or the built-in ones when there is no file.
+    void CarregaModelosCheque();
+
     // The data of a reading accepted with its prefix: characters De..Ate (from 1, blanks where the
     // reply is shorter); empty, with Aceita false, when refused by its prefix.
     QByteArray Leitura(const QByteArray& cmd, const QByteArray& Prefixo, int De, int Ate, bool& Aceita);

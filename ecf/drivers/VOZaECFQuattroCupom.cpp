@@ -6,27 +6,10 @@
 #include <VOZaECFTabelas.h>
 #include <VOZaErros.h>
 
-#include <TextoAnsi.h>
-
 #include <exception>
 
 namespace quattro {
 namespace {
-
-// value × 10^casas, halves to the even neighbour, zero-filled to the width (a longer one goes whole).
-QByteArray digitosDe(const plat::Decimal& v, int casas, int largura)
-{
-    plat::Decimal escalado = v.sinal() < 0 ? -v : v;
-    for (int i = 0; i < casas; ++i)
-        escalado *= plat::Decimal(10);
-    return QByteArray::number(escalado.arredondado(0).parteInteira()).rightJustified(largura, '0');
-}
-
-// A caller's text in the printer's 8-bit letters, safe for a frame.
-QByteArray seguro(const QString& s)
-{
-    return TVOZaECFQuattro::TextoSeguro(plat::TextoParaAnsi(s));
-}
 
 // The footer in lines of `colunas`, broken between words (a longer word is cut), `maximo` at most;
 // each line safe for a frame.
@@ -68,6 +51,14 @@ QList<QByteArray> linhasDoRodape(const QByteArray& texto, int colunas, int maxim
 
 using namespace quattro;
 
+QByteArray TVOZaECFQuattro::DigitosDe(const plat::Decimal& v, int casas, int largura)
+{
+    plat::Decimal escalado = v.sinal() < 0 ? -v : v;
+    for (int i = 0; i < casas; ++i)
+        escalado *= plat::Decimal(10);
+    return QByteArray::number(escalado.arredondado(0).parteInteira()).rightJustified(largura, '0');
+}
+
 plat::Decimal TVOZaECFQuattro::TotalItem(const plat::Decimal& Qtd, const plat::Decimal& ValorUnitario, bool Arredonda)
 {
     // The product is exact: ABNT NBR 5891 is the halves-to-even rule on it, and the cut is a cut.
@@ -80,7 +71,7 @@ void TVOZaECFQuattro::AbreCupom()
     fpUltimaMsgPoucoPapel = QDateTime();
     QByteArray documento;
     if (!fpConsumidor->Documento().isEmpty())
-        documento = seguro(fpConsumidor->Documento()).leftJustified(20, ' ', true);
+        documento = TextoSeguroAnsi(fpConsumidor->Documento()).leftJustified(20, ' ', true);
     fsAguardaImpressao = true;
     EnviaComando("17" + documento, 10);
     fsFechando = false;
@@ -100,10 +91,10 @@ void TVOZaECFQuattro::VendeItem(const QString& Codigo, const QString& Descricao,
     if (ValorDescontoAcrescimo.sinal() > 0 && DescontoAcrescimo == QLatin1String("A"))
         throw EVOZaECFCMDInvalido(QStringLiteral("ECF ") + fpModeloStr + QStringLiteral(" não permite Acréscimo por Item"));
 
-    const QByteArray codigo = seguro(Codigo).leftJustified(13, ' ', true);
-    QByteArray descricao = seguro(Descricao);
+    const QByteArray codigo = TextoSeguroAnsi(Codigo).leftJustified(13, ' ', true);
+    QByteArray descricao = TextoSeguroAnsi(Descricao);
     if (!Unidade.isEmpty())
-        descricao += ' ' + seguro(Unidade).leftJustified(2, ' ', true);
+        descricao += ' ' + TextoSeguroAnsi(Unidade).leftJustified(2, ' ', true);
     QByteArray extra;
     if (fsDescricaoGrande) {
         extra = descricao.mid(23).trimmed();
@@ -115,7 +106,7 @@ void TVOZaECFQuattro::VendeItem(const QString& Codigo, const QString& Descricao,
     descricao = descricao.leftJustified(23, ' ', true);
     const plat::Decimal total = TotalItem(Qtd, ValorUnitario, GetArredonda());
 
-    EnviaComando("01" + codigo + digitosDe(Qtd, 3, 7) + digitosDe(ValorUnitario, 3, 9) + QByteArray(12, ' ') + "~" +
+    EnviaComando("01" + codigo + DigitosDe(Qtd, 3, 7) + DigitosDe(ValorUnitario, 3, 9) + QByteArray(12, ' ') + "~" +
                  descricao + AliquotaECF.toLatin1() + extra);
     fsFechando = false;
 
@@ -123,7 +114,7 @@ void TVOZaECFQuattro::VendeItem(const QString& Codigo, const QString& Descricao,
         const plat::Decimal valor = TipoDescontoAcrescimo == QLatin1String("%")
                                         ? (total * ValorDescontoAcrescimo * plat::Decimal::deMantissa(1, 2)).arredondado(2)
                                         : ValorDescontoAcrescimo;
-        EnviaComando("02" + QByteArray(10, ' ') + digitosDe(valor, 2, 12));
+        EnviaComando("02" + QByteArray(10, ' ') + DigitosDe(valor, 2, 12));
     }
 }
 
@@ -131,9 +122,9 @@ void TVOZaECFQuattro::SubtotalizaCupom(const plat::Decimal& DescontoAcrescimo, c
 {
     Q_UNUSED(MensagemRodape);
     if (DescontoAcrescimo.sinal() < 0)
-        EnviaComando("03" + QByteArray(10, ' ') + digitosDe(DescontoAcrescimo, 2, 12), 3);
+        EnviaComando("03" + QByteArray(10, ' ') + DigitosDe(DescontoAcrescimo, 2, 12), 3);
     else if (DescontoAcrescimo.sinal() > 0)
-        EnviaComando("11  0000" + digitosDe(DescontoAcrescimo, 2, 11), 3);
+        EnviaComando("11  0000" + DigitosDe(DescontoAcrescimo, 2, 11), 3);
     fsFechando = true;
 }
 
@@ -142,7 +133,7 @@ void TVOZaECFQuattro::EfetuaPagamento(const QString& CodFormaPagto, const plat::
 {
     Q_UNUSED(ImprimeVinculado);
     Q_UNUSED(CodMeioPagamento);
-    EnviaComando("10" + CodFormaPagto.toLatin1() + digitosDe(Valor, 2, 12) + "{" + TextoSeguro(Observacao.left(80)), 5, 5);
+    EnviaComando("10" + CodFormaPagto.toLatin1() + DigitosDe(Valor, 2, 12) + "{" + TextoSeguro(Observacao.left(80)), 5, 5);
     fsFechando = true;
 }
 
@@ -173,7 +164,7 @@ void TVOZaECFQuattro::CancelaCupom(int NumCOOCancelar)
     if (!r.startsWith(".+")) {
         try {
             if (GetEstado() == estPagamento) {
-                EnviaComando("1001" + digitosDe(GetSubtotal(), 2, 12), 5, 5);
+                EnviaComando("1001" + DigitosDe(GetSubtotal(), 2, 12), 5, 5);
                 fsAguardaImpressao = true;
                 EnviaComando("12", 10);
                 fsAguardaImpressao = true;

@@ -3,6 +3,7 @@
 // receipts, the drawer, the cheque unit, the clock settings and the fiscal-memory readings, printed
 // or returned as text lines.
 #include "VOZaECFSweda.h"
+#include "VOZaECFLeituraEmBlocos.h"
 
 #include <VOZaECFDono.h>
 #include <VOZaECFTabelas.h>
@@ -801,68 +802,13 @@ void TVOZaECFSweda::LeituraXSerial(QStringList& Linhas)
 
 QStringList TVOZaECFSweda::LinhasDaLeitura(const QByteArray& Buffer)
 {
-    QByteArray b = Buffer;
-    b.replace(".]}", "");
-    QStringList linhas;
-    qsizetype i = 0;
-    while (i < b.size()) {
-        qsizetype e = b.indexOf('}', i);
-        if (e < 0)
-            e = b.size();
-        const qsizetype s = b.indexOf(".+", i);
-        QByteArray linha;
-        if (s < 0 || s > e)
-            linha = b.mid(i, e - i);
-        else
-            linha = b.mid(s + 6, qMax<qsizetype>(0, e - (s + 6)));
-        linhas << QString::fromLatin1(linha);
-        i = e + 1;
-    }
-    return linhas;
+    return ecfblocos::LinhasDaLeitura(Buffer);
 }
 
 void TVOZaECFSweda::CapturaLeituraSerial(const QByteArray& Comando, QStringList& Linhas)
 {
-    Linhas.clear();
-    const bool retentar = fsRetentar;
-    const int tempoMsg = fsTempoInicioMsg;
-    fsRetentar = false;
-    fsTempoInicioMsg = 10;
-    const auto volta = qScopeGuard([this, retentar, tempoMsg] {
-        fsRetentar = retentar;
-        fsTempoInicioMsg = tempoMsg;
+    ecfblocos::LeituraEmBlocos(*this, Comando, Linhas, [this](const QByteArray& cmd, int lTimeOut) {
+        fpComandoLOG = cmd == "++" ? QByteArray("CapturaLeituraSerial: ++") : QByteArray("CapturaLeituraSerial");
+        return lTimeOut > 0 ? EnviaComando(cmd, lTimeOut) : EnviaComando(cmd);
     });
-    // One buffer for the whole reading, grown in place: a long reading stays linear.
-    QByteArray buffer;
-    QString interrompida;
-    try {
-        fpComandoLOG = "CapturaLeituraSerial";
-        buffer += EnviaComando(Comando, 10);
-        while (!buffer.contains(".]}")) {
-            try {
-                fpComandoLOG = "CapturaLeituraSerial: ++";
-                buffer += EnviaComando("++", 10);
-            } catch (const std::exception& e) {
-                interrompida = QString::fromUtf8(e.what());
-                break;
-            }
-        }
-    } catch (...) {
-        try {
-            EnviaComando("41");
-        } catch (const std::exception&) {
-        }
-        throw;
-    }
-    if (!interrompida.isEmpty()) {
-        // A reading cut short must not pass for a complete one: the lines read so far stay for the
-        // log, the caller learns that it failed.
-        try {
-            EnviaComando("41");
-        } catch (const std::exception&) {
-        }
-        Linhas = LinhasDaLeitura(buffer);
-        throw EVOZaECFErro(QStringLiteral("Leitura serial interrompida: ") + interrompida);
-    }
-    Linhas = LinhasDaLeitura(buffer);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The ICash driver on its emulated printer, for the driver's tests: the pseudo-terminal, the owner,
-// the driver with a TimeOut of 1 second and no pause after a command, the retry questions recorded
-// (and answered "no" unless told), and the program's clock running with the machine's but passing
-// the pauses of a tenth of a second or more at once (the acknowledgement's wait among them).
+// the driver with a TimeOut of 1 second (and the time-out its last reply was read under) and no pause
+// after a command, the retry questions recorded (and answered "no" unless told), and the program's
+// clock running with the machine's but passing the pauses of a tenth of a second or more at once (the
+// acknowledgement's wait among them).
 #include "DonoECFTeste.h"
 #include "EmuladorICash.h"
 #include "FalhaECF.h"
@@ -30,6 +31,17 @@ inline QByteArray hex(const char* h)
 {
     return QByteArray::fromHex(h);
 }
+
+// The driver, with the time-out the last reply was read under.
+struct ICashTeste : TVOZaECFICash {
+    using TVOZaECFICash::TVOZaECFICash;
+    bool VerificaFimLeitura(QByteArray& Retorno, QDateTime& TempoLimite) override
+    {
+        tempoLido = TimeOut();
+        return TVOZaECFICash::VerificaFimLeitura(Retorno, TempoLimite);
+    }
+    int tempoLido = 0;
+};
 
 struct Pergunta {
     QString mensagem, situacao;
@@ -79,7 +91,7 @@ struct BancadaICash {
     testsupport::RelogioSemPausas relogio;
     ecfteste::EmuladorICash emu;
     ecfteste::DonoECFTeste dono;
-    TVOZaECFICash ecf;
+    ICashTeste ecf;
     std::vector<Pergunta> perguntas;
     int retentar = 0;
 };

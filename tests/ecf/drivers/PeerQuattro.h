@@ -18,7 +18,23 @@ public:
     using TVOZaECFQuattro::fsFechando;
     using TVOZaECFQuattro::fsOldSeq;
     using TVOZaECFQuattro::TrataResposta;
+    using TVOZaECFQuattro::LeituraSerial;
     void ativo() { fpAtivo = true; }
+    // Each exchange with the time-out it ran with.
+    QByteArray EnviaComando_ECF(const QByteArray& cmd) override
+    {
+        tempos << qMakePair(cmd, TimeOut());
+        return TVOZaECFQuattro::EnviaComando_ECF(cmd);
+    }
+    // The time-out of the first exchange that began so; -1 when none did.
+    int tempoDe(const QByteArray& inicio) const
+    {
+        for (const auto& t : tempos)
+            if (t.first.startsWith(inicio))
+                return t.second;
+        return -1;
+    }
+    QList<QPair<QByteArray, int>> tempos;
 };
 
 // A status register "28": the last item (3-6), "!" at 7, 20/12/26 10:05, the day letter at 18, the

@@ -139,6 +139,44 @@ TEST_F(EmuladorICashTeste, CupomAbertoNoArquivoDeEstado)
     EXPECT_EQ(e.formasPagamento.value(1).total, plat::Decimal(5));
 }
 
+TEST_F(EmuladorICashTeste, LeituraSerialEReducaoZNoArquivo)
+{
+    {
+        ecfteste::EstadoFiscalEmulado e;
+        e.relogio = QDateTime(QDate(2024, 3, 14), QTime(22, 0, 0));
+        e.diaMovimento = e.relogio.date();
+        e.totais[QStringLiteral("T01")] = plat::Decimal(10);
+        e.vendaBruta = plat::Decimal(10);
+        e.grandeTotal = plat::Decimal(110);
+        e.gravar(arquivo());
+    }
+    EmuladorICash emu(13, arquivo());
+    Ponta p(emu.caminho());
+    // The clock register: day, month, year, hour, minutes, seconds run together.
+    EXPECT_EQ(p.longa(quadro("67081")).mid(6, 14), "14032024220000");
+    p.enviar(hex("06"));
+
+    // "7213": the clock set 3 seconds back, the day closed into the fiscal memory.
+    EXPECT_EQ(p.curta(quadro("7213")), hex("06 30 20"));
+    ecfteste::EstadoFiscalEmulado e;
+    e.carregar(arquivo());
+    EXPECT_EQ(e.relogio, QDateTime(QDate(2024, 3, 14), QTime(21, 59, 57)));
+    EXPECT_EQ(e.CRZ, 1);
+    EXPECT_TRUE(e.totais.isEmpty());
+    EXPECT_EQ(e.grandeTotal, plat::Decimal(110));
+    EXPECT_EQ(e.outros.value(QStringLiteral("ICash.MF.0001")), QStringLiteral("14/03/2024;10;110"));
+    // The same day again: "C", the day's Z already made.
+    EXPECT_EQ(p.curta(quadro("7200")), hex("06 30 43"));
+
+    // "660" in the serial data layout: ST1, ST2, STX, "66", the text, form feed, ST1 and ST2, and
+    // no check for the driver to answer: the next frame is taken at once.
+    p.enviar(quadro("660"));
+    const QByteArray r = p.lerAte([](const QByteArray& b) { return b.size() > 4 && b.at(b.size() - 3) == '\x0C'; });
+    EXPECT_EQ(r, QByteArray("\x06" "0 \x02" "66" "MEMORIA FISCAL\r\n" "CRZ 0001 14/03/2024 VENDA BRUTA 10,00 GT 110,00\r\n"
+                            "\x0C" "0 "));
+    EXPECT_EQ(p.curta(quadro("10")), hex("06 30 20"));
+}
+
 TEST(EmuladorICashPrograma, ModoIcash)
 {
     QTemporaryDir tmp;

@@ -1,7 +1,8 @@
 // The emulated Quattro printer itself, where a fault of it would mislead every driver test: raw
 // frames written on its pseudo-terminal and the replies read byte for byte, from the protocol's
 // layouts (the status register, the registers, the pages, the refusals, the paper and the polls),
-// its state file, and its mode of the emulator program.
+// the Z with its fiscal memory, the readings over the line, the cheque, its state file, and its mode
+// of the emulator program.
 #include "CaminhosTeste.h"
 #include "EmuladorQuattro.h"
 #include "PontaECF.h"
@@ -109,6 +110,64 @@ TEST(EmuladorQuattro, RecusasPapelEPolls)
     p.enviar("lixo\x1B.17");
     EXPECT_TRUE(p.ler(400).isEmpty());
     EXPECT_BYTES(troca(p, "28").left(7), ".+0000!");
+}
+
+TEST(EmuladorQuattro, ReducaoMemoriaFiscalETransferencias)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("quattro.ini"));
+    {
+        EmuladorQuattro emu(5, arquivo);
+        emu.estado().relogio = momento;
+        emu.pollsImpressao(0);
+        PontaECF p(emu.caminho());
+        EXPECT_BYTES(troca(p, "17"), ".+0001}");
+        EXPECT_BYTES(troca(p, kItem), ".+0002}");
+        EXPECT_BYTES(troca(p, "1001000000000597{"), ".+0003}");
+        EXPECT_BYTES(troca(p, "12"), ".+0004}");
+        // The Z: CRZ up, the day's totals into the grand total and zeroed; a second one refused.
+        EXPECT_BYTES(troca(p, "14N"), ".+0005}");
+        EXPECT_BYTES(troca(p, "14N"), ".-0005REDUCAO JA EMITIDA  45}");
+        EXPECT_EQ(emu.estado().CRZ, 1);
+        EXPECT_TRUE(emu.estado().totais.isEmpty());
+        EXPECT_EQ(emu.estado().formasPagamento.value(1).total, plat::Decimal());
+        EXPECT_EQ(emu.estado().grandeTotal, plat::Decimal::deTexto(u"5.97"));
+
+        // The fiscal memory by reductions over the line: a block a line, "++" for the next, the
+        // end block, and nothing more to ask.
+        EXPECT_BYTES(troca(p, "1500010001|"), ".+0006LEITURA DA MEMORIA FISCAL}");
+        EXPECT_BYTES(troca(p, "++"), ".+0007CRZ 0001 20/12/26 GT 000000000000000597 VB 000000000597}");
+        EXPECT_BYTES(troca(p, "++"), ".+0008.]}");
+        EXPECT_BYTES(troca(p, "++"), ".-0008COMANDO INEXISTENTE   1}");
+        // By dates, none in the range; "41" ends a transfer early.
+        EXPECT_BYTES(troca(p, "16010126310126|"), ".+0009LEITURA DA MEMORIA FISCAL}");
+        EXPECT_BYTES(troca(p, "++"), ".+0010.]}");
+        EXPECT_BYTES(troca(p, "13|"), ".+0011LEITURA X}");
+        EXPECT_BYTES(troca(p, "41"), ".+0012}");
+        EXPECT_BYTES(troca(p, "++"), ".-0012COMANDO INEXISTENTE   1}");
+        // Ranges the printer will not take; the printed reading moves the COO.
+        EXPECT_BYTES(troca(p, "1500050001"), ".-0012REDUCAO INVALIDA  38}");
+        EXPECT_BYTES(troca(p, "16311326010126"), ".-0012DATA INVALIDA  63}");
+        const int coo = emu.estado().COO;
+        EXPECT_BYTES(troca(p, "16011226201226"), ".+0013}");
+        EXPECT_EQ(emu.estado().COO, coo + 1);
+
+        // A cheque: its fields, then the print with bank and layout; a zero amount and a layout
+        // that is not 14 digits refused.
+        EXPECT_BYTES(troca(p, "5901FULANO"), ".+0014}");
+        EXPECT_BYTES(troca(p, "5904000000000000"), ".+0015}");
+        EXPECT_BYTES(troca(p, "5909001S08080607071005"), ".-0015VALOR DO CHEQUE  92}");
+        EXPECT_BYTES(troca(p, "5904000000001000"), ".+0016}");
+        EXPECT_BYTES(troca(p, "5909001S"), ".-0016LAYOUT DO CHEQUE  93}");
+        EXPECT_BYTES(troca(p, "5909001S08080607071005"), ".+0017}");
+        EXPECT_EQ(emu.ultimoCheque(),
+                  (QList<QByteArray>{"5901FULANO", "5904000000001000", "5909001S08080607071005"}));
+    }
+    // The fiscal memory and the last cheque stay in the state file.
+    EmuladorQuattro emu(5, arquivo);
+    EXPECT_EQ(emu.memoriaFiscal(), (QMap<int, QString>{{1, QStringLiteral("2026-12-20;5.97;5.97")}}));
+    EXPECT_EQ(emu.ultimoCheque().size(), 3);
+    EXPECT_EQ(emu.estado().CRZ, 1);
 }
 
 TEST(EmuladorQuattro, EstadoNoArquivoEModoDoPrograma)

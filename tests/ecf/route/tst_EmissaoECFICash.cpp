@@ -1,7 +1,11 @@
 // The ECF route with the terminal's fiscal printer set to the ICash, on its emulated printer and the
 // test database: a sale with taxed, exempt, non-taxed and substituted items, a discount and two
-// payments, what the printer keeps afterwards, and its cancellation; and a printer that stops
-// acknowledging after the last payment, which leaves the sale not recorded as printed.
+// payments, what the printer keeps afterwards, and its cancellation; a printer that stops
+// acknowledging after the last payment, which leaves the sale not recorded as printed; the fiscal
+// menu's documents through the component (a withdrawal, a supply into the cash fund, a managerial
+// report, the X and the Z with the state file afterwards); and a card paid through the fake TEF
+// manager, its voucher printed in the linked receipt of its payment.
+#include "CartaoTEF.h"
 #include "FixtureECF.h"
 
 #include <EmuladorICash.h>
@@ -35,6 +39,8 @@ public:
         e.formasPagamento[1] = {QStringLiteral("Dinheiro"), D(), false};
         e.formasPagamento[2] = {QStringLiteral("Cartao"), D(), true};
         e.formasPagamento[3] = {QStringLiteral("Ticket"), D(), false};
+        e.naoFiscais[1] = {QStringLiteral("SANGRIA"), D(), 0};
+        e.naoFiscais[2] = {QStringLiteral("FUNDO DE CAIXA"), D(), 0};
         e.gravar(arquivo());
         icash = std::make_unique<ecfteste::EmuladorICash>(kCOM, arquivo());
     }
@@ -130,6 +136,59 @@ TEST_F(EmissaoECFICash, ImpressoraMudaAposOUltimoPagamentoNaoFicaImpresso)
     EXPECT_EQ(e.cancelamentos, d("10"));
     EXPECT_FALSE(icash->cupomAberto());
     EXPECT_EQ(icash->comandos().count("17"), 0);
+}
+
+TEST_F(EmissaoECFICash, DocumentosDoComponenteEReducaoZ)
+{
+    criarVenda(1, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    ASSERT_EQ(emitir(1), "true");
+    GerarECF g;
+    g.FVOZaECF->Sangria(d("15.00"), "RETIRADA");
+    g.FVOZaECF->Suprimento(d("50.00"), "TROCO");
+    g.FVOZaECF->RelatorioGerencial({QStringLiteral("FECHAMENTO DO CAIXA")});
+    g.FVOZaECF->LeituraX();
+    const auto antes = estado();
+    EXPECT_EQ(antes.naoFiscais.value(1).total, d("15.00"));
+    EXPECT_EQ(antes.naoFiscais.value(2).total, d("50.00"));
+    EXPECT_EQ(antes.outros.value(QStringLiteral("ICash.ST1")), QStringLiteral("0"));
+    EXPECT_TRUE(icash->comandos().contains("510"));
+    icash->limparComandos();
+    g.FVOZaECF->ReducaoZ();
+    EXPECT_TRUE(icash->comandos().contains("7200")) << icash->comandos().join(' ').toStdString();
+
+    const auto e = estado();
+    EXPECT_EQ(e.CRZ, antes.CRZ + 1);
+    EXPECT_TRUE(e.totais.isEmpty());
+    EXPECT_EQ(e.vendaBruta, D());
+    EXPECT_EQ(e.naoFiscais.value(1).total, D());
+    EXPECT_EQ(e.grandeTotal, antes.grandeTotal);
+    EXPECT_EQ(e.grandeTotal, d("10.00"));
+    EXPECT_FALSE(e.diaMovimento.isValid());
+    EXPECT_EQ(e.outros.value(QStringLiteral("ICash.MF.0001")),
+              QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(";10.00;10.00"));
+}
+
+// A card through the TEF manager: the receipt paid with it, its voucher in the linked receipt ("47",
+// "420" lines, "43") of that payment, and the printer free afterwards.
+using CartaoICash = testsupport::CartaoTEF<EmissaoECFICash>;
+
+TEST_F(CartaoICash, CartaoImprimeComprovanteVinculado)
+{
+    criarVenda(50, {{1, "1", "30.00"}}, {{2, "30.00"}});
+    icash->limparComandos();
+    ASSERT_TRUE(emitirComCartao(50));
+    const QList<QByteArray> c = documento();
+    const qsizetype abre = c.indexOf("47" "02" "01" "0000000003000" "000001");
+    ASSERT_GE(abre, 0) << c.join(' ').toStdString();
+    EXPECT_GT(abre, c.indexOf("17"));
+    bool linha = false;
+    for (qsizetype i = abre + 1; i < c.size() && c[i].startsWith("420"); ++i)
+        linha = linha || c[i].contains("CARTAO 777");
+    EXPECT_TRUE(linha) << c.join(' ').toStdString();
+    EXPECT_TRUE(c.contains("43"));
+    EXPECT_EQ(icash->st1(), '0');
+    EXPECT_EQ(estado().formasPagamento.value(2).total, d("30.00"));
+    EXPECT_EQ(coluna(50, "tipofiscal"), "ECF");
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // not-taxed and tax-collected items, an item discount, a subtotal discount and two payments, read
 // back from the printer's state file; a garbled reply to the closing and a printer silent at a
 // payment (TimeOut 1 s) leave the sale not recorded as printed, the receipt cancelled, and the next
-// sale prints.
+// sale prints; a card paid through the fake TEF manager prints its voucher in the linked receipt
+// ("1900"); the X reading and the Z reduction through the component, with the state file after the
+// Z and its fiscal memory read back over the line.
+#include "CartaoTEF.h"
 #include "FixtureECF.h"
 
 #include <EmuladorQuattro.h>
@@ -147,6 +150,65 @@ TEST_F(EmissaoQuattro, FechamentoIlegivelOuSilencioNaoContaComoImpresso)
     ASSERT_EQ(emitir(9), "true");
     EXPECT_EQ(coluna(9, "numero_cupom"), std::to_string(fita().COO));
     EXPECT_EQ(fita().COO, antes.COO + 1);
+}
+
+TEST_F(EmissaoQuattro, LeituraXEReducaoZPeloComponente)
+{
+    criarVenda(1, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    ASSERT_EQ(emitir(1), "true");
+    quattro->limparComandos();
+    GerarECF g;
+    g.FVOZaECF->LeituraX();
+    EXPECT_TRUE(quattro->comandos().contains("13N"));
+    const auto antes = fita();
+    EXPECT_EQ(antes.totais.value(QStringLiteral("T01")), d("10.00"));
+    g.FVOZaECF->ReducaoZ();
+    EXPECT_TRUE(quattro->comandos().contains("14N"));
+
+    // The state file after the Z: CRZ up, the day's totals zeroed, the grand total kept.
+    const auto e = fita();
+    EXPECT_EQ(e.CRZ, antes.CRZ + 1);
+    EXPECT_TRUE(e.totais.isEmpty());
+    EXPECT_EQ(e.vendaBruta, D());
+    EXPECT_EQ(e.formasPagamento.value(1).total, D());
+    EXPECT_EQ(e.grandeTotal, antes.grandeTotal + d("10.00"));
+    EXPECT_FALSE(e.diaMovimento.isValid());
+
+    // The Z in the fiscal memory, read back over the line.
+    QStringList linhas;
+    g.FVOZaECF->LeituraMemoriaFiscalSerial(e.CRZ, e.CRZ, linhas, false);
+    ASSERT_EQ(linhas.size(), 3) << linhas.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(linhas[0], QStringLiteral("LEITURA DA MEMORIA FISCAL"));
+    EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("CRZ %1 ").arg(e.CRZ, 4, 10, QLatin1Char('0')))) << linhas[1].toStdString();
+    EXPECT_TRUE(linhas[1].endsWith(QStringLiteral(" VB 000000001000"))) << linhas[1].toStdString();
+}
+
+// A card through the TEF manager: the receipt paid with it, its voucher in the linked receipt of
+// that payment ("1900" + COO + "02", its lines "080" of 43 characters), closed, the printer free
+// afterwards.
+using CartaoQuattro = testsupport::CartaoTEF<EmissaoQuattro>;
+
+TEST_F(CartaoQuattro, CartaoImprimeComprovanteVinculado)
+{
+    criarVenda(50, {{1, "1", "30.00"}}, {{2, "30.00"}});
+    quattro->limparComandos();
+    ASSERT_TRUE(emitirComCartao(50));
+    const QList<QByteArray> c = documento();
+    // "1900", the COO in four digits, the card's payment index.
+    qsizetype abre = 0;
+    while (abre < c.size() && !(c[abre].startsWith("1900") && c[abre].size() == 10 && c[abre].endsWith("02")))
+        ++abre;
+    ASSERT_LT(abre, c.size()) << c.join(' ').toStdString();
+    bool voucher = false, fechado = false;
+    for (qsizetype i = abre + 1; i < c.size(); ++i) {
+        voucher = voucher || (c[i].startsWith("080") && c[i].contains("CARTAO 777") && c[i].size() == 43);
+        fechado = fechado || (voucher && c[i] == "12");
+    }
+    EXPECT_TRUE(voucher && fechado) << c.join(' ').toStdString();
+    const auto e = fita();
+    EXPECT_EQ(e.formasPagamento.value(2).total, d("30.00"));
+    EXPECT_FALSE(quattro->cupom().aberto);
+    EXPECT_EQ(coluna(50, "tipofiscal"), "ECF");
 }
 
 }  // namespace

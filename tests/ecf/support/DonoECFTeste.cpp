@@ -1,5 +1,7 @@
 #include "DonoECFTeste.h"
 
+#include <QFile>
+
 #include <stdexcept>
 
 namespace ecfteste {
@@ -333,6 +335,35 @@ void DonoECFTeste::CortaPapel(bool CorteParcial)
 int DonoECFTeste::EstornaCCD(bool Todos)
 {
     return d("EstornaCCD").EstornaCCD(Todos);
+}
+
+namespace {
+
+void gravarLinhasDoDono(const QStringList& linhas, const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("DonoECFTeste: cannot write " + arquivo.toStdString());
+    for (const QString& l : linhas)
+        f.write(l.toUtf8() + '\n');
+}
+
+}  // namespace
+
+void DonoECFTeste::LeituraMFDSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& NomeArquivo,
+                                    TVOZaECFTipoDocumentoSet Documentos)
+{
+    QStringList linhas;
+    d("LeituraMFDSerial").LeituraMFDSerial(DataInicial, DataFinal, linhas, Documentos);
+    gravarLinhasDoDono(linhas, NomeArquivo);
+}
+
+void DonoECFTeste::LeituraMFDSerial(int COOInicial, int COOFinal, const QString& NomeArquivo,
+                                    TVOZaECFTipoDocumentoSet Documentos)
+{
+    QStringList linhas;
+    d("LeituraMFDSerial").LeituraMFDSerial(COOInicial, COOFinal, linhas, Documentos);
+    gravarLinhasDoDono(linhas, NomeArquivo);
 }
 
 }  // namespace ecfteste

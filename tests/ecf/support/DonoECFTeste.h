@@ -104,6 +104,11 @@ public:
     void PulaLinhas(int NumLinhas) override;
     void CortaPapel(bool CorteParcial) override;
     int EstornaCCD(bool Todos) override;
+    // The driver's reading, its lines written to the file one a line.
+    void LeituraMFDSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, const QString& NomeArquivo,
+                          TVOZaECFTipoDocumentoSet Documentos) override;
+    void LeituraMFDSerial(int COOInicial, int COOFinal, const QString& NomeArquivo,
+                          TVOZaECFTipoDocumentoSet Documentos) override;
 
 private:
     TVOZaECFClass& d(const char* chamada);

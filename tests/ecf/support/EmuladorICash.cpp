@@ -64,7 +64,9 @@ QString posicao(int i)
 // Commands that print: refused without paper.
 bool imprime(const QByteArray& c)
 {
-    static const char* const lista[] = {"200", "21", "26", "25", "27", "22", "23", "17", "29", "2A"};
+    static const char* const lista[] = {"200", "21", "26", "25", "27", "22", "23", "17", "29", "2A", "5601",
+                                        "570", "58",  "47", "420", "43", "30", "31", "32", "33", "18", "38",
+                                        "39",  "41",  "44", "510", "72", "54", "55"};
     for (const char* p : lista)
         if (c.startsWith(p))
             return true;
@@ -74,6 +76,17 @@ bool imprime(const QByteArray& c)
 bool emCupom(char st1)
 {
     return st1 >= '1' && st1 <= '5';
+}
+
+bool emNaoFiscal(char st1)
+{
+    return (st1 >= '6' && st1 <= '9') || st1 == 'A';
+}
+
+// The readings returned as text, in the serial data layout.
+bool leituraSerial(const QByteArray& cmd)
+{
+    return cmd == "650" || cmd == "660";
 }
 
 }  // namespace
@@ -139,6 +152,12 @@ bool EmuladorICash::cupomAberto() const
 {
     std::lock_guard t(m_mutex);
     return emCupom(m_st1);
+}
+
+char EmuladorICash::st1() const
+{
+    std::lock_guard t(m_mutex);
+    return m_st1;
 }
 
 // --- the link ----------------------------------------------------------------------------------------
@@ -216,7 +235,8 @@ void EmuladorICash::tratarQuadro(const QByteArray& quadro)
         gravarEstado();
     }
     m_ultimaResposta = propria;
-    m_aguardandoACK = true;
+    // A serial data reading carries no check: the driver answers nothing.
+    m_aguardandoACK = !leituraSerial(cmd);
     responderComando(roteiro, comFalhaPropria(propria));
 }
 
@@ -244,6 +264,8 @@ QByteArray EmuladorICash::montar(const QByteArray& cmd, const QByteArray& dados,
     corpo += STX;
     corpo += cmd.left(2).leftJustified(2, '0');
     corpo += dados;
+    if (leituraSerial(cmd))
+        return r + corpo + '\x0C' + st1 + st2;
     corpo += ETX;
     return r + corpo + verificacao(corpo);
 }
@@ -309,6 +331,8 @@ QByteArray EmuladorICash::executar(const QByteArray& cmd, char& st2)
 
     if (cmd == "10")
         return {};
+    if (const std::optional<QByteArray> documento = executarDocumento(cmd, st2))
+        return *documento;
     if (cmd.startsWith("67") && cmd.size() == 5) {
         long long n = 0;
         if (!inteiro(cmd.mid(2), n))
@@ -330,13 +354,14 @@ QByteArray EmuladorICash::executar(const QByteArray& cmd, char& st2)
         m_consumidor = false;
         m_mensagens = 0;
         m_ultimoCancelavel = false;
+        m_ultimoNFCancelavel = false;
         m_st1 = '1';
         ++e.COO;
         ++e.CCF;
         return {};
     }
     if (cmd.startsWith("2C")) {
-        if (!emCupom(m_st1))
+        if (!emCupom(m_st1) && !emNaoFiscal(m_st1))
             return recusar(',');
         // A short document leaves the field shorter.
         if (cmd.size() < 2 + 30 + 79 + 11 || cmd.size() > 2 + 30 + 79 + 32)
@@ -533,6 +558,15 @@ QByteArray EmuladorICash::registrador(int n, char& st2)
         const auto f = e.formasPagamento.value(slot);
         return centavos(f.total, 14) + ' ' + texto(f.descricao, 15) + (f.vinculado ? '1' : '0');
     }
+    if (n >= 36 && n <= 41) {
+        // Substituted, exempt and not taxed, the ICMS totalizer before the ISS one.
+        static const char* const nomes[] = {"F1", "FS1", "I1", "IS1", "N1", "NS1"};
+        const QByteArray nome = nomes[n - 36];
+        return nome.leftJustified(7, ' ') + centavos(e.totais.value(QString::fromLatin1(nome)), 13);
+    }
+    const auto outro = [&e](const char* nome) {
+        return e.outros.value(QStringLiteral("ICash.") + QLatin1String(nome)).toInt();
+    };
     switch (n) {
     case 0: return zeros(e.CRO, 4);
     case 1: return zeros(e.CRZ, 4);
@@ -540,9 +574,22 @@ QByteArray EmuladorICash::registrador(int n, char& st2)
         const int primeiro = estado().outros.value(QStringLiteral("ICash.PrimeiroCOO"), QStringLiteral("1")).toInt();
         return zeros(primeiro, 6) + zeros(e.COO, 6);
     }
+    case 3: return zeros(e.GNF, 6);
     case 4: return zeros(e.CCF, 6);
+    case 5: return zeros(outro("GRG"), 6);
+    case 8: return zeros(outro("CDC"), 4);
     case 9: return centavos(e.grandeTotal, 18);
     case 10: return centavos(e.vendaBruta, 14);
+    case 11: return centavos(e.cancelamentos, 14);
+    case 12: return centavos(e.descontos, 14);
+    case 13: return centavos(e.acrescimos, 14);
+    case 81: return e.agora().toString(QStringLiteral("ddMMyyyyHHmmss")).toLatin1();
+    case 83: return (e.diaMovimento.isValid() ? e.diaMovimento : e.agora().date()).toString(QStringLiteral("ddMMyyyy")).toLatin1();
+    case 85: return identidade.loja;
+    case 86: return identidade.numECF;
+    case 90: return texto(e.outros.value(QStringLiteral("ICash.Operador")), 10);
+    case 94: return identidade.cnpj;
+    case 95: return identidade.ie;
     case 82: {
         QByteArray f;
         f += identidade.gavetaAberta ? '1' : '0';
@@ -554,8 +601,347 @@ QByteArray EmuladorICash::registrador(int n, char& st2)
     case 91: return identidade.numSerie;
     default: break;
     }
+    // The registers this printer leaves unused.
+    if (n >= 0 && n <= 95)
+        return QByteArray(14, ' ');
     st2 = '-';
     return {};
+}
+
+// --- documents and readings --------------------------------------------------------------------------
+
+std::optional<QByteArray> EmuladorICash::executarDocumento(const QByteArray& cmd, char& st2)
+{
+    EstadoFiscalEmulado& e = estado();
+    auto recusar = [&st2](char c) {
+        st2 = c;
+        return std::optional<QByteArray>(QByteArray());
+    };
+    const auto nada = std::optional<QByteArray>(QByteArray());
+    const bool livre = m_st1 == '0' || m_st1 == 'H';
+    const auto contar = [&e](const char* nome) {
+        const QString chave = QStringLiteral("ICash.") + QLatin1String(nome);
+        e.outros.insert(chave, QString::number(e.outros.value(chave).toInt() + 1));
+    };
+    // A line of a report or a linked receipt: the printer's 48 columns.
+    const auto linha = [&](char estado) {
+        if (m_st1 != estado)
+            return recusar(',');
+        if (cmd.size() != 3 + 48)
+            return recusar('#');
+        return nada;
+    };
+
+    // The managerial report and the linked receipt.
+    if (cmd == "5601") {
+        if (!livre)
+            return recusar(',');
+        if (e.zPendente(e.agora().date()))
+            return recusar('D');
+        m_st1 = 'B';
+        ++e.COO;
+        contar("GRG");
+        m_ultimoCancelavel = m_ultimoNFCancelavel = false;
+        return nada;
+    }
+    if (cmd.startsWith("570"))
+        return linha('B');
+    if (cmd == "58") {
+        if (m_st1 != 'B')
+            return recusar(',');
+        m_st1 = '0';
+        return nada;
+    }
+    if (cmd.startsWith("47")) {
+        // Payment 2, "01", value 13, the receipt's COO.
+        long long forma = 0, valor = 0, coo = 0;
+        if (!livre)
+            return recusar(',');
+        if (cmd.size() < 2 + 2 + 2 + 13 || cmd.mid(4, 2) != "01" || !inteiro(cmd.mid(2, 2), forma) ||
+            !inteiro(cmd.mid(6, 13), valor) || (cmd.size() > 19 && !inteiro(cmd.mid(19).trimmed(), coo)))
+            return recusar('(');
+        // The last receipt's payment by that method, with its linked receipt allowed.
+        bool pago = false;
+        for (const Pagamento& p : m_pagamentos)
+            pago = pago || (p.forma == forma && p.valor >= deCentavos(valor));
+        if (!pago || !e.formasPagamento.value(int(forma)).vinculado || (coo != 0 && coo != e.COO))
+            return recusar('/');
+        m_st1 = 'F';
+        ++e.COO;
+        contar("CDC");
+        m_ultimoCancelavel = false;
+        return nada;
+    }
+    if (cmd.startsWith("420"))
+        return linha('F');
+    if (cmd == "43") {
+        if (m_st1 != 'F')
+            return recusar(',');
+        m_st1 = '0';
+        return nada;
+    }
+
+    // The non-fiscal receipt.
+    if (cmd == "30") {
+        if (!livre)
+            return recusar(',');
+        m_itensNF.clear();
+        m_pagamentosNF.clear();
+        m_ajusteNF = D();
+        m_consumidor = false;
+        m_mensagens = 0;
+        m_ultimoCancelavel = m_ultimoNFCancelavel = false;
+        m_st1 = '6';
+        ++e.COO;
+        return nada;
+    }
+    D totalNF = m_ajusteNF;
+    for (const auto& [cnf, valor] : m_itensNF)
+        totalNF += valor;
+    D pagoNF;
+    for (const Pagamento& p : m_pagamentosNF)
+        pagoNF += p.valor;
+    if (cmd.startsWith("31")) {
+        long long valor = 0, cnf = 0;
+        if (m_st1 != '6' && m_st1 != '7')
+            return recusar(',');
+        if (cmd.size() != 2 + 12 + 2 || !inteiro(cmd.mid(2, 12), valor) || !inteiro(cmd.mid(14, 2), cnf) || valor == 0)
+            return recusar('(');
+        if (!e.naoFiscais.contains(int(cnf)))
+            return recusar('/');
+        m_itensNF << std::pair{int(cnf), deCentavos(valor)};
+        m_st1 = '7';
+        return nada;
+    }
+    if (cmd.startsWith("37")) {
+        long long tipo = 0, valor = 0;
+        if (m_st1 != '7')
+            return recusar(',');
+        if (cmd.size() != 2 + 17 || !inteiro(cmd.mid(2, 1), tipo) || cmd.mid(3, 4) != "0000" ||
+            !inteiro(cmd.mid(7, 12), valor) || (tipo != 2 && tipo != 4))
+            return recusar('(');
+        if (tipo == 2 && deCentavos(valor) >= totalNF)
+            return recusar('-');
+        m_ajusteNF = tipo == 2 ? -deCentavos(valor) : deCentavos(valor);
+        m_st1 = '8';
+        return nada;
+    }
+    if (cmd.startsWith("32")) {
+        long long forma = 0, valor = 0;
+        if (m_st1 != '7' && m_st1 != '8' && m_st1 != '9')
+            return recusar(',');
+        if (cmd.size() != 2 + 2 + 13 || !inteiro(cmd.mid(2, 2), forma) || !inteiro(cmd.mid(4, 13), valor) || valor == 0)
+            return recusar('(');
+        if (!e.formasPagamento.contains(int(forma)))
+            return recusar('/');
+        m_pagamentosNF << Pagamento{int(forma), deCentavos(valor)};
+        m_st1 = pagoNF + deCentavos(valor) >= totalNF ? 'A' : '9';
+        return nada;
+    }
+    if (cmd.startsWith("33")) {
+        if (m_st1 != 'A')
+            return recusar(',');
+        if (cmd.size() != 2 + 4 * 49)
+            return recusar('#');
+        if (m_mensagens >= 2)
+            return recusar('*');
+        ++m_mensagens;
+        return nada;
+    }
+    if (cmd == "18") {
+        if (m_st1 != 'A')
+            return recusar(',');
+        lancarNaoFiscal(1);
+        m_st1 = '0';
+        m_ultimoNFCancelavel = true;
+        return nada;
+    }
+    if (cmd == "38") {
+        if (!emNaoFiscal(m_st1))
+            return recusar(',');
+        e.cancelamentos += totalNF;
+        m_itensNF.clear();
+        m_pagamentosNF.clear();
+        m_ajusteNF = D();
+        m_st1 = '0';
+        return nada;
+    }
+    if (cmd == "39") {
+        if (!livre || !m_ultimoNFCancelavel)
+            return recusar('*');
+        lancarNaoFiscal(-1);
+        e.cancelamentos += totalNF;
+        ++e.COO;
+        m_ultimoNFCancelavel = false;
+        return nada;
+    }
+
+    // Withdrawal or supply: voucher 2, payment 2, value 13, then a message block or nothing.
+    if (cmd.startsWith("41")) {
+        long long cnf = 0, forma = 0, valor = 0;
+        if (!livre)
+            return recusar(',');
+        if (cmd.size() != 2 + 2 + 2 + 13 && cmd.size() != 2 + 2 + 2 + 13 + 4 * 49)
+            return recusar('#');
+        if (!inteiro(cmd.mid(2, 2), cnf) || !inteiro(cmd.mid(4, 2), forma) || !inteiro(cmd.mid(6, 13), valor) ||
+            valor == 0)
+            return recusar('(');
+        if (!e.naoFiscais.contains(int(cnf)) || !e.formasPagamento.contains(int(forma)))
+            return recusar('/');
+        e.naoFiscais[int(cnf)].total += deCentavos(valor);
+        ++e.naoFiscais[int(cnf)].contador;
+        ++e.GNF;
+        ++e.COO;
+        m_ultimoCancelavel = m_ultimoNFCancelavel = false;
+        return nada;
+    }
+    if (cmd == "45") {
+        identidade.gavetaAberta = true;
+        return nada;
+    }
+    if (cmd.startsWith("44")) {
+        long long n = 0;
+        if (cmd.size() != 4 || !inteiro(cmd.mid(2), n))
+            return recusar('(');
+        return nada;
+    }
+
+    // Readings.
+    if (cmd == "510" || cmd == "650") {
+        if (!livre && m_st1 != 'E')
+            return recusar(',');
+        if (cmd == "650")
+            return leituraX();
+        ++e.COO;
+        m_ultimoCancelavel = m_ultimoNFCancelavel = false;
+        return nada;
+    }
+    if (cmd.startsWith("72")) {
+        if (!livre)
+            return recusar(',');
+        const QByteArray c = cmd.mid(2);
+        if (c.size() != 2 || (c.at(0) != '0' && c.at(0) != '1') || c.at(1) < '0' || c.at(1) > '5')
+            return recusar('(');
+        const QDate hoje = e.agora().date();
+        if (e.diaUltimaZ == hoje && !e.diaMovimento.isValid())
+            return recusar('C');
+        reducaoZ(c);
+        return nada;
+    }
+    if (cmd.startsWith("54")) {
+        long long de = 0, ate = 0;
+        if (!livre)
+            return recusar(',');
+        if (cmd.size() != 2 + 4 + 4 + 1 || !inteiro(cmd.mid(2, 4), de) || !inteiro(cmd.mid(6, 4), ate) ||
+            (cmd.at(10) != '0' && cmd.at(10) != '1'))
+            return recusar('(');
+        if (de < 1 || de > ate)
+            return recusar('-');
+        ++e.COO;
+        m_ultimoCancelavel = m_ultimoNFCancelavel = false;
+        return nada;
+    }
+    if (cmd.startsWith("55")) {
+        if (!livre)
+            return recusar(',');
+        const QDate de = QDate::fromString(QString::fromLatin1(cmd.mid(2, 8)), QStringLiteral("ddMMyyyy"));
+        const QDate ate = QDate::fromString(QString::fromLatin1(cmd.mid(10, 8)), QStringLiteral("ddMMyyyy"));
+        if (cmd.size() != 2 + 8 + 8 + 1 || (cmd.at(18) != '0' && cmd.at(18) != '1'))
+            return recusar('(');
+        if (!de.isValid() || !ate.isValid() || de > ate)
+            return recusar(')');
+        ++e.COO;
+        m_ultimoCancelavel = m_ultimoNFCancelavel = false;
+        return nada;
+    }
+    if (cmd == "660") {
+        if (!livre && m_st1 != 'E')
+            return recusar(',');
+        return memoriaFiscal();
+    }
+    if (cmd == "71") {
+        if (!livre)
+            return recusar(',');
+        identidade.horarioVerao = !identidade.horarioVerao;
+        return nada;
+    }
+    if (cmd.startsWith("70")) {
+        if (!livre)
+            return recusar(',');
+        if (cmd.size() != 2 + 10)
+            return recusar('#');
+        e.outros.insert(QStringLiteral("ICash.Operador"), QString::fromLatin1(cmd.mid(2)).trimmed());
+        return nada;
+    }
+    return std::nullopt;
+}
+
+// The non-fiscal receipt onto its vouchers' and payments' totals (1) or off them (-1).
+void EmuladorICash::lancarNaoFiscal(int sinal)
+{
+    EstadoFiscalEmulado& e = estado();
+    const D s(sinal);
+    for (const auto& [cnf, valor] : m_itensNF) {
+        e.naoFiscais[cnf].total += s * valor;
+        e.naoFiscais[cnf].contador += sinal;
+    }
+    for (const Pagamento& p : m_pagamentosNF)
+        if (e.formasPagamento.contains(p.forma))
+            e.formasPagamento[p.forma].total += s * p.valor;
+    e.GNF += sinal;
+}
+
+void EmuladorICash::reducaoZ(const QByteArray& correcao)
+{
+    EstadoFiscalEmulado& e = estado();
+    // The clock set by the driver's few seconds, when it stands still for the test.
+    if (e.relogio.isValid() && correcao.at(1) != '0') {
+        const int s = correcao.at(1) - '0';
+        e.relogio = e.relogio.addSecs(correcao.at(0) == '1' ? -s : s);
+    }
+    const QDate hoje = e.agora().date();
+    // Every receipt already raised the grand total: the Z keeps it as it is.
+    const D grandeTotal = e.grandeTotal;
+    const D bruta = e.vendaBruta;
+    e.reducaoZ(hoje);
+    e.grandeTotal = grandeTotal;
+    for (auto& f : e.formasPagamento)
+        f.total = D();
+    for (auto& n : e.naoFiscais)
+        n.total = D();
+    e.outros.insert(QStringLiteral("ICash.MF.%1").arg(e.CRZ, 4, 10, QLatin1Char('0')),
+                    hoje.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(';') + bruta.paraTexto() +
+                        QLatin1Char(';') + grandeTotal.paraTexto());
+    m_ultimoCancelavel = m_ultimoNFCancelavel = false;
+    m_st1 = '0';
+}
+
+// The fiscal memory's days, one line each.
+QByteArray EmuladorICash::memoriaFiscal() const
+{
+    const EstadoFiscalEmulado& e = const_cast<EmuladorICash*>(this)->estado();
+    QByteArray r = "MEMORIA FISCAL\r\n";
+    const QString prefixo = QStringLiteral("ICash.MF.");
+    for (auto it = e.outros.constBegin(); it != e.outros.constEnd(); ++it) {
+        if (!it.key().startsWith(prefixo))
+            continue;
+        const int crz = it.key().mid(prefixo.size()).toInt();
+        const QStringList p = it.value().split(QLatin1Char(';'));
+        if (p.size() != 3)
+            continue;
+        r += "CRZ " + zeros(crz, 4) + ' ' + p[0].toLatin1() + " VENDA BRUTA " +
+             D::deTexto(p[1]).paraTextoBrasil(2, false).toLatin1() + " GT " +
+             D::deTexto(p[2]).paraTextoBrasil(2, false).toLatin1() + "\r\n";
+    }
+    return r;
+}
+
+QByteArray EmuladorICash::leituraX() const
+{
+    const EstadoFiscalEmulado& e = const_cast<EmuladorICash*>(this)->estado();
+    return "LEITURA X\r\nCOO " + zeros(e.COO, 6) + "\r\nVENDA BRUTA " +
+           e.vendaBruta.paraTextoBrasil(2, false).toLatin1() + "\r\nGT " +
+           e.grandeTotal.paraTextoBrasil(2, false).toLatin1() + "\r\n";
 }
 
 // --- the open receipt in the state file --------------------------------------------------------------

@@ -10,13 +10,32 @@
 // every refusal, is answered ST1 and ST2 alone. The driver answers the reply: ACK takes it, NAK asks
 // for it again (sent once more as it was; with the faults of "the next reply" that are due).
 //
-// Commands: "10" state; "200" open; "2C" consumer; "21" item (its number in the data); "26" item
-// discount or surcharge; "25" item cancelled; "27" subtotal adjustment; "22" payment; "23" message
-// block; "17" close; "29" cancel the open receipt, "2A" the last one; "2E" subtotal and amount paid;
-// "0A" payment method and "09" voucher programmed; "67" + nnn a register: 000 CRO, 001 CRZ, 002 the
-// day's first COO and the COO, 004 CCF, 009 grand total, 010 gross sales, 019-035 the rates, 045-064
-// the vouchers, 065-074 the payment methods, 082 the flags (drawer, paper, summer time), 089 the
-// firmware version, 091 the serial number. Any other text is refused with "$".
+// Commands: "10" state; "200" open; "2C" consumer (in a fiscal or a non-fiscal receipt); "21" item
+// (its number in the data); "26" item discount or surcharge; "25" item cancelled; "27" subtotal
+// adjustment; "22" payment; "23" message block; "17" close; "29" cancel the open receipt, "2A" the
+// last one; "2E" subtotal and amount paid; "0A" payment method and "09" voucher programmed.
+// Documents: "5601" managerial report, "570" + its line, "58" its end; "47" + payment + "01" + value
+// + COO the linked receipt of the last receipt's payment, "420" + its line, "43" its end; "30" the
+// non-fiscal receipt, "31" + value + voucher its item, "37" its adjustment, "32" its payment, "33"
+// its message block, "18" its close, "38" its cancellation while open, "39" the last one's; "41" +
+// voucher + payment + value (+ a message block) a withdrawal or supply; "45" the drawer; "44" + nn
+// paper feed. Readings: "510" X printed, "650" X as text; "72" + clock correction the Z ("1" + s: the
+// clock set s seconds back, "0" + s forward, on the state file's standing clock); "54" + four + four
+// digits + "1"/"0" and "55" + ddmmyyyy twice + "1"/"0" the fiscal memory printed, "660" as text (the
+// whole memory: the printer takes no range); "71" summer time in or out; "70" + ten characters the
+// operator. "650" and "660" answer in the serial data layout: ST1, ST2, STX, two bytes, the text, form
+// feed, ST1 and ST2, and no ACK is awaited. "67" + nnn a register, 000 to 095: 000 CRO, 001 CRZ, 002
+// the day's first COO and the COO, 003 GNF, 004 CCF, 005 GRG, 008 CDC, 009 grand total, 010 gross
+// sales, 011 cancellations, 012 discounts, 013 surcharges, 019-035 the rates, 036-041 substituted,
+// exempt and non-taxed (ICMS then ISS, laid out as a rate), 045-064 the vouchers, 065-074 the payment
+// methods, 081 the clock (ddmmyyyyhhmmss), 082 the flags (drawer, paper, summer time), 083 the
+// movement's day, 085 store, 086 printer number, 089 the firmware version, 090 the operator, 091 the
+// serial number, 094 CNPJ, 095 IE; the others blank. Any other text is refused with "$".
+//
+// Each Z raises CRZ and COO, takes the day's totals, gross sales, discounts, cancellations and the
+// vouchers' and payments' totals to zero, keeps the grand total (which every receipt already raised),
+// and writes the day into the fiscal memory: "ICash.MF.nnnn=dd/mm/yyyy;gross;grand total" in the
+// state file, which "54", "55" and "660" read.
 //
 // Of the harness's printer conditions: a script (roteirizar) is matched on the command text; the
 // paper low shows in the flags' second character ("0"), out of paper refuses every printing command
@@ -43,6 +62,7 @@ public:
     struct Identidade {
         QByteArray versao = "01.05.00";
         QByteArray numSerie = "IC0101000000000123";
+        QByteArray loja = "0001", numECF = "001", cnpj = "12345678000195", ie = "123456789";
         bool gavetaAberta = false, horarioVerao = false;
     };
     Identidade identidade;
@@ -62,8 +82,9 @@ public:
     // The next n replies sent with their low check byte wrong.
     void corromperRespostas(int respostas);
 
-    // The receipt open now (ST1 "1" to "5").
+    // The receipt open now (ST1 "1" to "5"); the state byte now.
     bool cupomAberto() const;
+    char st1() const;
 
 protected:
     void aoReceber(const QByteArray& bytes) override;
@@ -85,6 +106,12 @@ private:
     // The reply with this printer's own fault applied when one is due (a wrong low check byte).
     QByteArray comFalhaPropria(const QByteArray& r);
     QByteArray executar(const QByteArray& cmd, char& st2);
+    // The documents and readings of EmuladorICashDocumentos.cpp (null: not one of them, `st2` as it was).
+    std::optional<QByteArray> executarDocumento(const QByteArray& cmd, char& st2);
+    void reducaoZ(const QByteArray& correcao);
+    QByteArray memoriaFiscal() const;
+    QByteArray leituraX() const;
+    void lancarNaoFiscal(int sinal);
     QByteArray registrador(int n, char& st2);
     QByteArray montar(const QByteArray& cmd, const QByteArray& dados, char st2);
 
@@ -113,6 +140,12 @@ private:
     int m_mensagens = 0;
     // The last receipt closed, while nothing came after it: what its cancellation takes back.
     bool m_ultimoCancelavel = false;
+    // The non-fiscal receipt: its items (voucher, value), adjustment and payments; the last one closed
+    // while nothing came after it.
+    QList<std::pair<int, plat::Decimal>> m_itensNF;
+    plat::Decimal m_ajusteNF;
+    QList<Pagamento> m_pagamentosNF;
+    bool m_ultimoNFCancelavel = false;
 };
 
 }  // namespace ecfteste

@@ -156,6 +156,29 @@ EmuladorQuattro::Cupom EmuladorQuattro::ultimo() const
     return m_ultimo;
 }
 
+void EmuladorQuattro::linhasExtrasLeitura(int n)
+{
+    std::lock_guard trava(m_mutex);
+    m_linhasExtras = n;
+}
+
+QList<QByteArray> EmuladorQuattro::ultimoCheque() const
+{
+    std::lock_guard trava(m_mutex);
+    return m_ultimoCheque;
+}
+
+QMap<int, QString> EmuladorQuattro::memoriaFiscal()
+{
+    std::lock_guard trava(m_mutex);
+    QMap<int, QString> r;
+    const QString prefixo = quattroChave("MF.");
+    for (auto it = estado().outros.constBegin(); it != estado().outros.constEnd(); ++it)
+        if (it.key().startsWith(prefixo))
+            r.insert(it.key().mid(prefixo.size()).toInt(), it.value());
+    return r;
+}
+
 QDate EmuladorQuattro::hoje()
 {
     return estado().agora().date();
@@ -178,7 +201,11 @@ void EmuladorQuattro::aoOcioso()
 
 bool EmuladorQuattro::imprime(const QByteArray& c)
 {
-    static const char* const prefixos[] = {"01", "02", "03", "04", "05", "07", "08", "10", "11", "12", "13", "14", "17", "19"};
+    // A reading sent over the line prints nothing.
+    if (c.endsWith('|'))
+        return false;
+    static const char* const prefixos[] = {"01", "02", "03", "04", "05", "07", "08", "10", "11",
+                                           "12", "13", "14", "15", "16", "17", "19", "5909"};
     for (const char* p : prefixos)
         if (c.startsWith(p))
             return true;
@@ -397,6 +424,17 @@ QByteArray EmuladorQuattro::executar(const QByteArray& c)
         return tabelas(c.at(2));
     if (c == "22")
         return ".+G000}";
+    if (c == "++")
+        return proximoBloco();
+    if (c == "41") {
+        m_blocos.clear();
+        m_lendo = false;
+        return aceito();
+    }
+    if (c == "13|" || c.startsWith("15") || c.startsWith("16"))
+        return leituraMemoria(c);
+    if (c.startsWith("59") && c.size() >= 4)
+        return cheque(c);
     if (c.startsWith("17")) {
         if (m_doc != Doc::Nenhum)
             return recusa(17, "CUPOM ABERTO");
@@ -464,7 +502,7 @@ QByteArray EmuladorQuattro::executar(const QByteArray& c)
         if (c == "14N") {
             if (e.diaUltimaZ == hoje())
                 return recusa(45, "REDUCAO JA EMITIDA");
-            e.reducaoZ(hoje());
+            reducaoZ();
             m_requerX = false;
             m_ultimoCancelavel = false;
             return aceito();
@@ -516,8 +554,14 @@ QByteArray EmuladorQuattro::executar(const QByteArray& c)
         m_naoFiscal += *valor;
         return aceito();
     }
-    if (c == "21" || c.startsWith("35"))
+    if (c == "21")
         return aceito();
+    if (c.startsWith("35")) {
+        const QDateTime relogio = QDateTime::fromString(QString::fromLatin1(c.mid(2)), QStringLiteral("HHmmssddMMyy"));
+        if (c.size() != 14 || !SoDigitos(c.mid(2)) || !relogio.isValid())
+            return recusa(26, "HORA INVALIDA");
+        return aceito();
+    }
     if (c == "36S" || c == "36N") {
         m_verao = c.endsWith('S');
         return aceito();
@@ -529,6 +573,112 @@ QByteArray EmuladorQuattro::executar(const QByteArray& c)
     if (c.startsWith("33") || c.startsWith("37") || c.startsWith("38N"))
         return programar(c);
     return recusa(1, "COMANDO INEXISTENTE");
+}
+
+void EmuladorQuattro::reducaoZ()
+{
+    EstadoFiscalEmulado& e = estado();
+    const Decimal bruta = e.vendaBruta;
+    // The day's totals of the methods and vouchers go with those of the rates.
+    for (auto& f : e.formasPagamento)
+        f.total = Decimal();
+    for (auto& n : e.naoFiscais)
+        n.total = Decimal();
+    e.reducaoZ(hoje());
+    e.outros.insert(quattroChave("MF.") + QString::number(e.CRZ).rightJustified(4, QLatin1Char('0')),
+                    hoje().toString(Qt::ISODate) + QLatin1Char(';') + e.grandeTotal.paraTexto() + QLatin1Char(';') +
+                        bruta.paraTexto());
+}
+
+QByteArray EmuladorQuattro::leituraMemoria(const QByteArray& c)
+{
+    const EstadoFiscalEmulado& e = estado();
+    const bool serial = c.endsWith('|');
+    const QByteArray campos = serial ? c.mid(2, c.size() - 3) : c.mid(2);
+    QList<QByteArray> linhas;
+    if (c == "13|") {
+        linhas << "LEITURA X" << "COO: " + quattroNum(e.COO, 6) << "GT: " + quattroCentavos(e.grandeTotal, 18);
+    } else {
+        // The records of the range: by CRZ ("15") or by day ("16").
+        int de = 0, ate = 0;
+        QDate diaDe, diaAte;
+        if (c.startsWith("15")) {
+            if (campos.size() != 8 || !SoDigitos(campos))
+                return recusa(0, "PARAMETRO INVALIDO");
+            de = campos.left(4).toInt();
+            ate = campos.mid(4).toInt();
+            if (de < 1 || ate < de)
+                return recusa(38, "REDUCAO INVALIDA");
+        } else {
+            diaDe = QDate::fromString(QString::fromLatin1(campos.left(6)), QStringLiteral("ddMMyy")).addYears(100);
+            diaAte = QDate::fromString(QString::fromLatin1(campos.mid(6)), QStringLiteral("ddMMyy")).addYears(100);
+            if (campos.size() != 12 || !SoDigitos(campos) || !diaDe.isValid() || !diaAte.isValid() || diaAte < diaDe)
+                return recusa(63, "DATA INVALIDA");
+        }
+        linhas << "LEITURA DA MEMORIA FISCAL";
+        const QString prefixo = quattroChave("MF.");
+        for (auto it = e.outros.constBegin(); it != e.outros.constEnd(); ++it) {
+            if (!it.key().startsWith(prefixo))
+                continue;
+            const int crz = it.key().mid(prefixo.size()).toInt();
+            const QStringList v = it.value().split(QLatin1Char(';'));
+            const QDate dia = QDate::fromString(v.value(0), Qt::ISODate);
+            if (c.startsWith("15") ? crz < de || crz > ate : dia < diaDe || dia > diaAte)
+                continue;
+            linhas << "CRZ " + quattroNum(crz, 4) + " " + dia.toString(QStringLiteral("dd/MM/yy")).toLatin1() + " GT " +
+                          quattroCentavos(Decimal::deTexto(v.value(1)), 18) + " VB " +
+                          quattroCentavos(Decimal::deTexto(v.value(2)));
+        }
+    }
+    if (!serial) {
+        if (m_doc != Doc::Nenhum)
+            return recusa(17, "CUPOM ABERTO");
+        ++estado().COO;
+        return aceito();
+    }
+    for (int i = 1; i <= m_linhasExtras; ++i)
+        linhas << "LINHA " + quattroNum(i, 6);
+    m_blocos = linhas;
+    m_lendo = true;
+    return proximoBloco();
+}
+
+QByteArray EmuladorQuattro::proximoBloco()
+{
+    if (!m_lendo)
+        return recusa(1, "COMANDO INEXISTENTE");
+    m_etiqueta = m_etiqueta % 9999 + 1;
+    if (m_blocos.isEmpty()) {
+        m_lendo = false;
+        return ".+" + quattroNum(m_etiqueta, 4) + ".]}";
+    }
+    return ".+" + quattroNum(m_etiqueta, 4) + m_blocos.takeFirst() + "}";
+}
+
+QByteArray EmuladorQuattro::cheque(const QByteArray& c)
+{
+    const QByteArray campo = c.left(4);
+    if (campo < "5901" || campo > "5909")
+        return recusa(1, "COMANDO INEXISTENTE");
+    if (m_doc != Doc::Nenhum)
+        return recusa(17, "CUPOM ABERTO");
+    if (campo != "5909") {
+        if (campo == "5904" && (c.size() != 16 || !SoDigitos(c.mid(4))))
+            return recusa(5, "VALOR INVALIDO");
+        m_cheque.insert(campo, c);
+        return aceito();
+    }
+    const qsizetype s = c.indexOf('S', 4);
+    const QByteArray layout = s < 0 ? QByteArray() : c.mid(s + 1);
+    const auto valor = quattroValor(m_cheque.value("5904").mid(4), 2);
+    if (!valor || valor->ehZero())
+        return recusa(92, "VALOR DO CHEQUE");
+    if (layout.size() != 14 || !SoDigitos(layout))
+        return recusa(93, "LAYOUT DO CHEQUE");
+    m_ultimoCheque = m_cheque.values();
+    m_ultimoCheque << c;
+    m_cheque.clear();
+    return aceito();
 }
 
 QByteArray EmuladorQuattro::vender(const QByteArray& c)
@@ -708,6 +858,10 @@ void EmuladorQuattro::carregar()
     m_ultimoCancelavel = o.value(quattroChave("UltimoCancelavel")) == QLatin1String("1");
     m_cupom = quattroCupomDe(o.value(quattroChave("Cupom")));
     m_ultimo = quattroCupomDe(o.value(quattroChave("Ultimo")));
+    m_ultimoCheque.clear();
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it)
+        if (it.key().startsWith(quattroChave("Cheque.")))
+            m_ultimoCheque << it.value().toLatin1();
     // A new printer comes with a few entries in its tables.
     if (!o.contains(quattroChave("Tabelas"))) {
         if (e.aliquotas.isEmpty())
@@ -738,6 +892,9 @@ void EmuladorQuattro::gravar()
     o.insert(quattroChave("Tabelas"), QStringLiteral("1"));
     o.insert(quattroChave("Cupom"), quattroCupomTexto(m_cupom));
     o.insert(quattroChave("Ultimo"), quattroCupomTexto(m_ultimo));
+    // One line a field, named by its command: a field holds no line break.
+    for (const QByteArray& campo : m_ultimoCheque)
+        o.insert(quattroChave("Cheque.") + QString::fromLatin1(campo.left(4)), QString::fromLatin1(campo));
 }
 
 }  // namespace ecfteste

@@ -24,16 +24,27 @@
 // the last one, "08" closes a managerial report, "13S" opens one, "13N" is the X reading, "14N" the
 // Z reduction, "080" a report line, "089" a paper feed, "1900" a linked receipt, "21" the drawer,
 // "33", "37" and "38N" program a rate, a payment method and a non-fiscal voucher, "36" summer time,
-// "5701" the rounding. Refusals: 1 unknown command, 0 a field the printer will not read (their own
-// texts), 10 a rate not programmed, 17 a receipt open, 28 no receipt open, 44 a Z reduction due, 43
-// an X reading due, 55 a payment method not active, 59 totalled, 83 no such item, 33 a full table.
+// "5701" the rounding, "35" the clock (hhnnssddmmyy), "19" a non-fiscal receipt with "07" its items,
+// "15" + two reductions (4 digits each) or "16" + two dates (ddmmyy) the printed fiscal-memory
+// reading, and the same with "|" or "13|" (the X reading) sent over the line: the first ".+" block
+// answers the command, each "++" the next, a block ".+" + tag + ".]}" ends it and "41" ends it
+// early; "5901" to "5908" the cheque's fields and "5909" + bank + "S" + layout prints it (92 a zero
+// amount, 93 a layout that is not 14 digits). Refusals: 1 unknown command, 0 a field the printer
+// will not read (their own texts), 10 a rate not programmed, 17 a receipt open, 28 no receipt open,
+// 44 a Z reduction due, 43 an X reading due, 55 a payment method not active, 59 totalled, 83 no such
+// item, 33 a full table, 38 a reduction range that is not valid, 63 a date that is not valid, 45 a
+// second Z on one day. A Z
+// raises CRZ, moves the day's totals (rates, methods, vouchers) into the grand total and zeroes
+// them, and writes its record (CRZ, day, grand total, gross sales) to the fiscal memory.
 //
 // The fiscal memory is the state file: EstadoFiscalEmulado's lines, and under "Quattro." the tag,
 // the open receipt and the last one, the open document, the rounding letter, summer time and the
-// X reading due; saved after every command.
+// X reading due, the cheque last printed and the fiscal memory ("Quattro.MF.<CRZ>=day;GT;gross");
+// saved after every command.
 #include "EmuladorECF.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 
 namespace ecfteste {
@@ -68,6 +79,12 @@ public:
     };
     Cupom cupom() const;
     Cupom ultimo() const;
+    // n more lines "LINHA nnnnnn" in every transfer, each a block of its own.
+    void linhasExtrasLeitura(int n);
+    // The fields of the last cheque printed, "5901" to "5909" as they came.
+    QList<QByteArray> ultimoCheque() const;
+    // The fiscal memory's records, by CRZ: "day;GT;gross".
+    QMap<int, QString> memoriaFiscal();
 
 protected:
     void aoReceber(const QByteArray& bytes) override;
@@ -94,6 +111,10 @@ private:
     QByteArray cancelar();
     QByteArray programar(const QByteArray& c);
     QByteArray bloqueio(bool abrindo);
+    QByteArray leituraMemoria(const QByteArray& c);
+    QByteArray proximoBloco();
+    QByteArray cheque(const QByteArray& c);
+    void reducaoZ();
 
     void lancar(const Cupom& c, int sinal);
     QDate hoje();
@@ -109,6 +130,12 @@ private:
     plat::Decimal m_naoFiscal;
     Cupom m_cupom, m_ultimo;
     bool m_ultimoCancelavel = false;
+
+    QList<QByteArray> m_blocos;
+    bool m_lendo = false;
+    int m_linhasExtras = 0;
+    QMap<QByteArray, QByteArray> m_cheque;
+    QList<QByteArray> m_ultimoCheque;
 
     QuadrosEscPonto m_quadros;
     QList<QByteArray> m_comandos;
