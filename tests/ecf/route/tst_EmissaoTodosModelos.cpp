@@ -66,6 +66,15 @@ void TabelasComuns(EstadoFiscalEmulado& e)
     e.naoFiscais[2] = {QStringLiteral("SUPRIMENTO"), D(), 0};
 }
 
+// The common tables with the supply on the printer's own voucher.
+std::function<void(EstadoFiscalEmulado&)> suprimentoEm(const char* voucher)
+{
+    return [=](EstadoFiscalEmulado& e) {
+        TabelasComuns(e);
+        e.naoFiscais[2] = {QString::fromLatin1(voucher), D(), 0};
+    };
+}
+
 // The line's speed as the shop sets it for a printer that does not run at 9600.
 std::function<void(testsupport::EmissaoECF&)> velocidade(const char* baud)
 {
@@ -136,16 +145,13 @@ const Modelo kModelos[] = {
          e.naoFiscais[1] = {QStringLiteral("SUPRIMENTO"), D(), 0};
      },
      {}},
-    {ecfICash, fabrica<ecfteste::EmuladorICash>(), {}, {}},
+    // the supply on its voucher "FUNDO DE CAIXA"
+    {ecfICash, fabrica<ecfteste::EmuladorICash>(), suprimentoEm("FUNDO DE CAIXA"), {}},
     {ecfQuattro, fabrica<ecfteste::EmuladorQuattro>(), {}, {}},
     {ecfFiscNET, fabrica<ecfteste::EmuladorFiscNET>(), {}, velocidade("115200")},
     // its payment forms numbered 1 to 20 without a leading zero; the supply on the printer's own
     // voucher "FUNDO DE TROCO"
-    {ecfEpson, fabrica<ecfteste::EmuladorEpson>(),
-     [](EstadoFiscalEmulado& e) {
-         TabelasComuns(e);
-         e.naoFiscais[2] = {QStringLiteral("FUNDO DE TROCO"), D(), 0};
-     },
+    {ecfEpson, fabrica<ecfteste::EmuladorEpson>(), suprimentoEm("FUNDO DE TROCO"),
      [](testsupport::EmissaoECF& t) {
          velocidade("38400")(t);
          t.logico("ckECFindiceFormaPagDuasCasas", false);
