@@ -7,6 +7,7 @@
 // file, and it falls silent by its file turning into a folder.
 #include "CartaoTEF.h"
 #include "FixtureECF.h"
+#include "NaoFiscalEmArquivo.h"
 
 #include <EmuladorBematech.h>
 #include <EmuladorDaruma.h>
@@ -24,12 +25,8 @@
 #include <EmuladorUrano.h>
 #include <EmuladorYanco.h>
 
-#include <DonoECFTeste.h>
-
-#include <RespondedorTeste.h>
 #include <VOZaDevice.h>
 #include <VOZaECFArquivoIni.h>
-#include <VOZaECFNaoFiscal.h>
 
 #include <QDir>
 #include <QFile>
@@ -95,33 +92,14 @@ private:
 };
 
 // The non-fiscal printer on a file port: what it prints goes to a file, its state to its INI file
-// in the program folder, made beforehand with the route's rates and forms (the legal notice off,
-// as an installed terminal has it); withdrawals and supplies program their vouchers themselves.
+// in the program folder; withdrawals and supplies program their vouchers themselves.
 class NaoFiscalEmArquivo : public Impressora {
 public:
     explicit NaoFiscalEmArquivo(testsupport::EmissaoECF& t)
         : m_saida(t.pasta.filePath(QStringLiteral("impressora.txt"))), m_ini(t.pasta.filePath(QStringLiteral("VOZaECF001.INI")))
     {
         t.texto("CBECFPORTA", QStringLiteral("FILE:") + m_saida);
-        ecfteste::DonoECFTeste dono(QStringLiteral("FILE:") + m_saida);
-        TVOZaECFNaoFiscal ecf(&dono);
-        dono.driver = &ecf;
-        ecf.SetIntervaloAposComando(0);
-        testsupport::RespondedorTeste respondedor;
-        respondedor.responderProxima(plat::Resposta::Sim);
-        ecf.Ativar();
-        ecf.ProgramaAliquota(D(18), QLatin1Char('T'), QString());
-        ecf.ProgramaAliquota(D(12), QLatin1Char('T'), QString());
-        for (const char* forma : {"VISA CREDITO", "TICKET"}) {
-            QString descricao = QString::fromLatin1(forma);
-            ecf.ProgramaFormaPagamento(descricao, true, QString());
-        }
-        ecf.Desativar();
-        TVOZaECFArquivoIni ini(m_ini);
-        ini.Carregar();
-        ini.WriteString(QStringLiteral("Variaveis"), QStringLiteral("Aviso_Legal"), QStringLiteral("NAO"));
-        ini.Gravar();
-        QFile::remove(m_saida);
+        testsupport::PrepararNaoFiscalEmArquivo(m_saida, m_ini);
     }
     QByteArray impresso() const override
     {
