@@ -256,7 +256,14 @@ const Modelo kModelos[] = {
     // the supply on its voucher "FUNDO DE CAIXA"
     {ecfICash, emulada(fabrica<ecfteste::EmuladorICash>(), suprimentoEm("FUNDO DE CAIXA")), {}},
     {ecfQuattro, emulada(fabrica<ecfteste::EmuladorQuattro>()), {}},
-    {ecfFiscNET, emulada(fabrica<ecfteste::EmuladorFiscNET>()), velocidade("115200")},
+    // the printer listens at 115200 behind RTS/CTS only; its payment forms numbered without a
+    // leading zero
+    {ecfFiscNET, emulada(fabrica<ecfteste::EmuladorFiscNET>()),
+     [](testsupport::EmissaoECF& t) {
+         velocidade("115200")(t);
+         t.inteiro("CBECFHANDSHAKING", int(hsRTS_CTS));
+         t.logico("ckECFindiceFormaPagDuasCasas", false);
+     }},
     // its payment forms numbered 1 to 20 without a leading zero; the supply on the printer's own
     // voucher "FUNDO DE TROCO"
     {ecfEpson, emulada(fabrica<ecfteste::EmuladorEpson>(), suprimentoEm("FUNDO DE TROCO")),
@@ -362,12 +369,17 @@ TEST_P(TodosModelos, ImpressoraMudaNoFechamentoNaoFicaImpressa)
     // send nothing for a subtotal without discount); it answers again once a step of the close has
     // failed, so the route finds the receipt left open and cancels it. A printer that stayed silent
     // would make every later command wait out its driver's retries as well.
-    g.FVOZaECF->OnAntesSubtotalizaCupom = [&](auto&&...) { impressora->foraDeLinha(true); };
+    bool calou = false;
+    g.FVOZaECF->OnAntesSubtotalizaCupom = [&](auto&&...) {
+        calou = true;
+        impressora->foraDeLinha(true);
+    };
     const auto voltar = [&](bool&) { impressora->foraDeLinha(false); };
     g.FVOZaECF->OnErrorSubtotalizaCupom = voltar;
     g.FVOZaECF->OnErrorEfetuaPagamento = voltar;
     g.FVOZaECF->OnErrorFechaCupom = voltar;
     EXPECT_FALSE(g.Emitir(1, 1));
+    EXPECT_TRUE(calou) << g.mensagem.toStdString();
     EXPECT_FALSE(g.mensagem.isEmpty());
     EXPECT_EQ(coluna(1, "numero_cupom"), "-");
     EXPECT_TRUE(memoria().livre);
