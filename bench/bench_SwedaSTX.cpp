@@ -2,10 +2,10 @@
 // a receipt of 30 and of 200 items with no pause after a command and with the usual 100 ms, each
 // against one exchange (a status query), with the exchanges a receipt takes, so a change that adds
 // readings or pauses shows; the run-length expansion of a 1 MB reply against a 100 KB one (linear:
-// about 10); a reading of 10,000 reading blocks with run-length marks against one of 1,000
-// (linear: about 10); and the register cache: the getters read again between two documents cost no
-// exchange. Prints the figures; fails only when a receipt does not go through or a cached getter
-// reaches the printer.
+// about 10); a reading of 10,000 reading blocks with run-length marks against one of 1,000 (the
+// mean of ten; linear: about 10), these two the best of their rounds; and the register cache: the
+// getters read again between two documents cost no exchange. Prints the figures; fails only when a
+// receipt does not go through or a cached getter reaches the printer.
 #include <DonoECFTeste.h>
 #include <EmuladorSwedaSTX.h>
 #include <VOZaDevice.h>
@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -132,13 +133,27 @@ int main(int argc, char** argv)
             tempo = segundos(tl);
             return linhas.size() == blocos;
         };
-        double mil = 0, dezMil = 0;
-        if (!leitura(1000, mil) || !leitura(10000, dezMil)) {
-            std::printf("FAIL: a reading lost lines\n");
-            ++falhas;
+        // The reading of 1,000 is the mean of ten in a row, so both sides last as long and meet the
+        // machine's other work alike (the best of a few short runs finds a quiet moment a long one
+        // never does); the best of two rounds each.
+        double mil = 1e9, dezMil = 1e9;
+        for (int rodada = 0; rodada < 2 && falhas == 0; ++rodada) {
+            double dez = 0, td = 0;
+            for (int i = 0; i < 10 && falhas == 0; ++i) {
+                double tm = 0;
+                if (!leitura(1000, tm))
+                    ++falhas;
+                dez += tm;
+            }
+            if (falhas == 0 && !leitura(10000, td))
+                ++falhas;
+            mil = std::min(mil, dez / 10);
+            dezMil = std::min(dezMil, td);
         }
-        std::printf("  reading of 10,000 blocks / 1,000: %.3f s / %.3f s = %.1f (linear: about 10)\n", dezMil, mil,
-                    mil > 0 ? dezMil / mil : 0.0);
+        if (falhas > 0)
+            std::printf("FAIL: a reading lost lines\n");
+        std::printf("  reading of 10,000 blocks / 1,000 (the mean of ten): %.3f s / %.3f s = %.1f (linear: about 10)\n",
+                    dezMil, mil, mil > 0 ? dezMil / mil : 0.0);
         std::printf("  40 getters between two documents: %d exchanges (A4 and I1 once)\n", leituras);
         if (leituras != 2) {
             std::printf("FAIL: the cached registers reached the printer\n");
@@ -149,17 +164,18 @@ int main(int argc, char** argv)
         ++falhas;
     }
 
-    // Run-length expansion: 1 MB against 100 KB.
+    // Run-length expansion: 1 MB against 100 KB, the best of 20 rounds each, taken in turn (a round
+    // of the small one is some 40 microseconds: one interruption would weigh more than the work).
     const QByteArray pequena = compactada(100 * 1024), grande = compactada(1024 * 1024);
-    double tp = 0, tg = 0;
-    for (int rodada = 0; rodada < 5; ++rodada) {
+    double tp = 1e9, tg = 1e9;
+    for (int rodada = 0; rodada < 20; ++rodada) {
         QElapsedTimer t;
         t.start();
         const QByteArray a = TVOZaECFSwedaSTX::DescompactaRetorno(pequena);
-        tp += segundos(t);
+        tp = std::min(tp, segundos(t));
         t.restart();
         const QByteArray c = TVOZaECFSwedaSTX::DescompactaRetorno(grande);
-        tg += segundos(t);
+        tg = std::min(tg, segundos(t));
         if (c.size() < 1024 * 1024 || a.size() < 100 * 1024) {
             std::printf("FAIL: the expansion is short\n");
             ++falhas;

@@ -2,8 +2,12 @@
 // ratios of one run: a receipt of 30 and of 200 items with no pause after a command and with the
 // usual 100 ms, each against one exchange (the state query), with the exchanges a receipt takes, so a
 // change that adds readings or pauses shows. The printer's fixed 300 ms before every read is counted
-// and reported apart (it is not waited here: it would be most of every figure). Prints the figures;
-// fails only when a receipt does not go through.
+// and reported apart (it is not waited here: it would be most of every figure). Then the fiscal
+// memory read as text, which the printer sends in pieces with pauses between them: 1,000 reductions
+// in 100 pieces against 100 in 10, each less a reading of no reduction (the exchange and the second
+// of quiet that ends every reading), so the ratio of the rest is about 10 while the reading stays
+// linear in its length. Prints the figures; fails only when a receipt or a reading does not go
+// through.
 #include <DonoECFTeste.h>
 #include <EmuladorUrano.h>
 #include <Relogio.h>
@@ -13,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -72,6 +77,28 @@ bool cupom(TVOZaECF& ecf, ecfteste::EmuladorUrano& emu, RelogioSemEsperaFixa& re
     return emu.estado().COO == cooAntes + 1 && emu.estado().estado == estLivre;
 }
 
+// The fiscal memory of `reducoes` Z reductions of one day, read as text in pieces of about 60 lines
+// 50 ms apart: its time and its lines.
+bool leituraEmTexto(TVOZaECF& ecf, ecfteste::EmuladorUrano& emu, int reducoes, double& tempo, qsizetype& linhas)
+{
+    auto& o = emu.estado().outros;
+    for (auto it = o.begin(); it != o.end();)
+        it = it.key().startsWith(QStringLiteral("Urano.MF.")) ? o.erase(it) : std::next(it);
+    for (int i = 1; i <= reducoes; ++i)
+        o.insert(QStringLiteral("Urano.MF.%1").arg(i, 4, 10, QLatin1Char('0')),
+                 QStringLiteral("01/12/2026;%1;100.00;%2.00").arg(i * 10).arg(i * 100));
+    emu.leituraEmPedacos(reducoes / 10, 50);
+    const QDateTime dia(QDate(2026, 12, 1), QTime(12, 0));
+    QStringList texto;
+    QElapsedTimer t;
+    t.start();
+    ecf.LeituraMemoriaFiscalSerial(dia, dia, texto, false);
+    tempo = segundos(t);
+    linhas = texto.size();
+    // The head, the period, one line per reduction, the end.
+    return linhas == reducoes + 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -120,6 +147,25 @@ int main(int argc, char** argv)
                                 itens, pausa, tempo, tempo / troca, trocas, fixas, fixas * 0.3);
                 }
             }
+
+            // A reading of no reduction first: what every reading costs whatever its length.
+            double tempos[3] = {0, 0, 0};
+            const int reducoes[3] = {0, 100, 1000};
+            for (int i = 0; i < 3; ++i) {
+                qsizetype linhas = 0;
+                if (!leituraEmTexto(ecf, emu, reducoes[i], tempos[i], linhas)) {
+                    std::printf("FAIL: the reading of %d reductions came back with %lld lines\n", reducoes[i],
+                                static_cast<long long>(linhas));
+                    ++falhas;
+                    continue;
+                }
+                std::printf("  fiscal memory as text, %4d reductions in %3d pieces: %.3f s\n", reducoes[i],
+                            qMax(reducoes[i] / 10, 1), tempos[i]);
+            }
+            if (tempos[1] > tempos[0])
+                std::printf("Urano: the reading of 1,000 reductions against 100, each less the reading of none:"
+                            " %.1f (about 10 is linear)\n",
+                            (tempos[2] - tempos[0]) / (tempos[1] - tempos[0]));
         } catch (const std::exception& e) {
             std::printf("FAIL: %s\n", e.what());
             ++falhas;

@@ -1295,7 +1295,7 @@ echo "== the Schalter receipt and table load of 30 and 200 items, with and witho
 conferir "the Schalter receipt and table load" "$build/bench/bench_schalter"
 echo "== the Mecaf receipt of 30 and 200 items, with and without the pause after a command"
 conferir "the Mecaf receipt" "$build/bench/bench_mecaf"
-echo "== the Urano receipt of 30 and 200 items, with and without the pause after a command"
+echo "== the Urano receipt of 30 and 200 items, with and without the pause after a command; the fiscal memory as text in pieces"
 conferir "the Urano receipt" "$build/bench/bench_urano"
 # ---- the product register's writes ----
 cadastros=()

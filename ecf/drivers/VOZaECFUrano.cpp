@@ -14,6 +14,8 @@ namespace urano {
 // What the printer needs between receiving a command and being read.
 constexpr int EsperaAntesDeLer = 300;
 constexpr int BytesRegistro = 21;
+// The quiet on the line that ends a text reply, in milliseconds.
+constexpr int SilencioFimTexto = 1000;
 
 QString Registro2(int n)
 {
@@ -158,6 +160,7 @@ void TVOZaECFUrano::Ativar()
     fsNumECF.clear();
     fsNumCRO.clear();
     fsArredonda = QLatin1Char(' ');
+    fsSubtotalizado = false;
     fpIdentificaConsumidorRodape = true;
     try {
         if (GetNumVersao().isEmpty())
@@ -209,14 +212,24 @@ QByteArray TVOZaECFUrano::EnviaComando_ECF(const QByteArray& cmd)
     return fpRespostaComando.mid(1);
 }
 
-bool TVOZaECFUrano::VerificaFimLeitura(QByteArray& Retorno, QDateTime&)
+bool TVOZaECFUrano::VerificaFimLeitura(QByteArray& Retorno, QDateTime& TempoLimite)
 {
-    if (fsBytesResp < 0)
-        return true;
     // A refusal is its status byte alone, also for a register reading.
     if (!Retorno.isEmpty() && Retorno.at(0) != '!')
         return true;
-    return Retorno.size() >= fsBytesResp + 1;
+    if (fsBytesResp >= 0)
+        return Retorno.size() >= fsBytesResp + 1;
+    // A text: the printer sends a long reading in pieces, with pauses between them, and marks no
+    // end. It has ended once the line stays quiet for a second; until its first byte the TimeOut
+    // counts, as for any reply.
+    if (Retorno.isEmpty())
+        return false;
+    const QByteArray mais = SerialRecvPacket(urano::SilencioFimTexto);
+    if (mais.isEmpty())
+        return true;
+    Retorno += mais;
+    TempoLimite = plat::Agora().addSecs(TimeOut());
+    return false;
 }
 
 QByteArray TVOZaECFUrano::LeRegistro(const QString& Registrador)

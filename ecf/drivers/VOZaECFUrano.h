@@ -4,7 +4,10 @@
 // 21 data bytes. There is no end mark either way: the driver knows how many bytes a reply carries
 // (BytesResp) and waits a fixed 300 ms before it reads. The state query "23XXXXX" and the paper
 // query "27…" are answered raw, without a status byte. Counters, totals and tables are numbered
-// registers read one per command ("24" + register + "XXXXX").
+// registers read one per command ("24" + register + "XXXXX"). The documents besides the sale (X and
+// Z, reports, linked and non-fiscal receipts, the fiscal-memory readings) are in
+// VOZaECFUranoDocumentos.cpp; a reading returned as text has no end mark either, and ends once the
+// line has been quiet for a second.
 #include <VOZaECFClass.h>
 
 #include <QByteArray>
@@ -19,7 +22,8 @@ public:
     // The text of a status byte ("!" none; 0 when nothing came).
     static QString DescricaoStatus(quint8 Status);
     // The data bytes the next reply carries after its status byte: 0 the status alone, 21 a
-    // register, -1 whatever the first read brings. Back to 0 after every exchange.
+    // register, -1 a text of no known length, whole once the line has been quiet for a second after
+    // it began (before its first byte the TimeOut counts). Back to 0 after every exchange.
     int BytesResp() const { return fsBytesResp; }
     void SetBytesResp(int Valor) { fsBytesResp = Valor; }
 
@@ -82,6 +86,32 @@ public:
     void CancelaItemVendido(int NumItem) override;
     void FechaRelatorio() override;
 
+    // --- the other documents -----------------------------------------------------------------------
+    // The printer has no summer-time or rounding command and gives the fiscal memory as text by
+    // dates only: MudaHorarioVerao, MudaArredondamento and LeituraMemoriaFiscalSerial by reductions
+    // keep the base's "não implementada" (the caller's lines untouched), as ProgramaAliquota does.
+    void NaoFiscalCompleto(const QString& CodCNF, const plat::Decimal& Valor, const QString& CodFormaPagto,
+                           const QByteArray& Obs, int IndiceBMP) override;
+    // Sends nothing: the first voucher item opens the receipt.
+    void AbreNaoFiscal(const QString& CPF_CNPJ, const QString& Nome, const QString& Endereco) override;
+    void RegistraItemNaoFiscal(const QString& CodCNF, const plat::Decimal& Valor, const QByteArray& Obs) override;
+    void AbreGaveta() override;
+    void LeituraX() override;
+    void ReducaoZ(const QDateTime& DataHora) override;
+    // Sends nothing: the first block of lines opens the report.
+    void AbreRelatorioGerencial(int Indice) override;
+    // The text word-wrapped to the columns, ten lines to a block of 480 characters.
+    void LinhaRelatorioGerencial(const QByteArray& Linha, int IndiceBMP) override;
+    void AbreCupomVinculado(const QString& COO, const QString& CodFormaPagto, const QString& CodComprovanteNaoFiscal,
+                            const plat::Decimal& Valor) override;
+    void LinhaCupomVinculado(const QByteArray& Linha) override;
+    void PulaLinhas(int NumLinhas) override;
+    void LeituraMemoriaFiscal(const QDateTime& DataInicial, const QDateTime& DataFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) override;
+    using TVOZaECFClass::LeituraMemoriaFiscalSerial;
+    void LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+
 private:
     // A register's 21 bytes after the status byte, untrimmed.
     QByteArray LeRegistro(const QString& Registrador);
@@ -97,4 +127,7 @@ private:
     QString fsNumCRO;
     QChar fsArredonda = QLatin1Char(' ');
     plat::Decimal fsTotalPago;
+    // The receipt was totalled: without a discount or a surcharge nothing goes to the printer, which
+    // then still reports a sale, yet what comes next is the payments.
+    bool fsSubtotalizado = false;
 };

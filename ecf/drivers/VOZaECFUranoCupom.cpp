@@ -41,7 +41,7 @@ TVOZaECFEstado TVOZaECFUrano::GetEstado()
         fpEstado = estLivre;
         break;
     case 'w':
-        fpEstado = estVenda;
+        fpEstado = fsSubtotalizado ? estPagamento : estVenda;
         break;
     case 'x':
     case 'y':
@@ -71,6 +71,7 @@ void TVOZaECFUrano::AbreCupom()
             throw;
     }
     fsTotalPago = plat::Decimal();
+    fsSubtotalizado = false;
 }
 
 void TVOZaECFUrano::VendeItem(const QString& Codigo, const QString& Descricao, const QString& AliquotaECF,
@@ -109,6 +110,7 @@ void TVOZaECFUrano::VendeItem(const QString& Codigo, const QString& Descricao, c
         EnviaComando("030" + QByteArray("Desconto Aplicado").leftJustified(26, ' ') + valor + "XXXXX");
     }
     fsTotalPago = plat::Decimal();
+    fsSubtotalizado = false;
 }
 
 void TVOZaECFUrano::SubtotalizaCupom(const plat::Decimal& DescontoAcrescimo, const QByteArray&)
@@ -120,6 +122,7 @@ void TVOZaECFUrano::SubtotalizaCupom(const plat::Decimal& DescontoAcrescimo, con
                      urano_cupom::Zeros(absoluto * plat::Decimal(100), 10) + "XXXXX");
     }
     fsTotalPago = plat::Decimal();
+    fsSubtotalizado = true;
 }
 
 void TVOZaECFUrano::EfetuaPagamento(const QString& CodFormaPagto, const plat::Decimal& Valor,
@@ -145,6 +148,7 @@ void TVOZaECFUrano::FechaCupom(const QByteArray& Observacao, int)
         EnviaComando("170" + Observacao.leftJustified(192, ' ', true) + "XXXXX", 10);
     EnviaComando("050" + Operador8() + "XXXXX", 10);
     fsTotalPago = plat::Decimal();
+    fsSubtotalizado = false;
 }
 
 void TVOZaECFUrano::CancelaCupom(int)
@@ -156,6 +160,7 @@ void TVOZaECFUrano::CancelaCupom(int)
         EnviaComando("07" + Operador8() + "XXXXX", 20);
     FechaRelatorio();
     fsTotalPago = plat::Decimal();
+    fsSubtotalizado = false;
 }
 
 void TVOZaECFUrano::CancelaItemVendido(int NumItem)

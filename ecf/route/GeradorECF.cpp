@@ -19,6 +19,7 @@
 namespace {
 
 const QString kErroCupomTEFAberto = QStringLiteral("O cupom fiscal não foi fechado pela operação TEF.");
+const QString kErroCupomTEFCancelado = QStringLiteral("O cupom fiscal foi cancelado pela operação TEF.");
 const QString kOutroTerminal = QStringLiteral("Outro terminal está emitindo o cupom fiscal desta venda.");
 const QString kOutraImpressora = QStringLiteral("A impressora fiscal deste terminal não é a que emitiu o cupom desta venda.");
 
@@ -395,6 +396,11 @@ bool GerarECF::EmitirECF(int& codigoRetorno, QString& Mensagem)
             // The cards did not finish the receipt: it is not issued, and the cards are undone.
             FVOZaTef->CancelarTransacoesPendentes();
             throw plat::Erro(kErroCupomTEFAberto);
+        } else if (m_cupomCancelado) {
+            // A voucher that did not print made the TEF undo its cards and cancel the closed
+            // receipt: the sale has no receipt, and is not recorded as printed.
+            FVOZaTef->CancelarTransacoesPendentes();
+            throw plat::Erro(kErroCupomTEFCancelado);
         }
         // The receipt's COO as read at its closing (linked vouchers printed after it take COOs of
         // their own), else the one it took when it opened.

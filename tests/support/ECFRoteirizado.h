@@ -30,11 +30,13 @@ public:
     // gravarInfo is on, "Info ineSubTotal".
     QStringList chamadas;
     bool gravarInfo = false;
+    // A printer that still says "V" after its subtotal (the subtotal answers 1 all the same):
+    // with vendaAtePrimeiroPagamento its first payment takes it to "P" (a printer that keeps no
+    // payment state of its own), without it the payments are refused (one that never leaves the sale).
+    bool subtotalFicaEmVenda = false;
+    bool vendaAtePrimeiroPagamento = false;
     // Linked receipts opened, payments registered, reports opened.
     int vinculados = 0, gerenciais = 0;
-    // A printer that keeps no payment state of its own: the subtotal leaves it in "V", and the
-    // first payment takes it to "P".
-    bool vendaAtePrimeiroPagamento = false;
 
     // The next calls of that name (an operation's name "opeFechaCupom", or "Subtotaliza",
     // "Pagamento", "AbreVinculado", "ImprimeVia", "Info ineEstadoECF" …) take these actions in turn.
@@ -57,7 +59,7 @@ public:
                     return;
                 }
                 subTotal += d;
-                if (estado == QLatin1Char('V') && !vendaAtePrimeiroPagamento)
+                if (estado == QLatin1Char('V') && !subtotalFicaEmVenda)
                     estado = QLatin1Char('P');
                 r = 1;
             };
@@ -168,9 +170,10 @@ private:
         case Op::opeImprimePagamentos:
             break;
         case Op::opeSubTotalizaCupom:
-            if (estado == QLatin1Char('V'))
-                estado = QLatin1Char('P');
-            else if (estado != QLatin1Char('N'))
+            if (estado == QLatin1Char('V')) {
+                if (!subtotalFicaEmVenda)
+                    estado = QLatin1Char('P');
+            } else if (estado != QLatin1Char('N'))
                 r = 0;
             break;
         case Op::opeFechaCupom:

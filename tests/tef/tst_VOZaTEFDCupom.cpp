@@ -377,6 +377,37 @@ TEST_F(Venda, ViaQueFalhaERepetidaNumGerencialOuDesfeitaComNao)
     }
 }
 
+// A printer that never leaves "sale", not even for its payments: once subtotalled the closing goes
+// on to the payment, which the printer refuses, and asks; Yes tries again, No cancels the receipt and
+// undoes the card. Nothing loops for ever.
+TEST_F(Venda, ImpressoraQueFicaEmVendaAposOSubtotalPergunta)
+{
+    host.subtotalFicaEmVenda = true;
+    iniciarFake(cartao(10000, QStringLiteral("111")));
+    tefd->Inicializar(TVOZaTEFDTipo::gpTefDial);
+    QStringList perguntas;
+    tefd->OnExibeMsg = [&](TVOZaTEFDOperacaoMensagem op, const QString& m, int& r) {
+        if (op != TVOZaTEFDOperacaoMensagem::opmYesNo) {
+            r = VOZaTEFDModal::mrOk;
+            return;
+        }
+        perguntas << m;
+        r = perguntas.size() == 1 ? VOZaTEFDModal::mrYes : VOZaTEFDModal::mrNo;
+    };
+    tefd->CRT(reais(10000), QStringLiteral("01"), QStringLiteral("123"));
+    QStringList esperado;
+    for (int i = 0; i < 2; ++i)
+        esperado << QStringLiteral("Subtotaliza 0,00") << QStringLiteral("opeImprimePagamentos")
+                 << QStringLiteral("Pagamento 01 100,00");
+    esperado << QStringLiteral("opeCancelaCupom");
+    EXPECT_EQ(host.chamadas, esperado);
+    EXPECT_EQ(perguntas, QStringList(2, QStringLiteral("Erro na impressão.\r\nDeseja tentar novamente ?")));
+    EXPECT_EQ(host.estado, QLatin1Char('L'));
+    EXPECT_EQ(cabecalhos(), QStringList({QStringLiteral("CRT"), QStringLiteral("NCN")}));
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(tefd->RespostasPendentes()->Count(), 0);
+}
+
 TEST_F(Venda, PagamentoRegistradoAoAprovarEDesfeitoQuandoOHostFalha)
 {
     tefd->SetAutoEfetuarPagamento(true);
@@ -439,7 +470,7 @@ TEST_F(Venda, ReciboNaoFiscalESaldoQueFicaEmAberto)
 // payment): the closing goes on to the payments and the closing instead of asking for ever.
 TEST_F(Venda, ImpressoraQueFicaEmVendaAposOSubtotalFechaOCupom)
 {
-    host.vendaAtePrimeiroPagamento = true;
+    host.subtotalFicaEmVenda = host.vendaAtePrimeiroPagamento = true;
     iniciarFake(cartao(10000, QStringLiteral("111")));
     tefd->Inicializar(TVOZaTEFDTipo::gpTefDial);
     ASSERT_TRUE(tefd->CRT(reais(10000), QStringLiteral("01"), QStringLiteral("123")));

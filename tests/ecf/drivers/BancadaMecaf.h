@@ -4,6 +4,7 @@
 // TimeOut of 1 second, no pause after a command and no retry question unless a test asks for one,
 // and its log in that folder. The program's pauses of 100 ms or more pass at once.
 #include "DonoECFTeste.h"
+#include "DriverComTempos.h"
 #include "EmuladorMecaf.h"
 #include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
@@ -22,24 +23,8 @@
 
 namespace ecfteste {
 
-// The driver that keeps the time-out (seconds) each command was sent with.
-class MecafComTempos : public TVOZaECFMecaf {
-public:
-    using TVOZaECFMecaf::TVOZaECFMecaf;
-    QByteArray EnviaComando_ECF(const QByteArray& cmd) override
-    {
-        tempos.emplace_back(cmd, TimeOut());
-        return TVOZaECFMecaf::EnviaComando_ECF(cmd);
-    }
-    int tempoDe(const QByteArray& cmd) const
-    {
-        for (auto it = tempos.rbegin(); it != tempos.rend(); ++it)
-            if (it->first == cmd)
-                return it->second;
-        return -1;
-    }
-    std::vector<std::pair<QByteArray, int>> tempos;
-};
+// The driver keeping each command's time-out.
+using MecafComTempos = DriverComTempos<TVOZaECFMecaf>;
 
 struct BancadaMecaf {
     explicit BancadaMecaf(const QByteArray& versao = "0301000")

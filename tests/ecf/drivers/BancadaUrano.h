@@ -1,9 +1,11 @@
 #pragma once
 // The Urano driver on its emulated printer, as the driver's tests use it: a pseudo-terminal behind
 // "COM9", the printer's fiscal memory in a file of a folder of the test's own, the driver with a
-// TimeOut of 1 second, no pause after a command and no retry question, and its log in that folder.
+// TimeOut of 1 second, no pause after a command and no retry question, and its log in that folder;
+// it keeps the time-out each command went with.
 // The program's pauses of 100 ms or more (the 300 ms before every read) pass at once.
 #include "DonoECFTeste.h"
+#include "DriverComTempos.h"
 #include "EmuladorUrano.h"
 #include "FalhaECF.h"
 #include "PortasCOMIsoladas.h"
@@ -21,6 +23,9 @@
 #include "RelogioECF.h"
 
 namespace ecfteste {
+
+// The driver keeping each command's time-out.
+using UranoComTempos = DriverComTempos<TVOZaECFUrano>;
 
 struct BancadaUrano {
     BancadaUrano() : emu(9, arquivo()), dono(emu.porta()), ecf(&dono)
@@ -62,7 +67,7 @@ struct BancadaUrano {
     RelogioInstalado instala{&relogio};
     EmuladorUrano emu;
     DonoECFTeste dono;
-    TVOZaECFUrano ecf;
+    UranoComTempos ecf;
 };
 
 // A refusal of the printer as the driver raises it.

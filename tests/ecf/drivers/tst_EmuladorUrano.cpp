@@ -1,6 +1,7 @@
 // The emulated Urano printer itself, where a fault of it would mislead every driver test: commands
 // written by hand on its pseudo-terminal (ESC "f" and the text) and its answers read byte for byte:
-// one status byte, 21 data bytes after it for a register, the state letter alone for "23XXXXX".
+// one status byte, 21 data bytes after it for a register, the state letter alone for "23XXXXX"; a
+// non-fiscal receipt and the Z in its state file; the fiscal memory returned as text.
 #include "EmuladorUrano.h"
 #include "PontaECF.h"
 #include "PortasCOMIsoladas.h"
@@ -75,6 +76,58 @@ TEST(EmuladorUrano, VendaECupomAbertoNoArquivo)
     // The change (7,00) comes out of the cash taken.
     EXPECT_EQ(emu.estado().formasPagamento.value(0).total, plat::Decimal(13));
     EXPECT_BYTES(p.trocar(cmd("2452XXXXX")), "!" + QByteArray(16, ' ') + "13.00");
+}
+
+TEST(EmuladorUrano, NaoFiscalEReducaoZNoArquivo)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    QTemporaryDir tmp;
+    const QString arquivo = tmp.filePath(QStringLiteral("urano.ini"));
+    {
+        EmuladorUrano emu(9, arquivo);
+        ecfteste::PontaECF p(emu.caminho(), B9600);
+        // "41" + voucher + 20 blanks + value (9) opens the receipt; a fiscal item has no place in it.
+        EXPECT_BYTES(p.trocar(cmd("4100" + QByteArray(20, ' ') + "000001500XXXXX")), "!");
+        EXPECT_BYTES(p.trocar(cmd("23XXXXX")), "w");
+        EXPECT_BYTES(p.trocar(cmd("01" + QByteArray("1").leftJustified(13, ' ') + QByteArray(66, 'X') + "0000001" +
+                                  "000000100" + "00" + "UN" + "0" + "XXXXX")),
+                     "4");
+        EXPECT_BYTES(p.trocar(cmd("4109" + QByteArray(20, ' ') + "000000100XXXXX")), "d");
+        EXPECT_BYTES(p.trocar(cmd("0400" + QByteArray(17, ' ') + "00000001500" + "0" + "XXXXX")), "!");
+        EXPECT_BYTES(p.trocar(cmd("050OPERADORXXXXX")), "!");
+        EXPECT_EQ(emu.estado().naoFiscais.value(0).total, plat::Decimal(15));
+        EXPECT_EQ(emu.estado().grandeTotal, plat::Decimal());
+        EXPECT_BYTES(p.trocar(cmd("111XXXXX")), "!");
+        EXPECT_BYTES(p.trocar(cmd("111XXXXX")), "3");
+        EXPECT_BYTES(p.trocar(cmd("23XXXXX")), "|");
+    }
+    // Started again on its file: the Z counted once, the day's totals zeroed, the day in the memory.
+    EmuladorUrano emu(9, arquivo);
+    EXPECT_EQ(emu.estado().CRZ, 1);
+    EXPECT_EQ(emu.estado().naoFiscais.value(0).total, plat::Decimal());
+    EXPECT_EQ(emu.estado().formasPagamento.value(0).total, plat::Decimal());
+    EXPECT_EQ(emu.estado().outros.value(QStringLiteral("Urano.MF.0001")),
+              QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(";2;0.00;0.00"));
+}
+
+TEST(EmuladorUrano, MemoriaFiscalEmTexto)
+{
+    ecfteste::PortasCOMIsoladas portas;
+    EmuladorUrano emu(9);
+    emu.estado().outros.insert(QStringLiteral("Urano.MF.0001"), QStringLiteral("30/11/2026;4;50.00;50.00"));
+    emu.estado().outros.insert(QStringLiteral("Urano.MF.0002"), QStringLiteral("01/12/2026;8;1234.50;1284.50"));
+    ecfteste::PontaECF p(emu.caminho(), B9600);
+    const QByteArray fim = "FIM DA LEITURA\r\n";
+    // In pieces with pauses: read until the end of the text.
+    p.enviar(cmd("16" + QByteArray("011226") + "311226" + "00000000" + "XXXXX"));
+    EXPECT_BYTES(p.lerAte([&](const QByteArray& r) { return r.endsWith(fim); }),
+                 "!LEITURA DA MEMORIA FISCAL\r\nPERIODO 01/12/26 A 31/12/26\r\n"
+                 "CRZ 0002 01/12/26 COO 000008 VENDA BRUTA 1234,50 GT 1284,50\r\n" + fim);
+    // Dates the wrong way round, the zeros field not zeros, a printed reading of reductions 0.
+    EXPECT_BYTES(p.trocar(cmd("16" + QByteArray("311226") + "011226" + "00000000" + "XXXXX")), "[");
+    EXPECT_BYTES(p.trocar(cmd("16" + QByteArray("011226") + "311226" + "0000000 " + "XXXXX")), "?");
+    EXPECT_BYTES(p.trocar(cmd("161" + QByteArray(12, ' ') + "0000" + "0002" + "XXXXX")), "?");
+    EXPECT_BYTES(p.trocar(cmd("160" + QByteArray("011226") + "311226" + QByteArray(8, ' ') + "XXXXX")), "!");
 }
 
 }  // namespace tst_emulador_urano

@@ -223,4 +223,23 @@ TEST_F(UranoCupom, EstadoPelasLetras)
     EXPECT_TRUE(b.comandos().empty());
 }
 
+TEST_F(UranoCupom, TotalizadoSemAjusteJaEstaNosPagamentos)
+{
+    b.ecf.AbreCupom();
+    vende(plat::Decimal(1), plat::Decimal(5));
+    EXPECT_EQ(b.ecf.GetEstado(), estVenda);
+    b.emu.limparComandos();
+    // Nothing goes to the printer, which still says sale ("w"): the receipt is in its payments, or a
+    // card payment would total it again for ever.
+    b.ecf.SubtotalizaCupom(plat::Decimal(), {});
+    EXPECT_EQ(b.ecf.GetEstado(), estPagamento);
+    EXPECT_EQ(b.comandos(), std::vector<QByteArray>{"23XXXXX"});
+    b.ecf.EfetuaPagamento(QStringLiteral("00"), plat::Decimal(5), "", false, 0);
+    b.ecf.FechaCupom("", 0);
+    EXPECT_EQ(b.ecf.GetEstado(), estLivre);
+    // The next receipt starts as a sale again.
+    b.ecf.AbreCupom();
+    EXPECT_EQ(b.ecf.GetEstado(), estVenda);
+}
+
 }  // namespace tst_urano_cupom

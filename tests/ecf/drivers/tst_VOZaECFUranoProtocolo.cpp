@@ -57,7 +57,9 @@ TEST(UranoQuadro, QuadroEFimDaLeitura)
         {21, "!" + QByteArray(21, ' '), true},
         // A refused register reading is its status byte alone.
         {21, "8", true},
-        {-1, "", true},
+        // A text: nothing yet is not complete (the TimeOut decides), a refusal is.
+        {-1, "", false},
+        {-1, "8", true},
     };
     QDateTime limite;
     for (const auto& c : casos) {
@@ -236,10 +238,10 @@ TEST_F(UranoLink, SilencioCorteLixoEExcessoTerminamEmErro)
 
 TEST_F(UranoLink, RespostaVaziaNaoEDocumentoImpresso)
 {
-    // A reading complete at its first read that brings nothing: status 0.
+    // A text reading that brings nothing ends in the time-out, never as an empty text taken as read.
     b.emu.silenciar(1);
     b.ecf.SetBytesResp(-1);
-    EXPECT_EQ(enviar("1601122601122600000000XXXXX"), ErroUrano(QStringLiteral("Nenhuma resposta do ECF")));
+    EXPECT_EQ(enviar("1601122601122600000000XXXXX"), semResposta);
     EXPECT_EQ(b.ecf.BytesResp(), 0);
     linhaAindaServe(0);
 }

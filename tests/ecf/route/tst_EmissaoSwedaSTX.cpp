@@ -1,11 +1,15 @@
 // The ECF route on the emulated Sweda STX printer and the test database: a closed sale with taxed
 // items at two indexed rates and exempt, not taxed and substituted ones, a discount and two
 // payments, issued and then cancelled; the printer's state file afterwards; and a garbled final
-// block or a printer silent after its acknowledgement leaving the sale not recorded as printed.
+// block or a printer silent after its acknowledgement leaving the sale not recorded as printed; a
+// card through the TEF manager with its voucher in the linked receipt.
+#include "CartaoTEF.h"
 #include "FixtureECF.h"
 
 #include <EmuladorSwedaSTX.h>
 #include <RespondedorTeste.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -134,6 +138,56 @@ TEST_F(EmissaoSwedaSTX, FechamentoRuimOuMudoNaoFicaImpresso)
         EXPECT_EQ(coluna(venda, "numero_cupom"), "-");
         resp.limpar();
     }
+}
+
+// A card through the TEF manager: the receipt paid with it, its voucher in a linked receipt of that
+// form ("50|", the slip's text in "25|", closed by "07|"), the printer free afterwards.
+using CartaoSwedaSTX = testsupport::CartaoTEF<EmissaoSwedaSTX>;
+
+TEST_F(CartaoSwedaSTX, CartaoImprimeComprovanteVinculado)
+{
+    criarVenda(50, {{1, "1", "30.00"}}, {{2, "30.00"}});
+    sweda->limparComandos();
+    sweda->textosRelatorio();
+    ASSERT_TRUE(emitirComCartao(50));
+    const auto c = cupom();
+    const auto abre = std::find_if(c.begin(), c.end(), [](const QByteArray& x) { return x.startsWith("50|"); });
+    ASSERT_NE(abre, c.end()) << QByteArrayList(c.begin(), c.end()).join(' ').toStdString();
+    EXPECT_EQ(*abre, "50|02|30,00");
+    // The voucher follows the receipt's close and is closed in its turn.
+    EXPECT_TRUE(std::any_of(c.begin(), abre, [](const QByteArray& x) { return x.startsWith("07|"); }));
+    EXPECT_TRUE(std::any_of(abre, c.end(), [](const QByteArray& x) { return x.startsWith("07|"); }));
+    const auto textos = sweda->textosRelatorio();
+    EXPECT_TRUE(std::any_of(textos.begin(), textos.end(),
+                            [](const QByteArray& x) { return x.startsWith("25|") && x.contains("CARTAO 777"); }))
+        << QByteArrayList(textos.begin(), textos.end()).join(' ').toStdString();
+    const auto e = sweda_estado();
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_EQ(e.COO, 2);
+    EXPECT_EQ(e.formasPagamento.value(2).total, d("30.00"));
+    EXPECT_EQ(coluna(50, "numero_cupom"), "1");
+    EXPECT_EQ(coluna(50, "tipofiscal"), "ECF");
+}
+
+// A printer silent on the voucher's text: the wait ends in its time-out, the operator is asked and
+// says no, the TEF undoes the card and cancels the receipt; the sale ends, not recorded as printed.
+TEST_F(CartaoSwedaSTX, ComprovanteSemRespostaDesfazOCartaoEOCupom)
+{
+    inteiro("edECFTimeOut", 1);
+    criarVenda(51, {{1, "1", "30.00"}}, {{2, "30.00"}});
+    sweda->roteirizar("25|", ecfteste::EmuladorECF::RespostaRoteiro::mudo());
+    const auto r = emitirComCartao(51);
+    EXPECT_FALSE(r);
+    EXPECT_NE(std::string(r.message()).find("O cupom fiscal foi cancelado pela operação TEF."), std::string::npos)
+        << r.message();
+    EXPECT_TRUE(respostas.textos.contains(QStringLiteral("Erro na impressão.\r\nDeseja tentar novamente ?")))
+        << respostas.textos.join(QLatin1Char('|')).toStdString();
+    const auto c = cupom();
+    EXPECT_EQ(c.back(), "08") << QByteArrayList(c.begin(), c.end()).join(' ').toStdString();
+    const auto e = sweda_estado();
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_EQ(e.cancelamentos, d("30.00"));
+    EXPECT_EQ(coluna(51, "numero_cupom"), "-");
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 // The ECF route on the emulated Urano printer and the test database: a closed sale with items at
 // two rates and exempt, not taxed and substituted ones, a discount and two payments, issued and
 // then cancelled; the printer's state file afterwards (payment methods past an empty first
-// position); and a printer silent at the last payment leaving the sale not recorded as printed.
+// position); a printer silent at the last payment leaving the sale not recorded as printed; the
+// fiscal menu's documents through the component (a withdrawal and a supply by description, a
+// managerial report, the X and the Z with the state file afterwards); and a card paid through the
+// fake TEF manager printing its voucher in the linked receipt.
+#include "CartaoTEF.h"
 #include "FixtureECF.h"
 
 #include <EmuladorUrano.h>
 #include <Relogio.h>
 #include <RelogioSemPausas.h>
 #include <RespondedorTeste.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +44,7 @@ public:
         e.formasPagamento[2] = {QStringLiteral("Cartao"), D(), false};
         e.formasPagamento[3] = {QStringLiteral("Ticket"), D(), false};
         e.naoFiscais[0] = {QStringLiteral("SANGRIA"), D(), 0};
+        e.naoFiscais[1] = {QStringLiteral("SUPRIMENTO"), D(), 0};
         e.gravar(arquivo());
         urano = std::make_unique<ecfteste::EmuladorUrano>(kCOM, arquivo());
     }
@@ -129,6 +136,62 @@ TEST_F(EmissaoUrano, ImpressoraMudaNoUltimoPagamentoNaoFicaImpressa)
     EXPECT_EQ(e.estado, estLivre);
     EXPECT_EQ(e.grandeTotal, D());
     EXPECT_EQ(e.cancelamentos, d("10.00"));
+}
+
+TEST_F(EmissaoUrano, DocumentosDoComponenteEReducaoZ)
+{
+    criarVenda(1, {{1, "1", "10.00"}}, {{1, "10.00"}});
+    ASSERT_EQ(emitir(1), "true");
+    GerarECF g;
+    g.FVOZaECF->Sangria(d("15.00"), "RETIRADA");
+    g.FVOZaECF->Suprimento(d("50.00"), "TROCO");
+    urano->limparComandos();
+    g.FVOZaECF->RelatorioGerencial({QStringLiteral("FECHAMENTO DO CAIXA")});
+    // The report's one line in its block, then its close.
+    const auto r = cupom();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0], "06" + QByteArray("FECHAMENTO DO CAIXA").leftJustified(48, ' ') + QByteArray(432, '\0') + "XXXXX");
+    EXPECT_EQ(r[1].left(2), QByteArray("12"));
+    g.FVOZaECF->LeituraX();
+    const auto antes = estadoUrano();
+    EXPECT_EQ(antes.naoFiscais.value(0).total, d("15.00"));
+    EXPECT_EQ(antes.naoFiscais.value(1).total, d("50.00"));
+    EXPECT_EQ(antes.estado, estLivre);
+    g.FVOZaECF->ReducaoZ();
+    EXPECT_EQ(cupom().back(), "111XXXXX");
+
+    const auto e = estadoUrano();
+    EXPECT_EQ(e.CRZ, antes.CRZ + 1);
+    EXPECT_TRUE(e.totais.isEmpty());
+    EXPECT_EQ(e.vendaBruta, D());
+    EXPECT_EQ(e.naoFiscais.value(0).total, D());
+    EXPECT_EQ(e.formasPagamento.value(1).total, D());
+    EXPECT_EQ(e.grandeTotal, antes.grandeTotal);
+    EXPECT_EQ(e.grandeTotal, d("10.00"));
+    EXPECT_FALSE(e.diaMovimento.isValid());
+    EXPECT_TRUE(e.outros.contains(QStringLiteral("Urano.MF.0001")));
+}
+
+// A card through the TEF manager: the receipt paid with it, its voucher in the linked receipt
+// ("4400000001XXXXX", its lines in "06" blocks, closed with "12"), the printer free afterwards.
+using CartaoUrano = testsupport::CartaoTEF<EmissaoUrano>;
+
+TEST_F(CartaoUrano, CartaoImprimeComprovanteVinculado)
+{
+    criarVenda(50, {{1, "1", "30.00"}}, {{2, "30.00"}});
+    urano->limparComandos();
+    ASSERT_TRUE(emitirComCartao(50));
+    const auto c = cupom();
+    const auto abre = std::find(c.begin(), c.end(), QByteArray("4400000001XXXXX"));
+    ASSERT_NE(abre, c.end());
+    const auto linha =
+        std::find_if(abre, c.end(), [](const QByteArray& x) { return x.startsWith("06") && x.contains("CARTAO 777"); });
+    ASSERT_NE(linha, c.end());
+    EXPECT_TRUE(std::any_of(linha, c.end(), [](const QByteArray& x) { return x.startsWith("12"); }));
+    const auto e = estadoUrano();
+    EXPECT_EQ(e.formasPagamento.value(2).total, d("30.00"));
+    EXPECT_EQ(e.estado, estLivre);
+    EXPECT_EQ(coluna(50, "tipofiscal"), "ECF");
 }
 
 }  // namespace

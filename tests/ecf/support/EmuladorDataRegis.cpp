@@ -706,7 +706,9 @@ QByteArray EmuladorDataRegis::documento(const QByteArray& c)
         return {};
     }
     if (m_documento) {
-        if (m_documento != tipo) {
+        // The feed and the cut between a linked receipt's copies come as report lines ("j"): they
+        // are printed in the receipt. A linked receipt's line is no report's.
+        if (m_documento != tipo && !(tipo == 'j' && m_documento == 'J')) {
             m_condicao = 'N';
             return {};
         }

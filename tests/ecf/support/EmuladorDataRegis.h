@@ -45,7 +45,8 @@
 // reduction (CRZ and COO up, the day's totals and the payment totals zero, the grand total kept),
 // "GSN" on the newer ones returns the X reading as text. "j" (03/04) or "j00" with blanks opens
 // the managerial report, "J" with a payment index (03/04) or a voucher index and blanks the linked
-// receipt; further "j…"/"J…" are its lines (kept in linhasDocumento()); "k" (refused on demand) or
+// receipt; further "j…"/"J…" are its lines (kept in linhasDocumento(); report lines "j…" also in a
+// linked receipt, where the feed and cut between its copies come); "k" (refused on demand) or
 // "K" closes it. An "A" whose code is 90-99 with quantity 001000 and 000000 at its end is an item
 // of a non-fiscal receipt (the voucher of that place in "W"), paid by "D". "d" carries V at
 // character 15 (03/04) or 9 while on summer time; "TA" enters it, "TD" leaves it. "O" sets the

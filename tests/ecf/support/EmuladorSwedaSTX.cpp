@@ -745,8 +745,13 @@ EmuladorSwedaSTX::Final EmuladorSwedaSTX::comando(const QByteArray& texto)
         (n == "54" ? e.acrescimos : e.descontos) += v;
         return {};
     }
-    if (n == "64")
-        return aberto ? Final{} : falha("0058");
+    if (n == "64") {
+        if (!aberto)
+            return falha("0058");
+        // The receipt is totalled: no more items, its payments come next, and the status says so.
+        e.estado = estPagamento;
+        return {};
+    }
     if (n == "06") {
         bool ok = false;
         const plat::Decimal v = stxemu::valorBrasil(c.value(2), &ok);

@@ -29,6 +29,48 @@ QByteArray texto(const QString& t)
     return t.toLatin1().leftJustified(21, ' ', true);
 }
 
+// "ddmmyy" of a reading's range, in this century.
+QDate data(const QByteArray& ddmmyy)
+{
+    const QDate d = QDate::fromString(QString::fromLatin1(ddmmyy), QStringLiteral("ddMMyy"));
+    return d.isValid() && d.year() < 2000 ? d.addYears(100) : d;
+}
+
+// The fiscal memory's lines in the state file: "Urano.MF.<CRZ, 4 digits>=dd/MM/yyyy;COO;gross sales;
+// grand total".
+const QString PrefixoMF = QStringLiteral("Urano.MF.");
+
+}  // namespace uranoemu
+
+void EmuladorUrano::leituraEmPedacos(int pedacos, int pausaMs)
+{
+    std::lock_guard trava(m_mutex);
+    m_pedacos = qMax(pedacos, 1);
+    m_pausaPedacos = qMax(pausaMs, 0);
+}
+
+QByteArray EmuladorUrano::textoMemoriaFiscal(const QDate& de, const QDate& ate)
+{
+    std::lock_guard trava(m_mutex);
+    const auto& o = estado().outros;
+    QByteArray t = "LEITURA DA MEMORIA FISCAL\r\n";
+    t += "PERIODO " + de.toString(QStringLiteral("dd/MM/yy")).toLatin1() + " A " +
+         ate.toString(QStringLiteral("dd/MM/yy")).toLatin1() + "\r\n";
+    for (auto it = o.lowerBound(uranoemu::PrefixoMF); it != o.end() && it.key().startsWith(uranoemu::PrefixoMF); ++it) {
+        const QStringList c = it.value().split(QLatin1Char(';'));
+        const QDate dia = QDate::fromString(c.value(0), QStringLiteral("dd/MM/yyyy"));
+        if (c.size() != 4 || dia < de || dia > ate)
+            continue;
+        t += "CRZ " + it.key().mid(uranoemu::PrefixoMF.size()).toLatin1() + " " +
+             dia.toString(QStringLiteral("dd/MM/yy")).toLatin1() + " COO " + c.at(1).toLatin1().rightJustified(6, '0') +
+             " VENDA BRUTA " + plat::Decimal::deTexto(c.at(2)).paraTextoBrasil(2, false).toLatin1() + " GT " +
+             plat::Decimal::deTexto(c.at(3)).paraTextoBrasil(2, false).toLatin1() + "\r\n";
+    }
+    return t + "FIM DA LEITURA\r\n";
+}
+
+namespace uranoemu {
+
 }  // namespace uranoemu
 
 EmuladorUrano::EmuladorUrano(int numeroCOM, const QString& arquivoEstado) : EmuladorECF(numeroCOM, arquivoEstado)
@@ -119,6 +161,11 @@ void EmuladorUrano::aoReceber(const QByteArray& bytes)
 void EmuladorUrano::aoOcioso()
 {
     std::lock_guard trava(m_mutex);
+    // The pieces of a reading, each at its moment.
+    while (!m_aEnviar.empty() && agoraMs() >= m_aEnviar.front().first) {
+        enviar(m_aEnviar.front().second);
+        m_aEnviar.erase(m_aEnviar.begin());
+    }
     if (m_entrada.isEmpty() || agoraMs() - m_ultimoByte < uranoemu::SilencioFimMs)
         return;
     QByteArray entrada = std::exchange(m_entrada, QByteArray());
@@ -139,8 +186,26 @@ void EmuladorUrano::atender(const QByteArray& texto)
         responderComando(roteiro, {});
         return;
     }
+    m_restoLeitura.clear();
     const QByteArray r = comando(texto);
+    const int antes = respostas();
     responderComando(roteiro, r);
+    // The rest of a reading follows its first piece, unless that one was never sent.
+    if (respostas() > antes) {
+        const qint64 agora = agoraMs();
+        for (auto& p : m_restoLeitura)
+            m_aEnviar.push_back({agora + p.first, p.second});
+    }
+    m_restoLeitura.clear();
+}
+
+QByteArray EmuladorUrano::leituraSerial(const QByteArray& texto)
+{
+    const QByteArray r = "!" + texto;
+    const qsizetype tamanho = (r.size() + m_pedacos - 1) / m_pedacos;
+    for (int i = 1; i < m_pedacos && i * tamanho < r.size(); ++i)
+        m_restoLeitura.push_back({qint64(i) * m_pausaPedacos, r.mid(i * tamanho, tamanho)});
+    return r.left(tamanho);
 }
 
 // --- state and registers -----------------------------------------------------------------------------
@@ -260,7 +325,8 @@ QByteArray EmuladorUrano::comando(const QByteArray& t)
         const QByteArray d = n ? registro(r) : QByteArray();
         return d.isEmpty() ? QByteArray("8") : ok + d;
     }
-    static const char* imprimem[] = {"00", "01", "030", "04", "050", "090", "100", "110", "111", "06", "170"};
+    static const char* imprimem[] = {"00", "01", "030", "04", "050", "090", "100", "110", "111", "06", "170",
+                                     "41", "44", "160", "161"};
     if (papel() == Papel::Acabou)
         for (const char* p : imprimem)
             if (t.startsWith(p))
@@ -270,23 +336,38 @@ QByteArray EmuladorUrano::comando(const QByteArray& t)
     if (t == "00XXXXX") {
         if (aberto || e.estado == estRelatorio)
             return "4";
-        if (e.zPendente(hoje))
-            return "2";
-        if (e.diaUltimaZ == hoje)
-            return "3";
-        ++e.COO;
-        if (!e.diaMovimento.isValid()) {
-            e.diaMovimento = hoje;
-            m_cooInicial = e.COO;
+        const QByteArray recusa = abrirCupom(hoje);
+        if (!recusa.isEmpty())
+            return recusa;
+        gravar();
+        return ok;
+    }
+    if (t.startsWith("41") && t.size() == 38) {
+        // A voucher item: the first one opens a non-fiscal receipt.
+        if ((aberto && !m_naoFiscal) || e.estado == estRelatorio)
+            return "4";
+        if (e.estado == estPagamento)
+            return "7";
+        const QByteArray idx = t.mid(2, 2);
+        if (!SoDigitos(idx) || !e.naoFiscais.contains(idx.toInt()))
+            return "d";
+        bool b = false;
+        const plat::Decimal v = uranoemu::centavos(t.mid(24, 9), &b);
+        if (t.mid(4, 20) != QByteArray(20, ' ') || !b || v <= plat::Decimal())
+            return "?";
+        if (!aberto) {
+            const QByteArray recusa = abrirCupom(hoje);
+            if (!recusa.isEmpty())
+                return recusa;
+            m_naoFiscal = true;
         }
-        e.estado = estVenda;
-        m_itens.clear();
-        m_pagamentos.clear();
-        m_ajuste = m_pago = plat::Decimal();
+        m_itens.push_back({QString::fromLatin1(idx), v});
         gravar();
         return ok;
     }
     if (t.startsWith("01") && t.size() == 107) {
+        if (m_naoFiscal && aberto)
+            return "4";
         if (e.estado != estVenda)
             return e.estado == estPagamento ? "7" : "5";
         const QByteArray q = t.mid(81, 7), p = t.mid(88, 9), aliq = t.mid(97, 2);
@@ -395,40 +476,38 @@ QByteArray EmuladorUrano::comando(const QByteArray& t)
         const plat::Decimal total = totalCupom();
         if (e.estado != estPagamento || m_pago < total)
             return "4";
-        for (const Item& i : m_itens) {
-            if (i.cancelado)
-                continue;
-            e.totais[i.chave] += i.total;
-        }
-        e.vendaBruta += total;
-        e.grandeTotal += total;
-        // The change comes out of the last payment's method.
-        plat::Decimal troco = m_pago - total;
-        for (auto it = m_pagamentos.rbegin(); it != m_pagamentos.rend(); ++it) {
-            plat::Decimal v = it->second;
-            if (troco > plat::Decimal()) {
-                const plat::Decimal tira = troco < v ? troco : v;
-                v -= tira;
-                troco -= tira;
+        somarPagamentos();
+        if (m_naoFiscal) {
+            // A voucher's total is no sale: the grand total stays.
+            for (const Item& i : m_itens) {
+                auto& n = e.naoFiscais[i.chave.toInt()];
+                n.total += i.total;
+                ++n.contador;
             }
-            e.formasPagamento[it->first].total += v;
+            ++e.GNF;
+            e.outros.remove(QStringLiteral("Urano.UltimoCupom"));
+        } else {
+            for (const Item& i : m_itens) {
+                if (i.cancelado)
+                    continue;
+                e.totais[i.chave] += i.total;
+            }
+            e.vendaBruta += total;
+            e.grandeTotal += total;
+            e.outros[QStringLiteral("Urano.UltimoCupom")] = total.paraTexto();
         }
-        e.outros[QStringLiteral("Urano.UltimoCupom")] = total.paraTexto();
         e.estado = estLivre;
-        m_itens.clear();
-        m_pagamentos.clear();
-        m_ajuste = m_pago = plat::Decimal();
+        zerarCupom();
         gravar();
         return ok;
     }
     if (t.startsWith("07") && t.size() == 15) {
         if (!aberto)
             return "4";
-        e.cancelamentos += totalCupom();
+        if (!m_naoFiscal)
+            e.cancelamentos += totalCupom();
         e.estado = estLivre;
-        m_itens.clear();
-        m_pagamentos.clear();
-        m_ajuste = m_pago = plat::Decimal();
+        zerarCupom();
         gravar();
         return ok;
     }
@@ -468,14 +547,49 @@ QByteArray EmuladorUrano::comando(const QByteArray& t)
     if (t == "110XXXXX" || t == "111XXXXX") {
         if (e.estado != estLivre && e.estado != estDesconhecido)
             return "4";
-        if (t == "111XXXXX") {
-            if (e.diaUltimaZ == hoje)
-                return "3";
-            e.reducaoZ(hoje);
-            e.outros.remove(QStringLiteral("Urano.UltimoCupom"));
+        e.outros.remove(QStringLiteral("Urano.UltimoCupom"));
+        if (t == "110XXXXX") {
+            ++e.COO;
+            ++e.GNF;
             gravar();
+            return ok;
         }
+        if (e.diaUltimaZ == hoje)
+            return "3";
+        // Every close has already gone into the grand total: the Z keeps it as it is.
+        const plat::Decimal gt = e.grandeTotal, vendaBruta = e.vendaBruta;
+        e.reducaoZ(hoje);
+        e.grandeTotal = gt;
+        for (auto& f : e.formasPagamento)
+            f.total = plat::Decimal();
+        for (auto& n : e.naoFiscais)
+            n.total = plat::Decimal();
+        m_cooInicial = 0;
+        e.outros[uranoemu::PrefixoMF + QString::number(e.CRZ).rightJustified(4, QLatin1Char('0'))] =
+            QStringLiteral("%1;%2;%3;%4")
+                .arg(hoje.toString(QStringLiteral("dd/MM/yyyy")))
+                .arg(e.COO)
+                .arg(vendaBruta.comEscala(2).paraTexto(), gt.comEscala(2).paraTexto());
+        gravar();
         return ok;
+    }
+    if (t.startsWith("161") && t.size() == 28) {
+        const QByteArray de = t.mid(15, 4), ate = t.mid(19, 4);
+        if (t.mid(3, 12) != QByteArray(12, ' ') || !SoDigitos(de) || !SoDigitos(ate) || de.toInt() < 1 ||
+            de.toInt() > ate.toInt())
+            return "?";
+        return aberto || e.estado == estRelatorio ? QByteArray("4") : ok;
+    }
+    if ((t.startsWith("160") && t.size() == 28) || (t.startsWith("16") && t.size() == 27)) {
+        const bool serial = t.size() == 27;
+        const QDate de = uranoemu::data(t.mid(serial ? 2 : 3, 6)), ate = uranoemu::data(t.mid(serial ? 8 : 9, 6));
+        if (t.mid(serial ? 14 : 15, 8) != QByteArray(8, serial ? '0' : ' '))
+            return "?";
+        if (!de.isValid() || !ate.isValid() || de > ate)
+            return "[";
+        if (aberto || e.estado == estRelatorio)
+            return "4";
+        return serial ? leituraSerial(textoMemoriaFiscal(de, ate)) : ok;
     }
     if (t == "19XXXXX" || (t.startsWith("200") && t.size() >= 10))
         return ok;
@@ -483,12 +597,55 @@ QByteArray EmuladorUrano::comando(const QByteArray& t)
     return "8";
 }
 
-// The open receipt is in the state file too: "Urano.Itens" (key:total:cancelled;…), "Urano.Ajuste",
-// "Urano.Pagamentos" (position:value;…) and the first COO of the day.
+void EmuladorUrano::somarPagamentos()
+{
+    EstadoFiscalEmulado& e = estado();
+    // The change comes out of the last payment's method.
+    plat::Decimal troco = m_pago - totalCupom();
+    for (auto it = m_pagamentos.rbegin(); it != m_pagamentos.rend(); ++it) {
+        plat::Decimal v = it->second;
+        if (troco > plat::Decimal()) {
+            const plat::Decimal tira = troco < v ? troco : v;
+            v -= tira;
+            troco -= tira;
+        }
+        e.formasPagamento[it->first].total += v;
+    }
+}
+
+QByteArray EmuladorUrano::abrirCupom(const QDate& hoje)
+{
+    EstadoFiscalEmulado& e = estado();
+    if (e.zPendente(hoje))
+        return "2";
+    if (e.diaUltimaZ == hoje)
+        return "3";
+    ++e.COO;
+    if (!e.diaMovimento.isValid()) {
+        e.diaMovimento = hoje;
+        m_cooInicial = e.COO;
+    }
+    e.estado = estVenda;
+    zerarCupom();
+    return {};
+}
+
+void EmuladorUrano::zerarCupom()
+{
+    m_itens.clear();
+    m_pagamentos.clear();
+    m_ajuste = m_pago = plat::Decimal();
+    m_naoFiscal = false;
+}
+
+// The open receipt is in the state file too: "Urano.Itens" (key:total:cancelled;…, the key a rate's
+// or, in a non-fiscal receipt, the voucher's position), "Urano.Ajuste", "Urano.Pagamentos"
+// (position:value;…), "Urano.NaoFiscal" and the first COO of the day.
 void EmuladorUrano::carregarCupom()
 {
     const auto& o = estado().outros;
     m_cooInicial = o.value(QStringLiteral("Urano.COOInicial")).toInt();
+    m_naoFiscal = o.value(QStringLiteral("Urano.NaoFiscal")) == QLatin1String("1");
     for (const QString& i : o.value(QStringLiteral("Urano.Itens")).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList c = i.split(QLatin1Char(':'));
         if (c.size() == 3)
@@ -516,6 +673,7 @@ void EmuladorUrano::gravar()
     o[QStringLiteral("Urano.Ajuste")] = m_ajuste.paraTexto();
     o[QStringLiteral("Urano.Pagamentos")] = pagamentos.join(QLatin1Char(';'));
     o[QStringLiteral("Urano.COOInicial")] = QString::number(m_cooInicial);
+    o[QStringLiteral("Urano.NaoFiscal")] = m_naoFiscal ? QStringLiteral("1") : QStringLiteral("0");
     gravarEstado();
 }
 

@@ -7,6 +7,15 @@
 // query "271XXXXX" with "1" (paper low) or "0". A refused register reading is its status byte
 // alone.
 //
+// It also takes the other documents: the non-fiscal receipt opened by its first voucher item ("41"),
+// paid and closed as a sale is (its totals go to the voucher, not to the grand total); the report
+// and linked-receipt blocks ("06", "4400000001XXXXX") and their close ("12"); the drawer ("19"),
+// paper feed ("200"); the X ("110", COO and GNF up) and the Z ("111": CRZ and COO up, the day's
+// totals by rate, payment method and voucher zeroed, the grand total kept, one line of the fiscal
+// memory written); the printed fiscal-memory readings by reductions ("161") and by dates ("160"), and
+// the reading returned as text ("16"), sent in pieces with pauses between them as the printer paces
+// a long reading.
+//
 // Its fiscal memory (counters, grand total, the day's totals by rate and by payment method, the
 // tables, the state and the receipt left open) is the state file, saved after every command that
 // changes it, so a test started again reads what a sale left behind.
@@ -21,6 +30,7 @@
 #include <Decimal.h>
 
 #include <QByteArray>
+#include <QDate>
 #include <QMap>
 #include <QString>
 
@@ -44,6 +54,13 @@ public:
     std::vector<QByteArray> executados() const;
     void limparComandos();
 
+    // The reading returned as text ("16") goes in `pedacos` pieces, `pausaMs` apart (3 and 300 ms
+    // unless told).
+    void leituraEmPedacos(int pedacos, int pausaMs);
+    // The fiscal memory as the text reading gives it, from one day to another (the lines of the
+    // Z reductions in between).
+    QByteArray textoMemoriaFiscal(const QDate& de, const QDate& ate);
+
     // The open receipt as the printer keeps it: total after adjustments, and what has been paid.
     plat::Decimal totalCupom() const;
     plat::Decimal pagoCupom() const;
@@ -64,6 +81,13 @@ private:
     QByteArray comando(const QByteArray& texto);
     QByteArray registro(int numero);
     char letra();
+    QByteArray leituraSerial(const QByteArray& texto);
+    // The day's close: the open receipt's payments into their methods, change out of the last ones.
+    void somarPagamentos();
+    void zerarCupom();
+    // A receipt opened for the day (COO up): the status of its refusal while a Z is due or after
+    // the day's Z, else nothing.
+    QByteArray abrirCupom(const QDate& hoje);
     void carregarCupom();
     void gravar();
 
@@ -76,6 +100,11 @@ private:
     plat::Decimal m_ajuste, m_pago;
     std::vector<std::pair<int, plat::Decimal>> m_pagamentos;
     int m_cooInicial = 0;
+    // The receipt open is a non-fiscal one (its items are vouchers).
+    bool m_naoFiscal = false;
+    int m_pedacos = 3, m_pausaPedacos = 300;
+    // The pieces of a reading still to go, with the moment each is due (agoraMs).
+    std::vector<std::pair<qint64, QByteArray>> m_aEnviar, m_restoLeitura;
 };
 
 }  // namespace ecfteste
