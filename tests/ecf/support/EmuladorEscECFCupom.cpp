@@ -1,6 +1,6 @@
 // The emulated ESC/ECF printer's documents: receipts and their payment phase, linked receipts and
-// their reversal, managerial reports, non-fiscal receipts, cash movements, the X reading and the
-// operator.
+// their reversal, managerial reports, non-fiscal receipts, cash movements, the paper cut, the X
+// reading and the operator.
 //
 // Money travels as hundredths without separator, quantities and unit prices with the decimals their
 // own parameter gives. What a document in progress needs beyond EstadoFiscalEmulado lives in its
@@ -264,6 +264,10 @@ void EmuladorEscECF::instalarCupom()
         RespostaEscECF r;
         r.campos = cabecalho(e).mid(0, 3);
         return r;
+    });
+    // 11: the paper cut (between the copies of a voucher too); no parameters.
+    tratarComando(11, [](const PedidoEscECF& p, EstadoFiscalEmulado&) {
+        return p.params.isEmpty() ? RespostaEscECF() : RecusaEscECF(2, 1);
     });
     // 13: the last linked receipt of a receipt is reversed; the reversal stays open as a report.
     tratarComando(13, [=, this](const PedidoEscECF&, EstadoFiscalEmulado& e) {
