@@ -2,7 +2,7 @@
 // A sale paid by card through the fake TEF manager, on any printer's route fixture: the program's
 // clock without its long pauses (the polls for the printer and the manager stay real), every message
 // answered and kept for the test to read, and the manager approving one card of 30.00 whose voucher
-// reads "CARTAO 777".
+// reads "CARTAO 777", linked to the receipt number the request gave (as a manager echoes it).
 #include <GerenciadorTEFDialFalso.h>
 #include <RelogioSemPausas.h>
 
@@ -52,7 +52,7 @@ protected:
     ::testing::AssertionResult emitirComCartao(int venda,
                                                const QString& comprovante = QStringLiteral("028-000 = 1\n029-001 = \"CARTAO 777\"\n"))
     {
-        gp.iniciar(QStringLiteral("[CRT]\n002-000 = 000001\n003-000 = 3000\n010-000 = REDE\n011-000 = 10\n012-000 = 777\n"
+        gp.iniciar(QStringLiteral("[CRT]\n003-000 = 3000\n010-000 = REDE\n011-000 = 10\n012-000 = 777\n"
                                   "027-000 = FIN777\n") +
                    comprovante);
         auto g = std::make_unique<GerarECF>();

@@ -7,6 +7,7 @@
 // On a pseudo-terminal standing in for a serial POS printer, a sale is issued and then cancelled.
 #include "CartaoTEF.h"
 #include "FixtureECF.h"
+#include "NaoFiscalEmArquivo.h"
 
 #include <ColetorBytes.h>
 #include <DonoECFTeste.h>
@@ -36,25 +37,7 @@ public:
         emu.reset();
         texto("CBECFPORTA", QStringLiteral("FILE:") + saida());
         inteiro("CBECFMODELO", int(ecfNaoFiscal));
-        ecfteste::DonoECFTeste dono(QStringLiteral("FILE:") + saida());
-        TVOZaECFNaoFiscal ecf(&dono);
-        dono.driver = &ecf;
-        ecf.SetIntervaloAposComando(0);
-        testsupport::RespondedorTeste respondedor;
-        respondedor.responderProxima(plat::Resposta::Sim);
-        ecf.Ativar();
-        ecf.ProgramaAliquota(plat::Decimal(18), QLatin1Char('T'), QString());
-        ecf.ProgramaAliquota(plat::Decimal(12), QLatin1Char('T'), QString());
-        for (const char* forma : {"VISA CREDITO", "TICKET"}) {
-            QString d = QString::fromLatin1(forma);
-            ecf.ProgramaFormaPagamento(d, true, QString());
-        }
-        ecf.Desativar();
-        TVOZaECFArquivoIni ini(arquivoEmulador());
-        ini.Carregar();
-        ini.WriteString(QStringLiteral("Variaveis"), QStringLiteral("Aviso_Legal"), QStringLiteral("NAO"));
-        ini.Gravar();
-        QFile::remove(saida());
+        testsupport::PrepararNaoFiscalEmArquivo(saida(), arquivoEmulador());
     }
 
     QString saida() const { return pasta.filePath(QStringLiteral("impressora.txt")); }

@@ -125,6 +125,16 @@ void EmuladorEpson::instalarCupom()
                   [vender](const PedidoEpson& p, EstadoFiscalEmulado& e) { return vender(p, e, false); });
     tratarComando(QStringLiteral("0A12"),
                   [vender](const PedidoEpson& p, EstadoFiscalEmulado& e) { return vender(p, e, true); });
+    // The open receipt's subtotal (P0), fiscal (0A03) or non-fiscal (0E03); no such document open: 0102.
+    const auto subtotalDe = [documentoAberto, subtotal](int bits) {
+        return [documentoAberto, subtotal, bits](const PedidoEpson&, EstadoFiscalEmulado& e) {
+            if (!documentoAberto(bits))
+                return RecusaEpson(0x0102);
+            return comDados({EmuladorEpson::dinheiro(subtotal(e))});
+        };
+    };
+    tratarComando(QStringLiteral("0A03"), subtotalDe(1));
+    tratarComando(QStringLiteral("0E03"), subtotalDe(8));
 
     // An adjustment of an item (its number, 0 the last) or of the subtotal; a percentage in hundredths.
     const auto ajustar = [subtotal, somarAoTotal](EstadoFiscalEmulado& e, int item, bool percentual,

@@ -1,5 +1,6 @@
 // The emulated ESC/ECF printer's documents: receipts and their payment phase, linked receipts and
-// their reversal, managerial reports, non-fiscal receipts, cash movements.
+// their reversal, managerial reports, non-fiscal receipts, cash movements, the paper cut, the X
+// reading and the operator.
 //
 // Money travels as hundredths without separator, quantities and unit prices with the decimals their
 // own parameter gives. What a document in progress needs beyond EstadoFiscalEmulado lives in its
@@ -221,8 +222,9 @@ void EmuladorEscECF::instalarCupom()
     tratarComando(8, [=, this](const PedidoEscECF& p, EstadoFiscalEmulado& e) {
         const QStringList pagamentos = outro(QStringLiteral("PagamentosUltimoCupom")).split(QLatin1Char(';'));
         const int seq = p.param(0).toInt();
+        // The method by its number: "02" is the payment booked as 2.
         if (e.estado != estLivre || seq < 1 || seq > pagamentos.size() ||
-            !pagamentos.at(seq - 1).startsWith(QString::fromLatin1(p.param(1)) + QLatin1Char('=')))
+            pagamentos.at(seq - 1).section(QLatin1Char('='), 0, 0).toInt() != p.param(1).toInt())
             return RecusaEscECF(7, 6);
         novoDocumento(e);
         ++e.GNF;
@@ -263,6 +265,10 @@ void EmuladorEscECF::instalarCupom()
         r.campos = cabecalho(e).mid(0, 3);
         return r;
     });
+    // 11: the paper cut (between the copies of a voucher too); no parameters.
+    tratarComando(11, [](const PedidoEscECF& p, EstadoFiscalEmulado&) {
+        return p.params.isEmpty() ? RespostaEscECF() : RecusaEscECF(2, 1);
+    });
     // 13: the last linked receipt of a receipt is reversed; the reversal stays open as a report.
     tratarComando(13, [=, this](const PedidoEscECF&, EstadoFiscalEmulado& e) {
         const int pendentes = outro(QStringLiteral("CCDsPendentes")).toInt();
@@ -274,6 +280,25 @@ void EmuladorEscECF::instalarCupom()
         RespostaEscECF r;
         r.campos = cabecalho(e) << QByteArray::number(pendentes) << "1";
         return r;
+    });
+    // 20: the X reading printed (0) as a document of its own; down the line (1) it is not kept.
+    tratarComando(20, [=](const PedidoEscECF& p, EstadoFiscalEmulado& e) {
+        if (const auto [cat, motivo] = impedimento(e); cat)
+            return RecusaEscECF(cat, motivo);
+        if (p.param(0) != "0")
+            return RecusaEscECF(2, 1);
+        RespostaEscECF r;
+        novoDocumento(e);
+        ++e.GNF;
+        r.campos = cabecalho(e);
+        return r;
+    });
+    // 154: the operator (up to 20 characters) the next documents carry.
+    tratarComando(154, [this](const PedidoEscECF& p, EstadoFiscalEmulado&) {
+        if (p.param(0).size() > 20)
+            return RecusaEscECF(2, 1);
+        identidade.operador = p.param(0).trimmed();
+        return RespostaEscECF();
     });
     // 16, 17, 18: a non-fiscal receipt, its items (totalizer, value) and its close.
     tratarComando(16, [=](const PedidoEscECF&, EstadoFiscalEmulado& e) {

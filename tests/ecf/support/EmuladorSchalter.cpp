@@ -826,8 +826,10 @@ QByteArray EmuladorSchalter::abrirVinculado(const QByteArray& f)
     if (cabecalho) {
         ++estado().COO;
     } else {
+        // The receipt the opening began becomes the linked receipt: no sale is open any more.
         m_cupom = Cupom();
         --estado().CCF;
+        estado().estado = estLivre;
     }
     ++estado().GNF;
     m_doc = Doc::Vinculado;

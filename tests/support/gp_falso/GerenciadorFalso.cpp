@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -184,19 +185,26 @@ void responder(const Opcoes& o, const QString& header, int id, const Bloco& b)
 
 void atender(const Opcoes& o, const QByteArray& bruto, QList<Bloco>& blocos)
 {
-    QString header;
+    QString header, documento;
     int id = 0;
     for (const QString& linha : deAnsi(bruto).split(QStringLiteral("\r\n"))) {
         if (linha.startsWith(QLatin1String("000-000 = ")))
             header = linha.mid(10);
         else if (linha.startsWith(QLatin1String("001-000 = ")))
             id = linha.mid(10).toInt();
+        else if (linha.startsWith(QLatin1String("002-000 = ")))
+            documento = linha.mid(10);
     }
     acrescentar(o.registro, bruto + "----\r\n");
 
     Bloco b;
     if (!blocos.isEmpty() && (blocos.first().header == QLatin1String("*") || blocos.first().header == header))
         b = blocos.takeFirst();
+    // A manager hands back the receipt number the request gave, unless the scenario says another.
+    const bool documentoDado = std::any_of(b.linhas.cbegin(), b.linhas.cend(),
+                                           [](const auto& l) { return l.first == QLatin1String("002-000"); });
+    if (!documento.isEmpty() && !documentoDado)
+        b.linhas.prepend({QStringLiteral("002-000"), documento});
 
     if (b.stsAtraso > 0)
         QThread::msleep(ulong(b.stsAtraso));
