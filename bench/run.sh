@@ -68,7 +68,9 @@
 #   of the disk);
 # - writing (with the NF-e writer), signing and validating a 10-item NFC-e against one bare RSA-2048
 #   signature with the same key, with the compiled schema kept and compiled anew (needs the official
-#   schemas in ../shared/testdata): it fails when the kept-schema figure costs more than 1.5 times it.
+#   schemas in ../shared/testdata): it fails when the kept-schema figure costs more than 1.5 times it;
+#   beside it, interleaved, the floor of the same text signed and validated in plain libxml2 and
+#   OpenSSL calls, whole and stage by stage (reported).
 # - GerarNFCe.Autorizar of a 10-item sale against the fake authority, sale after sale, stage by stage,
 #   beside a bare RSA-2048 signature, once with the temporary folder on the disk (reported: each note
 #   is flushed to the disk twice) and once in memory (/dev/shm), the disk's flushes left out as the
@@ -1202,7 +1204,13 @@ else
     RSA2048 "one bare RSA-2048 signature" Escrever "write the NFC-e (TNFeW)" Assinar "sign it" \
     Validar "validate it, tree and schema kept" ValidarRelido "validate it, text parsed again" \
     AssinarValidar "write + sign + validate, schema kept" \
-    AssinarValidarSemCache "write + sign + validate, schema compiled"
+    AssinarValidarSemCache "write + sign + validate, schema compiled" \
+    AssinarValidarEscrito "sign + validate the written text" \
+    PisoAssinarValidar "floor (libxml2 + OpenSSL): sign + validate" \
+    PisoParse "floor: parse and free" PisoC14N "floor: canonical form of infNFe" \
+    PisoDigest "floor: its SHA-1 digest" PisoSignedInfo "floor: Signature built, SignedInfo C14N" \
+    PisoValores "floor: values put in" PisoSerializar "floor: signed tree written as text" \
+    PisoValidar "floor: schema validation of the tree"
 fi
 
 echo "== GerarNFCe.Autorizar of a 10-item sale against the fake authority, sale after sale"
