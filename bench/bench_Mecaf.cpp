@@ -4,12 +4,13 @@
 // Every command waits 20 ms before its reply is read and the pause after it, so those fixed waits
 // dominate a sale, and a change that adds readings or pauses shows in both figures. Prints the
 // figures; fails only when a receipt does not go through.
+#include "BenchECFDrivers.h"
+
 #include <EmuladorMecaf.h>
 #include <VOZaDevice.h>
 #include <VOZaECF.h>
 #include <VOZaECFDrivers.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -27,15 +28,9 @@ bool cupom(TVOZaECF& ecf, ecfteste::EmuladorMecaf& emu, int itens, double& tempo
 {
     const int cooAntes = emu.estado().COO;
     emu.limparComandos();
-    const plat::Decimal preco = plat::Decimal::deMantissa(250, 2);
     QElapsedTimer t;
     t.start();
-    ecf.AbreCupom();
-    for (int i = 1; i <= itens; ++i)
-        ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("18,00"), plat::Decimal(1), preco);
-    ecf.SubtotalizaCupom();
-    ecf.EfetuaPagamento(QStringLiteral("00"), preco * plat::Decimal(itens));
-    ecf.FechaCupom();
+    VenderCupom(ecf, itens, Recibo{QStringLiteral("18,00"), QStringLiteral("00")});
     tempo = segundos(t);
     trocas = int(emu.comandos().size());
     return emu.estado().COO == cooAntes + 1 && emu.estado().estado == estLivre;
@@ -43,9 +38,8 @@ bool cupom(TVOZaECF& ecf, ecfteste::EmuladorMecaf& emu, int itens, double& tempo
 
 }  // namespace
 
-int main(int argc, char** argv)
+int BenchMecaf()
 {
-    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     ecfteste::EmuladorMecaf emu(15, dir.filePath(QStringLiteral("mecaf.estado")));
     TVOZaECF ecf;

@@ -4,13 +4,14 @@
 // adds readings or pauses shows; and the table load (16 rates, 20 payment methods, 20 vouchers)
 // against one exchange. Prints the figures; fails only when a receipt does not go through or a
 // table comes back short.
+#include "BenchECFDrivers.h"
+
 #include <DonoECFTeste.h>
 #include <EmuladorSchalter.h>
 #include <VOZaDevice.h>
 #include <VOZaECFSchalter.h>
 #include <VOZaECFTabelas.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -42,16 +43,12 @@ bool cupom(Bancada& b, int itens, double& tempo, int& trocas)
 {
     const int cooAntes = b.emu.estado().COO;
     b.emu.limparComandos();
-    const plat::Decimal preco = plat::Decimal::deMantissa(250, 2);
     QElapsedTimer t;
     t.start();
-    b.ecf.AbreCupom();
-    for (int i = 1; i <= itens; ++i)
-        b.ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("00"), plat::Decimal(1),
-                        preco, plat::Decimal(), QStringLiteral("UN"), QStringLiteral("$"), QStringLiteral("D"), 0);
-    b.ecf.SubtotalizaCupom(plat::Decimal(), QByteArray());
-    b.ecf.EfetuaPagamento(QStringLiteral("00"), preco * plat::Decimal(itens), QByteArray(), false, 0);
-    b.ecf.FechaCupom(QByteArray(), 0);
+    Recibo r{QStringLiteral("00"), QStringLiteral("00")};
+    r.tipoDesconto = QStringLiteral("$");
+    r.departamento = 0;
+    VenderCupom(b.ecf, itens, r);
     tempo = segundos(t);
     trocas = int(b.emu.comandos().size());
     return b.emu.estado().COO == cooAntes + 1 && !b.emu.cupom().aberto;
@@ -59,9 +56,8 @@ bool cupom(Bancada& b, int itens, double& tempo, int& trocas)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int BenchSchalter()
 {
-    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Bancada b(dir.filePath(QStringLiteral("schalter.estado")));
     int falhas = 0;

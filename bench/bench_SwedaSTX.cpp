@@ -6,12 +6,13 @@
 // mean of ten; linear: about 10), these two the best of their rounds; and the register cache: the
 // getters read again between two documents cost no exchange. Prints the figures; fails only when a
 // receipt does not go through or a cached getter reaches the printer.
+#include "BenchECFDrivers.h"
+
 #include <DonoECFTeste.h>
 #include <EmuladorSwedaSTX.h>
 #include <VOZaDevice.h>
 #include <VOZaECFSwedaSTX.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -45,16 +46,12 @@ bool cupom(Bancada& b, int itens, double& tempo, int& trocas)
 {
     const int cooAntes = b.emu.estado().COO;
     b.emu.limparComandos();
-    const plat::Decimal preco = plat::Decimal::deMantissa(250, 2);
     QElapsedTimer t;
     t.start();
-    b.ecf.AbreCupom();
-    for (int i = 1; i <= itens; ++i)
-        b.ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("T01"), plat::Decimal(1),
-                        preco, plat::Decimal(), QStringLiteral("UN"), QStringLiteral("$"), QStringLiteral("D"), 0);
-    b.ecf.SubtotalizaCupom(plat::Decimal(), QByteArray());
-    b.ecf.EfetuaPagamento(QStringLiteral("01"), preco * plat::Decimal(itens), QByteArray(), false, 0);
-    b.ecf.FechaCupom(QByteArray(), 0);
+    Recibo r{QStringLiteral("T01")};
+    r.tipoDesconto = QStringLiteral("$");
+    r.departamento = 0;
+    VenderCupom(b.ecf, itens, r);
     tempo = segundos(t);
     trocas = int(b.emu.comandos().size());
     return b.emu.estado().COO == cooAntes + 1 && b.emu.estado().estado == estLivre;
@@ -75,9 +72,8 @@ QByteArray compactada(int bytes)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int BenchSwedaSTX()
 {
-    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Bancada b(dir.filePath(QStringLiteral("sweda.estado")));
     int falhas = 0;

@@ -8,6 +8,8 @@
 // of quiet that ends every reading), so the ratio of the rest is about 10 while the reading stays
 // linear in its length. Prints the figures; fails only when a receipt or a reading does not go
 // through.
+#include "BenchECFDrivers.h"
+
 #include <DonoECFTeste.h>
 #include <EmuladorUrano.h>
 #include <Relogio.h>
@@ -15,7 +17,6 @@
 #include <VOZaECF.h>
 #include <VOZaECFDrivers.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -62,15 +63,9 @@ bool cupom(TVOZaECF& ecf, ecfteste::EmuladorUrano& emu, RelogioSemEsperaFixa& re
     const int cooAntes = emu.estado().COO;
     emu.limparComandos();
     relogio.zerar();
-    const plat::Decimal preco = plat::Decimal::deMantissa(250, 2);
     QElapsedTimer t;
     t.start();
-    ecf.AbreCupom();
-    for (int i = 1; i <= itens; ++i)
-        ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("18"), plat::Decimal(1), preco);
-    ecf.SubtotalizaCupom();
-    ecf.EfetuaPagamento(QStringLiteral("00"), preco * plat::Decimal(itens));
-    ecf.FechaCupom();
+    VenderCupom(ecf, itens, Recibo{QStringLiteral("18"), QStringLiteral("00")});
     tempo = segundos(t);
     trocas = int(emu.comandos().size());
     fixas = relogio.fixas();
@@ -101,9 +96,8 @@ bool leituraEmTexto(TVOZaECF& ecf, ecfteste::EmuladorUrano& emu, int reducoes, d
 
 }  // namespace
 
-int main(int argc, char** argv)
+int BenchUrano()
 {
-    QCoreApplication app(argc, argv);
     RegistrarDriversECF();
     RelogioSemEsperaFixa relogio;
     plat::DefinirRelogio(&relogio);
