@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -149,7 +150,57 @@ struct MedidaCupom {
     double segundos = 0;
     int trocas = 0;
     bool ok = false;
+    // What a driver's benchmark adds to the receipt's line (CuponsPorPausa).
+    std::string nota;
 };
+
+// One receipt timed from AbreCupom to FechaCupom on an emulator that logs the commands it takes
+// (limparComandos, comandos) and keeps the printer's state: the exchanges are the commands logged
+// (readings included), and it went through when the COO moved on by one and `livre()` says the
+// printer is free again (by default its state estLivre).
+template <class Ecf, class Emulador, class Livre>
+MedidaCupom MedirCupom(Ecf& ecf, Emulador& emu, int itens, const Recibo& r, Livre&& livre)
+{
+    MedidaCupom m;
+    const int cooAntes = emu.estado().COO;
+    emu.limparComandos();
+    QElapsedTimer t;
+    t.start();
+    VenderCupom(ecf, itens, r);
+    m.segundos = double(t.nsecsElapsed()) / 1e9;
+    m.trocas = int(emu.comandos().size());
+    m.ok = emu.estado().COO == cooAntes + 1 && livre();
+    return m;
+}
+
+template <class Ecf, class Emulador>
+MedidaCupom MedirCupom(Ecf& ecf, Emulador& emu, int itens, const Recibo& r)
+{
+    return MedirCupom(ecf, emu, itens, r, [&emu] { return emu.estado().estado == estLivre; });
+}
+
+// The receipts of 30 and 200 items with no pause after a command and then with the usual 100 ms,
+// `cupom(itens)` making each, every one printed as a ratio to one exchange `troca` with the exchanges
+// it took; the pause left at 100 ms. The receipts that did not close, counted.
+template <class Ecf, class Cupom>
+int CuponsPorPausa(Ecf& ecf, double troca, Cupom&& cupom)
+{
+    int falhas = 0;
+    for (const int pausa : {0, 100}) {
+        ecf.SetIntervaloAposComando(pausa);
+        for (const int itens : {30, 200}) {
+            const MedidaCupom m = cupom(itens);
+            if (!m.ok) {
+                std::printf("FAIL: the receipt of %d items did not close\n", itens);
+                ++falhas;
+                continue;
+            }
+            std::printf("  receipt of %3d items, pause %3d ms: %.3f s = %.1f exchanges' time; %d exchanges%s\n", itens,
+                        pausa, m.segundos, m.segundos / troca, m.trocas, m.nota.c_str());
+        }
+    }
+    return falhas;
+}
 
 // The state file every receipt starts from: the printer's clock standing still, an 18 % rate in
 // position 1 and cash in position 1. Here, so both families' programs have it.

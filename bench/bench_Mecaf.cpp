@@ -23,19 +23,6 @@ double segundos(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// One receipt of n items paid in cash: its time, and the commands it sent (readings included).
-bool cupom(TVOZaECF& ecf, ecfteste::EmuladorMecaf& emu, int itens, double& tempo, int& trocas)
-{
-    const int cooAntes = emu.estado().COO;
-    emu.limparComandos();
-    QElapsedTimer t;
-    t.start();
-    VenderCupom(ecf, itens, Recibo{QStringLiteral("18,00"), QStringLiteral("00")});
-    tempo = segundos(t);
-    trocas = int(emu.comandos().size());
-    return emu.estado().COO == cooAntes + 1 && emu.estado().estado == estLivre;
-}
-
 }  // namespace
 
 int BenchMecaf()
@@ -62,20 +49,9 @@ int BenchMecaf()
         const double troca = segundos(t) / 50;
         std::printf("Mecaf: one exchange (status) %.2f ms\n", troca * 1000);
 
-        for (const int pausa : {0, 100}) {
-            ecf.SetIntervaloAposComando(pausa);
-            for (const int itens : {30, 200}) {
-                double tempo = 0;
-                int trocas = 0;
-                if (!cupom(ecf, emu, itens, tempo, trocas)) {
-                    std::printf("FAIL: the receipt of %d items did not close\n", itens);
-                    ++falhas;
-                    continue;
-                }
-                std::printf("  receipt of %3d items, pause %3d ms: %.3f s = %.1f exchanges' time; %d exchanges\n",
-                            itens, pausa, tempo, tempo / troca, trocas);
-            }
-        }
+        falhas += CuponsPorPausa(ecf, troca, [&](int itens) {
+            return MedirCupom(ecf, emu, itens, Recibo{QStringLiteral("18,00"), QStringLiteral("00")});
+        });
     } catch (const std::exception& e) {
         std::printf("FAIL: %s\n", e.what());
         ++falhas;

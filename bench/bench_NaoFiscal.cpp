@@ -55,32 +55,44 @@ struct Medida {
 Medida Cupom(TVOZaECFNaoFiscal& ecf, GravadorContado& gravador, int itens)
 {
     Medida m;
-    const auto umaVez = [&](const char* nome, auto&& operacao) {
-        const int antes = gravador.gravacoes;
-        operacao();
+    // Every operation but the items saves the state file once; the items once each, timed.
+    int antes = gravador.gravacoes;
+    qint64 bytesAntes = gravador.bytes;
+    QElapsedTimer t;
+    const auto umaVez = [&](const char* nome) {
         if (gravador.gravacoes - antes != 1) {
             ++m.operacoesFora;
             std::printf("FAIL: %s saved the state file %d times\n", nome, gravador.gravacoes - antes);
         }
+        antes = gravador.gravacoes;
     };
-    const plat::Decimal preco = plat::Decimal::deTexto(u"2.50");
+    Recibo r{QStringLiteral("04")};
+    r.departamento = 0;
     try {
-        umaVez("AbreCupom", [&] { ecf.AbreCupom(); });
-        const int antes = gravador.gravacoes;
-        const qint64 bytesAntes = gravador.bytes;
-        QElapsedTimer t;
-        t.start();
-        for (int i = 1; i <= itens; ++i)
-            ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("04"), plat::Decimal(1), preco,
-                          plat::Decimal(), QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), 0);
-        m.segundosItens = double(t.nsecsElapsed()) / 1e9;
-        m.gravacoesItens = gravador.gravacoes - antes;
-        m.bytesItens = gravador.bytes - bytesAntes;
-        umaVez("SubtotalizaCupom", [&] { ecf.SubtotalizaCupom(plat::Decimal(), QByteArray()); });
-        umaVez("EfetuaPagamento", [&] {
-            ecf.EfetuaPagamento(QStringLiteral("01"), preco * plat::Decimal(itens), QByteArray(), false, 0);
+        VenderCupom(ecf, itens, r, [&](EtapaCupom etapa) {
+            switch (etapa) {
+            case EtapaCupom::Abertura:
+                umaVez("AbreCupom");
+                bytesAntes = gravador.bytes;
+                t.start();
+                break;
+            case EtapaCupom::Itens:
+                m.segundosItens = double(t.nsecsElapsed()) / 1e9;
+                m.gravacoesItens = gravador.gravacoes - antes;
+                m.bytesItens = gravador.bytes - bytesAntes;
+                antes = gravador.gravacoes;
+                break;
+            case EtapaCupom::Subtotal:
+                umaVez("SubtotalizaCupom");
+                break;
+            case EtapaCupom::Pagamento:
+                umaVez("EfetuaPagamento");
+                break;
+            case EtapaCupom::Fechamento:
+                umaVez("FechaCupom");
+                break;
+            }
         });
-        umaVez("FechaCupom", [&] { ecf.FechaCupom(QByteArray(), 0); });
         m.ok = ecf.GetEstado() == estLivre && m.gravacoesItens == itens && m.operacoesFora == 0;
         if (m.gravacoesItens != itens)
             std::printf("FAIL: %d items saved the state file %d times\n", itens, m.gravacoesItens);

@@ -38,22 +38,6 @@ double segundos(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// One receipt of n items paid in cash: its time, and the frames it sent (status polls included).
-bool cupom(Bancada& b, int itens, double& tempo, int& trocas)
-{
-    const int cooAntes = b.emu.estado().COO;
-    b.emu.limparComandos();
-    QElapsedTimer t;
-    t.start();
-    Recibo r{QStringLiteral("00"), QStringLiteral("00")};
-    r.tipoDesconto = QStringLiteral("$");
-    r.departamento = 0;
-    VenderCupom(b.ecf, itens, r);
-    tempo = segundos(t);
-    trocas = int(b.emu.comandos().size());
-    return b.emu.estado().COO == cooAntes + 1 && !b.emu.cupom().aberto;
-}
-
 }  // namespace
 
 int BenchSchalter()
@@ -79,20 +63,12 @@ int BenchSchalter()
         const double troca = segundos(t) / 50;
         std::printf("Schalter: one exchange (status) %.2f ms\n", troca * 1000);
 
-        for (const int pausa : {0, 100}) {
-            b.ecf.SetIntervaloAposComando(pausa);
-            for (const int itens : {30, 200}) {
-                double tempo = 0;
-                int trocas = 0;
-                if (!cupom(b, itens, tempo, trocas)) {
-                    std::printf("FAIL: the receipt of %d items did not close\n", itens);
-                    ++falhas;
-                    continue;
-                }
-                std::printf("  receipt of %3d items, pause %3d ms: %.3f s = %.1f exchanges' time; %d exchanges\n",
-                            itens, pausa, tempo, tempo / troca, trocas);
-            }
-        }
+        Recibo r{QStringLiteral("00"), QStringLiteral("00")};
+        r.tipoDesconto = QStringLiteral("$");
+        r.departamento = 0;
+        falhas += CuponsPorPausa(b.ecf, troca, [&](int itens) {
+            return MedirCupom(b.ecf, b.emu, itens, r, [&b] { return !b.emu.cupom().aberto; });
+        });
         b.ecf.SetIntervaloAposComando(0);
 
         t.restart();
