@@ -167,7 +167,10 @@ void TVOZaTEFDClass::ApagarArquivoEstrito(const QString& ANome) const
     if (ANome.isEmpty())
         return;
     const QString local = VOZaTEFDCaminhoLocal(ANome);
-    QFile::remove(local);
+    // A file removed is gone even when the manager writes its next one under the same name at once
+    // (it waits for this removal to do so): only a file that could not be removed is an error.
+    if (QFile::remove(local))
+        return;
     if (QFileInfo::exists(local) || QFileInfo(local).isSymLink())
         throw EVOZaTEFDArquivo(QStringLiteral("Erro ao apagar o arquivo:\r\n") + ANome);
 }

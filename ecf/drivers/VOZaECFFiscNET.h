@@ -247,6 +247,33 @@ public:
     QByteArray TraduzirTag(const QByteArray& ATag) override;
     QByteArray TraduzirTagBloco(const QByteArray& ATag, const QByteArray& Conteudo) override;
 
+    // --- readings sent over the line and the last Z (unit VOZaECFFiscNETLeituras.cpp) ------------
+
+    // The fiscal-memory reading printed: a reply time-out of 30 s plus a second for every reduction
+    // or every whole day of the range.
+    void LeituraMemoriaFiscal(const QDateTime& DataInicial, const QDateTime& DataFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) override;
+    // The readings sent over the line: the reading command with "Destino" S, then the text gathered
+    // by "LeImpressao" until an empty block, cleaned and one entry a line. A refusal or a failure on
+    // the way leaves Linhas as it was.
+    void LeituraXSerial(QStringList& Linhas) override;
+    void LeituraMemoriaFiscalSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, QStringList& Linhas,
+                                    bool Simplificada) override;
+    void LeituraMFDSerial(const QDateTime& DataInicial, const QDateTime& DataFinal, QStringList& Linhas,
+                          TVOZaECFTipoDocumentoSet Documentos) override;
+    void LeituraMFDSerial(int COOInicial, int COOFinal, QStringList& Linhas, TVOZaECFTipoDocumentoSet Documentos) override;
+    // The Z data from the printer's fixed-position summary of its last Z, in either of its layouts.
+    QString GetDadosUltimaReducaoZ() override;
+    // The printer's document codes of a set ("3,12,13,14"); empty for docTodos (every document).
+    static QByteArray DocumentosToStr(TVOZaECFTipoDocumentoSet Documentos);
+    // A downloaded reading without the printer's formatting codes, in lines of the width its first
+    // rule of 40 dashes or more gives (else the paper's columns), each ending with a line feed.
+    QByteArray AjustaTextoImpressao(const QByteArray& Texto) const;
+    // The reading command as FiscNETComando holds it, a pause of PausaMs, then the text it sends.
+    void LeituraSerial(QStringList& Linhas, int PausaMs);
+
 protected:
     // The linked receipts reversed in one go (before a cancellation, or all of them): a printer that
     // never refuses still ends the loop.

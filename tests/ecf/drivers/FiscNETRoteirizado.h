@@ -55,6 +55,9 @@ public:
     }
 
     std::vector<QByteArray> enviados;
+    // The reply time-out each command was read with, in seconds (the device's, raised by the
+    // command's own).
+    std::vector<int> prazos;
     // Only the commands, without the register reads.
     std::vector<QByteArray> comandos() const
     {
@@ -83,6 +86,7 @@ protected:
     }
     void LerResposta() override
     {
+        prazos.push_back(fpDevice->TimeOut());
         QByteArray corpo = "0;";
         const auto it = m_roteiro.find(chaveDe(enviados.back()));
         if (it != m_roteiro.end() && !it->second.empty()) {

@@ -178,6 +178,7 @@ EmuladorFiscNET::EmuladorFiscNET(int numeroCOM, const QString& arquivoEstado) : 
     instalarCupom();
     instalarTabelas();
     instalarDocumentos();
+    instalarLeituras();
     iniciar();
 }
 

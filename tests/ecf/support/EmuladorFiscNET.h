@@ -130,6 +130,18 @@ public:
     QList<int> vinculados() const;
     QString outro(const QString& nome) const;
 
+    // --- readings, the last Z's summary and non-fiscal receipts (EmuladorFiscNETLeituras.cpp) ---
+    // A reading sent over the line ("Destino" S of "EmiteLeituraX", "EmiteLeituraMF",
+    // "EmiteLeituraFitaDetalhe") is handed out by "LeImpressao" in blocks of `tamanhoBloco`
+    // characters (the value "TextoImpressao"), then an empty one. The text is the printer's own,
+    // made of its state with the formatting codes of its print (ESC "W1"/"W0" wide, ESC "E1"/"E0"
+    // and ESC "E"/"F" bold, 0x0C at the end), or `texto` when given, for the next readings.
+    void definirLeitura(int tamanhoBloco, const QByteArray& texto = QByteArray());
+    // "DadosUltimaReducaoZ": the summary of the last Z in 468 characters, or in the longer layout
+    // (603 characters). "VendaBrutaReducao[CRZ]" answers that Z's gross sales.
+    void definirResumoZLongo(bool longo);
+    QByteArray resumoZ() const;
+
     // The wire forms of a money value ("1234,56") and of the reply as a whole.
     static QByteArray dinheiro(const plat::Decimal& v);
     static QByteArray quadroResposta(const QByteArray& seq, const RespostaFiscNET& r);
@@ -154,6 +166,12 @@ private:
     void instalarCupom();
     void instalarTabelas();
     void instalarDocumentos();
+    void instalarLeituras();
+    QByteArray leituraPropria(const PedidoFiscNET& p) const;
+    QByteArray m_leituraDada;
+    QByteArray m_impressao;
+    int m_tamanhoBloco = 400;
+    bool m_resumoZLongo = false;
     bool linhaCerta() const;
 
     // The registers as the state gives them; nullopt-like empty with ok false when unknown.
