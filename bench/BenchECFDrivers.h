@@ -52,7 +52,8 @@ struct BenchDriver {
 };
 
 // The routines named in argv (all of them when none is), in the order of the list, a blank line
-// between two; the failures added up as the program's status, 2 for a name not in the list.
+// between two. The program's status: 0, 1 when a routine failed, 2 (nothing run) for a name not in
+// the list.
 inline int RodarBenchDrivers(int argc, char** argv, std::initializer_list<BenchDriver> benches)
 {
     for (int i = 1; i < argc; ++i) {
