@@ -47,7 +47,6 @@ Medida Cupom(Bobina bobina)
         ecf.SetMemoParams(p);
         ecf.OnBobinaAdicionaLinhas = [&m](const QString& l, const QString&) { m.caracteres += l.size(); };
     }
-    const plat::Decimal preco = plat::Decimal::deTexto(u"2.50");
     QElapsedTimer t;
     try {
         ecf.Ativar();
@@ -55,16 +54,15 @@ Medida Cupom(Bobina bobina)
         ecf.Aliquotas();
         const int cooAntes = ecf.NumCupom().toInt();
         t.start();
-        ecf.AbreCupom();
+        Recibo r{QStringLiteral("18")};
+        r.descricao = QStringLiteral("ITEM %1 & CIA");
         QElapsedTimer ti;
-        ti.start();
-        for (int i = 1; i <= Itens; ++i)
-            ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1 & CIA").arg(i), QStringLiteral("18"),
-                          plat::Decimal(1), preco);
-        m.segundosItens = double(ti.nsecsElapsed()) / 1e9;
-        ecf.SubtotalizaCupom();
-        ecf.EfetuaPagamento(QStringLiteral("01"), preco * plat::Decimal(Itens));
-        ecf.FechaCupom();
+        VenderCupom(ecf, Itens, r, [&](EtapaCupom etapa) {
+            if (etapa == EtapaCupom::Abertura)
+                ti.start();
+            else if (etapa == EtapaCupom::Itens)
+                m.segundosItens = double(ti.nsecsElapsed()) / 1e9;
+        });
         m.segundos = double(t.nsecsElapsed()) / 1e9;
         m.ok = ecf.NumCupom().toInt() == cooAntes + 1;
         ecf.Desativar();

@@ -82,17 +82,10 @@ Medida Cupom(int itens)
     if (!l.ativar())
         return m;
     const int cooAntes = l.emu.estado().COO;
-    const plat::Decimal preco = plat::Decimal::deTexto(u"2.50");
     QElapsedTimer t;
     t.start();
     try {
-        l.ecf.AbreCupom();
-        for (int i = 1; i <= itens; ++i)
-            l.ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("01"), plat::Decimal(1),
-                            preco, plat::Decimal(), QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), -1);
-        l.ecf.SubtotalizaCupom(plat::Decimal(), QByteArray());
-        l.ecf.EfetuaPagamento(QStringLiteral("01"), preco * plat::Decimal(itens), QByteArray(), false, 0);
-        l.ecf.FechaCupom(QByteArray(), 0);
+        VenderCupom(l.ecf, itens, Recibo{QStringLiteral("01")});
         m.ok = l.ecf.GetNumCupom().toInt() == cooAntes + 1;
         if (!m.ok)
             std::printf("FAIL: the %d-item receipt's COO read %s, not %d\n", itens, qPrintable(l.ecf.GetNumCupom()),

@@ -6,6 +6,8 @@
 // shows. The pause itself is reported apart (a status request on firmware 05 and on 03), and a
 // reply of many records (the payment table, 30 forms in 8 records) against one of one record
 // (linear in the records: each waits for the driver's EOT).
+#include "BenchECFDrivers.h"
+
 #include <EmuladorDataRegis.h>
 
 #include <VOZaDevice.h>
@@ -14,7 +16,6 @@
 
 #include <PastaPrograma.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -71,16 +72,10 @@ struct Bancada {
 std::pair<double, int> Venda(Bancada& b, int itens)
 {
     const int antes = int(b.emu.comandos().size());
-    const plat::Decimal preco = plat::Decimal::deMantissa(250, 2);
     QElapsedTimer t;
     t.start();
     try {
-        b.ecf.AbreCupom();
-        for (int i = 1; i <= itens; ++i)
-            b.ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("18"), plat::Decimal(1), preco);
-        b.ecf.SubtotalizaCupom();
-        b.ecf.EfetuaPagamento(QStringLiteral("01"), preco * plat::Decimal(itens));
-        b.ecf.FechaCupom();
+        VenderCupom(b.ecf, itens, Recibo{QStringLiteral("18")});
     } catch (const std::exception& e) {
         std::printf("FAIL: the %d-item sale: %s\n", itens, e.what());
         return {-1, 0};
@@ -90,9 +85,8 @@ std::pair<double, int> Venda(Bancada& b, int itens)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int BenchDataRegis()
 {
-    QCoreApplication app(argc, argv);
     // The emulator's pseudo-terminal has no modem lines; the component's port takes them as on.
     TVOZaDevice::DefinirLinhasModemAtivasPadrao(true);
     RegistrarDriversECF();

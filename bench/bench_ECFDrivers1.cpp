@@ -1,23 +1,18 @@
-// The first family's drivers on their emulated printers (BenchECFDrivers.h), one after another.
+// The first family's drivers on their emulated printers (BenchECFDrivers.h), one after another, or
+// those named on the command line (e.g. bench_ecf_drivers_1 Sweda Bobina).
 #include "BenchECFDrivers.h"
 
 #include <QCoreApplication>
 
-#include <cstdio>
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int falhas = BenchBematech();
-    std::printf("\n");
-    falhas += BenchEpson();
-    std::printf("\n");
-    falhas += BenchDaruma();
-    std::printf("\n");
-    falhas += BenchEscECF();
-    std::printf("\n");
-    falhas += BenchBobina();
-    falhas += BenchSweda();
-    falhas += BenchSwedaLeitura();
-    return falhas > 0 ? 1 : 0;
+    return RodarBenchDrivers(argc, argv,
+                             {{"Bematech", BenchBematech},
+                              {"Epson", BenchEpson},
+                              {"Daruma", BenchDaruma},
+                              {"EscECF", BenchEscECF},
+                              {"Bobina", BenchBobina},
+                              {"Sweda", BenchSweda},
+                              {"SwedaLeitura", BenchSwedaLeitura}});
 }

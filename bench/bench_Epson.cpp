@@ -46,17 +46,10 @@ Medida Cupom(int itens)
     emu.taxa(BytesPorSegundo);
     const int antes = int(emu.comandos().size());
     const int cooAntes = emu.estado().COO;
-    const plat::Decimal preco = plat::Decimal::deTexto(u"2.50");
     QElapsedTimer t;
     t.start();
     try {
-        ecf.AbreCupom();
-        for (int i = 1; i <= itens; ++i)
-            ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("T01"), plat::Decimal(1),
-                          preco, plat::Decimal(), QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), -1);
-        ecf.SubtotalizaCupom(plat::Decimal(), QByteArray());
-        ecf.EfetuaPagamento(QStringLiteral("1"), preco * plat::Decimal(itens), QByteArray(), false, 0);
-        ecf.FechaCupom(QByteArray(), 0);
+        VenderCupom(ecf, itens, Recibo{QStringLiteral("T01"), QStringLiteral("1")});
         const int antesCOO = int(emu.comandos().size());
         m.ok = ecf.GetNumCupom().toInt() == cooAntes + 1;
         m.segundos = double(t.nsecsElapsed()) / 1e9;

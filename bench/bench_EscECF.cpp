@@ -101,14 +101,7 @@ int BenchEscECF()
         ecf.Ativar();
         emu.limparQuadros();
         const int cooAntes = emu.estado().COO;
-        const plat::Decimal preco = plat::Decimal::deTexto(u"2.50");
-        ecf.AbreCupom();
-        for (int i = 1; i <= Itens; ++i)
-            ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("T01"), plat::Decimal(1),
-                          preco, plat::Decimal(), QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), -1);
-        ecf.SubtotalizaCupom(plat::Decimal(), QByteArray());
-        ecf.EfetuaPagamento(QStringLiteral("01"), preco * plat::Decimal(Itens), QByteArray(), false, 0);
-        ecf.FechaCupom(QByteArray(), 0);
+        VenderCupom(ecf, Itens, Recibo{QStringLiteral("T01")});
         ok = emu.estado().COO == cooAntes + 1 && emu.estado().estado == estLivre;
         if (!ok)
             std::printf("FAIL: the receipt did not close (COO %d, was %d)\n", emu.estado().COO, cooAntes);

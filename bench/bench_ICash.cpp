@@ -5,13 +5,14 @@
 // so the pause after a command makes most of a sale: a change that adds readings or pauses shows in
 // the ratios and the counts. Prints the figures; fails only when a receipt or a load does not go
 // through.
+#include "BenchECFDrivers.h"
+
 #include <EmuladorICash.h>
 #include <PortasCOMIsoladas.h>
 #include <VOZaECF.h>
 #include <VOZaECFDrivers.h>
 #include <VOZaECFTabelas.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -50,21 +51,14 @@ Medida medir(const QString& nome, ecfteste::EmuladorICash& emu, int intervalo, c
 bool venda(TVOZaECF& ecf, ecfteste::EmuladorICash& emu, int itens)
 {
     const int cooAntes = emu.estado().COO;
-    const plat::Decimal preco = plat::Decimal::deTexto(u"2.50");
-    ecf.AbreCupom();
-    for (int i = 1; i <= itens; ++i)
-        ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("T01"), plat::Decimal(1), preco);
-    ecf.SubtotalizaCupom();
-    ecf.EfetuaPagamento(QStringLiteral("01"), preco * plat::Decimal(itens));
-    ecf.FechaCupom();
+    VenderCupom(ecf, itens, Recibo{QStringLiteral("T01")});
     return emu.estado().COO == cooAntes + 1 && !emu.cupomAberto();
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
+int BenchICash()
 {
-    QCoreApplication app(argc, argv);
     ecfteste::PortasCOMIsoladas portas;
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("icash.estado"));

@@ -4,12 +4,13 @@
 // Every command waits 20 ms before its reply is read and the pause after it, so those fixed waits
 // dominate a sale, and a change that adds readings or pauses shows in both figures. Prints the
 // figures; fails only when a receipt does not go through.
+#include "BenchECFDrivers.h"
+
 #include <EmuladorMecaf.h>
 #include <VOZaDevice.h>
 #include <VOZaECF.h>
 #include <VOZaECFDrivers.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -22,30 +23,10 @@ double segundos(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// One receipt of n items paid in cash: its time, and the commands it sent (readings included).
-bool cupom(TVOZaECF& ecf, ecfteste::EmuladorMecaf& emu, int itens, double& tempo, int& trocas)
-{
-    const int cooAntes = emu.estado().COO;
-    emu.limparComandos();
-    const plat::Decimal preco = plat::Decimal::deMantissa(250, 2);
-    QElapsedTimer t;
-    t.start();
-    ecf.AbreCupom();
-    for (int i = 1; i <= itens; ++i)
-        ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("18,00"), plat::Decimal(1), preco);
-    ecf.SubtotalizaCupom();
-    ecf.EfetuaPagamento(QStringLiteral("00"), preco * plat::Decimal(itens));
-    ecf.FechaCupom();
-    tempo = segundos(t);
-    trocas = int(emu.comandos().size());
-    return emu.estado().COO == cooAntes + 1 && emu.estado().estado == estLivre;
-}
-
 }  // namespace
 
-int main(int argc, char** argv)
+int BenchMecaf()
 {
-    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     ecfteste::EmuladorMecaf emu(15, dir.filePath(QStringLiteral("mecaf.estado")));
     TVOZaECF ecf;
@@ -68,20 +49,9 @@ int main(int argc, char** argv)
         const double troca = segundos(t) / 50;
         std::printf("Mecaf: one exchange (status) %.2f ms\n", troca * 1000);
 
-        for (const int pausa : {0, 100}) {
-            ecf.SetIntervaloAposComando(pausa);
-            for (const int itens : {30, 200}) {
-                double tempo = 0;
-                int trocas = 0;
-                if (!cupom(ecf, emu, itens, tempo, trocas)) {
-                    std::printf("FAIL: the receipt of %d items did not close\n", itens);
-                    ++falhas;
-                    continue;
-                }
-                std::printf("  receipt of %3d items, pause %3d ms: %.3f s = %.1f exchanges' time; %d exchanges\n",
-                            itens, pausa, tempo, tempo / troca, trocas);
-            }
-        }
+        falhas += CuponsPorPausa(ecf, troca, [&](int itens) {
+            return MedirCupom(ecf, emu, itens, Recibo{QStringLiteral("18,00"), QStringLiteral("00")});
+        });
     } catch (const std::exception& e) {
         std::printf("FAIL: %s\n", e.what());
         ++falhas;

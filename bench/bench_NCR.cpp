@@ -5,7 +5,7 @@
 // comes on top, so these pauses, not the bytes, make most of a sale: a change that adds readings or
 // pauses shows in the ratios and the counts. Prints the figures; fails only when a receipt does not
 // go through.
-#include "BenchReciboComponente.h"
+#include "BenchECFDrivers.h"
 
 #include <EmuladorNCR.h>
 #include <PortasCOMIsoladas.h>
@@ -13,12 +13,10 @@
 #include <VOZaECF.h>
 #include <VOZaECFDrivers.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
-int main(int argc, char** argv)
+int BenchNCR()
 {
-    QCoreApplication app(argc, argv);
     ecfteste::PortasCOMIsoladas portas;
     QTemporaryDir dir;
     const QString arquivo = dir.filePath(QStringLiteral("ncr.estado"));

@@ -7,6 +7,8 @@
 // Then the X reading and the Z reduction of a day of 10 items sold against one of 200, each on a
 // printer of its own: the readings print the day's totals by rate, form and type, never the items,
 // so their time should not grow with the items sold (a ratio about 1). Fails when a reading fails.
+#include "BenchECFDrivers.h"
+
 #include <DonoECFTeste.h>
 
 #include <Arquivos.h>
@@ -53,32 +55,44 @@ struct Medida {
 Medida Cupom(TVOZaECFNaoFiscal& ecf, GravadorContado& gravador, int itens)
 {
     Medida m;
-    const auto umaVez = [&](const char* nome, auto&& operacao) {
-        const int antes = gravador.gravacoes;
-        operacao();
+    // Every operation but the items saves the state file once; the items once each, timed.
+    int antes = gravador.gravacoes;
+    qint64 bytesAntes = gravador.bytes;
+    QElapsedTimer t;
+    const auto umaVez = [&](const char* nome) {
         if (gravador.gravacoes - antes != 1) {
             ++m.operacoesFora;
             std::printf("FAIL: %s saved the state file %d times\n", nome, gravador.gravacoes - antes);
         }
+        antes = gravador.gravacoes;
     };
-    const plat::Decimal preco = plat::Decimal::deTexto(u"2.50");
+    Recibo r{QStringLiteral("04")};
+    r.departamento = 0;
     try {
-        umaVez("AbreCupom", [&] { ecf.AbreCupom(); });
-        const int antes = gravador.gravacoes;
-        const qint64 bytesAntes = gravador.bytes;
-        QElapsedTimer t;
-        t.start();
-        for (int i = 1; i <= itens; ++i)
-            ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("04"), plat::Decimal(1), preco,
-                          plat::Decimal(), QStringLiteral("UN"), QStringLiteral("%"), QStringLiteral("D"), 0);
-        m.segundosItens = double(t.nsecsElapsed()) / 1e9;
-        m.gravacoesItens = gravador.gravacoes - antes;
-        m.bytesItens = gravador.bytes - bytesAntes;
-        umaVez("SubtotalizaCupom", [&] { ecf.SubtotalizaCupom(plat::Decimal(), QByteArray()); });
-        umaVez("EfetuaPagamento", [&] {
-            ecf.EfetuaPagamento(QStringLiteral("01"), preco * plat::Decimal(itens), QByteArray(), false, 0);
+        VenderCupom(ecf, itens, r, [&](EtapaCupom etapa) {
+            switch (etapa) {
+            case EtapaCupom::Abertura:
+                umaVez("AbreCupom");
+                bytesAntes = gravador.bytes;
+                t.start();
+                break;
+            case EtapaCupom::Itens:
+                m.segundosItens = double(t.nsecsElapsed()) / 1e9;
+                m.gravacoesItens = gravador.gravacoes - antes;
+                m.bytesItens = gravador.bytes - bytesAntes;
+                antes = gravador.gravacoes;
+                break;
+            case EtapaCupom::Subtotal:
+                umaVez("SubtotalizaCupom");
+                break;
+            case EtapaCupom::Pagamento:
+                umaVez("EfetuaPagamento");
+                break;
+            case EtapaCupom::Fechamento:
+                umaVez("FechaCupom");
+                break;
+            }
         });
-        umaVez("FechaCupom", [&] { ecf.FechaCupom(QByteArray(), 0); });
         m.ok = ecf.GetEstado() == estLivre && m.gravacoesItens == itens && m.operacoesFora == 0;
         if (m.gravacoesItens != itens)
             std::printf("FAIL: %d items saved the state file %d times\n", itens, m.gravacoesItens);
@@ -125,9 +139,45 @@ Leituras DiaComLeituras(GravadorContado& gravador, int itens)
     return r;
 }
 
+// The receipts of 10 and 200 items and the day's readings on the active printer, their figures
+// printed: 0, or 1 when one of them does not go through.
+int Medir(TVOZaECFNaoFiscal& ecf, GravadorContado& gravador, const QTemporaryDir& dir)
+{
+    const Medida curto = Cupom(ecf, gravador, 10);
+    const Medida longo = Cupom(ecf, gravador, 200);
+    ecf.Desativar();
+
+    const double porItemCurto = curto.segundosItens / 10;
+    const double porItemLongo = longo.segundosItens / 200;
+    std::printf("the non-fiscal emulator's receipt on a file port, its state file saved atomically and synced\n");
+    std::printf("%-30s %12s %12s %10s\n", "", "10 items", "200 items", "ratio");
+    std::printf("%-30s %12.1f %12.1f %10.2f\n", "time per item (us)", porItemCurto * 1e6, porItemLongo * 1e6,
+                porItemCurto > 0 ? porItemLongo / porItemCurto : 0.0);
+    std::printf("%-30s %12.2f %12.2f %10.2f\n", "state-file writes per item", curto.gravacoesItens / 10.0,
+                longo.gravacoesItens / 200.0,
+                curto.gravacoesItens > 0 ? (longo.gravacoesItens / 200.0) / (curto.gravacoesItens / 10.0) : 0.0);
+    std::printf("%-30s %12.0f %12.0f %10.2f\n", "bytes per item save", double(curto.bytesItens) / 10,
+                double(longo.bytesItens) / 200,
+                curto.bytesItens > 0 ? (double(longo.bytesItens) / 200) / (double(curto.bytesItens) / 10) : 0.0);
+    std::printf("the other operations (opening, subtotal, payment, closing): one save each%s\n",
+                curto.operacoesFora + longo.operacoesFora == 0 ? "" : " NOT kept");
+    const Leituras x10 = DiaComLeituras(gravador, 10);
+    const Leituras x200 = DiaComLeituras(gravador, 200);
+    plat::DefinirPastaPrograma(dir.path() + QLatin1Char('/'));
+    std::printf("%-30s %12s %12s %10s\n", "the day's readings", "10 items", "200 items", "ratio");
+    std::printf("%-30s %12.1f %12.1f %10.2f\n", "X reading (us)", x10.segundosX * 1e6, x200.segundosX * 1e6,
+                x10.segundosX > 0 ? x200.segundosX / x10.segundosX : 0.0);
+    std::printf("%-30s %12.1f %12.1f %10.2f\n", "Z reduction (us)", x10.segundosZ * 1e6, x200.segundosZ * 1e6,
+                x10.segundosZ > 0 ? x200.segundosZ / x10.segundosZ : 0.0);
+    if (!(curto.ok && longo.ok && x10.ok && x200.ok))
+        return 1;
+    std::printf("OK\n");
+    return 0;
+}
+
 }  // namespace
 
-int main()
+int BenchNaoFiscal()
 {
     QTemporaryDir dir;
     plat::DefinirPastaPrograma(dir.path() + QLatin1Char('/'));
@@ -137,6 +187,7 @@ int main()
     TVOZaECFArquivoIni::DefinirGravador(&gravador);
 
     int status = 1;
+    bool ativo = true;
     {
         ecfteste::DonoECFTeste dono(QStringLiteral("FILE:") + dir.filePath(QStringLiteral("impressora.txt")));
         TVOZaECFNaoFiscal ecf(&dono);
@@ -149,38 +200,10 @@ int main()
             ecf.GetEstado();
         } catch (const std::exception& e) {
             std::printf("FAIL: activation: %s\n", e.what());
-            return 1;
+            ativo = false;
         }
-        const Medida curto = Cupom(ecf, gravador, 10);
-        const Medida longo = Cupom(ecf, gravador, 200);
-        ecf.Desativar();
-
-        const double porItemCurto = curto.segundosItens / 10;
-        const double porItemLongo = longo.segundosItens / 200;
-        std::printf("the non-fiscal emulator's receipt on a file port, its state file saved atomically and synced\n");
-        std::printf("%-30s %12s %12s %10s\n", "", "10 items", "200 items", "ratio");
-        std::printf("%-30s %12.1f %12.1f %10.2f\n", "time per item (us)", porItemCurto * 1e6, porItemLongo * 1e6,
-                    porItemCurto > 0 ? porItemLongo / porItemCurto : 0.0);
-        std::printf("%-30s %12.2f %12.2f %10.2f\n", "state-file writes per item", curto.gravacoesItens / 10.0,
-                    longo.gravacoesItens / 200.0,
-                    curto.gravacoesItens > 0 ? (longo.gravacoesItens / 200.0) / (curto.gravacoesItens / 10.0) : 0.0);
-        std::printf("%-30s %12.0f %12.0f %10.2f\n", "bytes per item save", double(curto.bytesItens) / 10,
-                    double(longo.bytesItens) / 200,
-                    curto.bytesItens > 0 ? (double(longo.bytesItens) / 200) / (double(curto.bytesItens) / 10) : 0.0);
-        std::printf("the other operations (opening, subtotal, payment, closing): one save each%s\n",
-                    curto.operacoesFora + longo.operacoesFora == 0 ? "" : " NOT kept");
-        const Leituras x10 = DiaComLeituras(gravador, 10);
-        const Leituras x200 = DiaComLeituras(gravador, 200);
-        plat::DefinirPastaPrograma(dir.path() + QLatin1Char('/'));
-        std::printf("%-30s %12s %12s %10s\n", "the day's readings", "10 items", "200 items", "ratio");
-        std::printf("%-30s %12.1f %12.1f %10.2f\n", "X reading (us)", x10.segundosX * 1e6, x200.segundosX * 1e6,
-                    x10.segundosX > 0 ? x200.segundosX / x10.segundosX : 0.0);
-        std::printf("%-30s %12.1f %12.1f %10.2f\n", "Z reduction (us)", x10.segundosZ * 1e6, x200.segundosZ * 1e6,
-                    x10.segundosZ > 0 ? x200.segundosZ / x10.segundosZ : 0.0);
-        if (curto.ok && longo.ok && x10.ok && x200.ok) {
-            std::printf("OK\n");
-            status = 0;
-        }
+        if (ativo)
+            status = Medir(ecf, gravador, dir);
     }
     TVOZaECFArquivoIni::DefinirGravador(nullptr);
     plat::definirRespondedor(nullptr);

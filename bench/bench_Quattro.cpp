@@ -68,17 +68,12 @@ MedidaQuattro CupomQuattro(int itens, int intervalo)
     if (!b.ativar())
         return m;
     const int cooAntes = b.emu.estado().COO;
-    const plat::Decimal preco = plat::Decimal::deTexto(u"2.50");
     QElapsedTimer t;
     t.start();
     try {
-        b.ecf.AbreCupom();
-        for (int i = 1; i <= itens; ++i)
-            b.ecf.VendeItem(QString::number(7891000000000 + i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("18"),
-                            plat::Decimal(1), preco);
-        b.ecf.SubtotalizaCupom();
-        b.ecf.EfetuaPagamento(QStringLiteral("01"), preco * plat::Decimal(itens));
-        b.ecf.FechaCupom();
+        Recibo r{QStringLiteral("18")};
+        r.primeiroCodigo = 7891000000001;
+        VenderCupom(b.ecf, itens, r);
         m.ok = b.ecf.NumCupom().toInt() == cooAntes + 1;
         if (!m.ok)
             std::printf("FAIL: the %d-item receipt's COO read %s, not %d\n", itens, qPrintable(b.ecf.NumCupom()),

@@ -4,13 +4,14 @@
 // adds readings or pauses shows; and the table load (16 rates, 20 payment methods, 20 vouchers)
 // against one exchange. Prints the figures; fails only when a receipt does not go through or a
 // table comes back short.
+#include "BenchECFDrivers.h"
+
 #include <DonoECFTeste.h>
 #include <EmuladorSchalter.h>
 #include <VOZaDevice.h>
 #include <VOZaECFSchalter.h>
 #include <VOZaECFTabelas.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -37,31 +38,10 @@ double segundos(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// One receipt of n items paid in cash: its time, and the frames it sent (status polls included).
-bool cupom(Bancada& b, int itens, double& tempo, int& trocas)
-{
-    const int cooAntes = b.emu.estado().COO;
-    b.emu.limparComandos();
-    const plat::Decimal preco = plat::Decimal::deMantissa(250, 2);
-    QElapsedTimer t;
-    t.start();
-    b.ecf.AbreCupom();
-    for (int i = 1; i <= itens; ++i)
-        b.ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("00"), plat::Decimal(1),
-                        preco, plat::Decimal(), QStringLiteral("UN"), QStringLiteral("$"), QStringLiteral("D"), 0);
-    b.ecf.SubtotalizaCupom(plat::Decimal(), QByteArray());
-    b.ecf.EfetuaPagamento(QStringLiteral("00"), preco * plat::Decimal(itens), QByteArray(), false, 0);
-    b.ecf.FechaCupom(QByteArray(), 0);
-    tempo = segundos(t);
-    trocas = int(b.emu.comandos().size());
-    return b.emu.estado().COO == cooAntes + 1 && !b.emu.cupom().aberto;
-}
-
 }  // namespace
 
-int main(int argc, char** argv)
+int BenchSchalter()
 {
-    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Bancada b(dir.filePath(QStringLiteral("schalter.estado")));
     int falhas = 0;
@@ -83,20 +63,12 @@ int main(int argc, char** argv)
         const double troca = segundos(t) / 50;
         std::printf("Schalter: one exchange (status) %.2f ms\n", troca * 1000);
 
-        for (const int pausa : {0, 100}) {
-            b.ecf.SetIntervaloAposComando(pausa);
-            for (const int itens : {30, 200}) {
-                double tempo = 0;
-                int trocas = 0;
-                if (!cupom(b, itens, tempo, trocas)) {
-                    std::printf("FAIL: the receipt of %d items did not close\n", itens);
-                    ++falhas;
-                    continue;
-                }
-                std::printf("  receipt of %3d items, pause %3d ms: %.3f s = %.1f exchanges' time; %d exchanges\n",
-                            itens, pausa, tempo, tempo / troca, trocas);
-            }
-        }
+        Recibo r{QStringLiteral("00"), QStringLiteral("00")};
+        r.tipoDesconto = QStringLiteral("$");
+        r.departamento = 0;
+        falhas += CuponsPorPausa(b.ecf, troca, [&](int itens) {
+            return MedirCupom(b.ecf, b.emu, itens, r, [&b] { return !b.emu.cupom().aberto; });
+        });
         b.ecf.SetIntervaloAposComando(0);
 
         t.restart();

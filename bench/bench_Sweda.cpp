@@ -80,25 +80,35 @@ Medida Cupom(int itens, int intervalo)
     if (!b.ativar())
         return m;
     const int cooAntes = b.emu.estado().COO;
-    const plat::Decimal preco = plat::Decimal::deTexto(u"2.50");
     size_t marca = 0;
     QElapsedTimer t;
     t.start();
     try {
-        b.ecf.AbreCupom();
-        m.abertura = b.pausasDesde(marca);
-        for (int i = 1; i <= itens; ++i)
-            b.ecf.VendeItem(QString::number(7891000000000 + i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("18"),
-                            plat::Decimal(1), preco);
-        b.ecf.SubtotalizaCupom();
-        m.itens = b.pausasDesde(marca);
-        b.ecf.EfetuaPagamento(QStringLiteral("01"), preco * plat::Decimal(itens));
-        m.pagamento = b.pausasDesde(marca);
-        const size_t antes = b.relogio.pausas().size();
-        b.ecf.FechaCupom();
-        const std::vector<int> p = b.relogio.pausas();
-        m.antesDoFechamento = int(std::count(p.begin() + qMin(antes, p.size()), p.end(), 1000));
-        m.fechamento = b.pausasDesde(marca);
+        Recibo r{QStringLiteral("18")};
+        r.primeiroCodigo = 7891000000001;
+        size_t antes = 0;
+        VenderCupom(b.ecf, itens, r, [&](EtapaCupom etapa) {
+            switch (etapa) {
+            case EtapaCupom::Abertura:
+                m.abertura = b.pausasDesde(marca);
+                break;
+            case EtapaCupom::Subtotal:
+                m.itens = b.pausasDesde(marca);
+                break;
+            case EtapaCupom::Pagamento:
+                m.pagamento = b.pausasDesde(marca);
+                antes = b.relogio.pausas().size();
+                break;
+            case EtapaCupom::Fechamento: {
+                const std::vector<int> p = b.relogio.pausas();
+                m.antesDoFechamento = int(std::count(p.begin() + qMin(antes, p.size()), p.end(), 1000));
+                m.fechamento = b.pausasDesde(marca);
+                break;
+            }
+            case EtapaCupom::Itens:
+                break;
+            }
+        });
         m.ok = b.ecf.NumCupom().toInt() == cooAntes + 1;
         if (!m.ok)
             std::printf("FAIL: the %d-item receipt's COO read %s, not %d\n", itens, qPrintable(b.ecf.NumCupom()),

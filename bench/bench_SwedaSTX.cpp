@@ -6,12 +6,13 @@
 // mean of ten; linear: about 10), these two the best of their rounds; and the register cache: the
 // getters read again between two documents cost no exchange. Prints the figures; fails only when a
 // receipt does not go through or a cached getter reaches the printer.
+#include "BenchECFDrivers.h"
+
 #include <DonoECFTeste.h>
 #include <EmuladorSwedaSTX.h>
 #include <VOZaDevice.h>
 #include <VOZaECFSwedaSTX.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -40,26 +41,6 @@ double segundos(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// One receipt of n items paid in cash: its time, and the frames it sent (status polls included).
-bool cupom(Bancada& b, int itens, double& tempo, int& trocas)
-{
-    const int cooAntes = b.emu.estado().COO;
-    b.emu.limparComandos();
-    const plat::Decimal preco = plat::Decimal::deMantissa(250, 2);
-    QElapsedTimer t;
-    t.start();
-    b.ecf.AbreCupom();
-    for (int i = 1; i <= itens; ++i)
-        b.ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("T01"), plat::Decimal(1),
-                        preco, plat::Decimal(), QStringLiteral("UN"), QStringLiteral("$"), QStringLiteral("D"), 0);
-    b.ecf.SubtotalizaCupom(plat::Decimal(), QByteArray());
-    b.ecf.EfetuaPagamento(QStringLiteral("01"), preco * plat::Decimal(itens), QByteArray(), false, 0);
-    b.ecf.FechaCupom(QByteArray(), 0);
-    tempo = segundos(t);
-    trocas = int(b.emu.comandos().size());
-    return b.emu.estado().COO == cooAntes + 1 && b.emu.estado().estado == estLivre;
-}
-
 // A reply of `bytes` bytes of data made of runs of 40 characters, each written as character, ESC
 // and the count, after a block's head.
 QByteArray compactada(int bytes)
@@ -75,9 +56,8 @@ QByteArray compactada(int bytes)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int BenchSwedaSTX()
 {
-    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Bancada b(dir.filePath(QStringLiteral("sweda.estado")));
     int falhas = 0;
@@ -93,20 +73,10 @@ int main(int argc, char** argv)
         const double troca = segundos(t) / 50;
         std::printf("Sweda STX: one exchange (status) %.2f ms\n", troca * 1000);
 
-        for (const int pausa : {0, 100}) {
-            b.ecf.SetIntervaloAposComando(pausa);
-            for (const int itens : {30, 200}) {
-                double tempo = 0;
-                int trocas = 0;
-                if (!cupom(b, itens, tempo, trocas)) {
-                    std::printf("FAIL: the receipt of %d items did not close\n", itens);
-                    ++falhas;
-                    continue;
-                }
-                std::printf("  receipt of %3d items, pause %3d ms: %.3f s = %.1f exchanges' time; %d exchanges\n",
-                            itens, pausa, tempo, tempo / troca, trocas);
-            }
-        }
+        Recibo r{QStringLiteral("T01")};
+        r.tipoDesconto = QStringLiteral("$");
+        r.departamento = 0;
+        falhas += CuponsPorPausa(b.ecf, troca, [&](int itens) { return MedirCupom(b.ecf, b.emu, itens, r); });
         b.ecf.SetIntervaloAposComando(0);
 
         // The register cache: the getters again and again between two documents.

@@ -8,6 +8,8 @@
 // of quiet that ends every reading), so the ratio of the rest is about 10 while the reading stays
 // linear in its length. Prints the figures; fails only when a receipt or a reading does not go
 // through.
+#include "BenchECFDrivers.h"
+
 #include <DonoECFTeste.h>
 #include <EmuladorUrano.h>
 #include <Relogio.h>
@@ -15,7 +17,6 @@
 #include <VOZaECF.h>
 #include <VOZaECFDrivers.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -55,28 +56,6 @@ double segundos(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// One receipt of n items paid in cash: its time, the commands it sent and the fixed waits.
-bool cupom(TVOZaECF& ecf, ecfteste::EmuladorUrano& emu, RelogioSemEsperaFixa& relogio, int itens, double& tempo,
-           int& trocas, int& fixas)
-{
-    const int cooAntes = emu.estado().COO;
-    emu.limparComandos();
-    relogio.zerar();
-    const plat::Decimal preco = plat::Decimal::deMantissa(250, 2);
-    QElapsedTimer t;
-    t.start();
-    ecf.AbreCupom();
-    for (int i = 1; i <= itens; ++i)
-        ecf.VendeItem(QString::number(i), QStringLiteral("ITEM %1").arg(i), QStringLiteral("18"), plat::Decimal(1), preco);
-    ecf.SubtotalizaCupom();
-    ecf.EfetuaPagamento(QStringLiteral("00"), preco * plat::Decimal(itens));
-    ecf.FechaCupom();
-    tempo = segundos(t);
-    trocas = int(emu.comandos().size());
-    fixas = relogio.fixas();
-    return emu.estado().COO == cooAntes + 1 && emu.estado().estado == estLivre;
-}
-
 // The fiscal memory of `reducoes` Z reductions of one day, read as text in pieces of about 60 lines
 // 50 ms apart: its time and its lines.
 bool leituraEmTexto(TVOZaECF& ecf, ecfteste::EmuladorUrano& emu, int reducoes, double& tempo, qsizetype& linhas)
@@ -101,9 +80,8 @@ bool leituraEmTexto(TVOZaECF& ecf, ecfteste::EmuladorUrano& emu, int reducoes, d
 
 }  // namespace
 
-int main(int argc, char** argv)
+int BenchUrano()
 {
-    QCoreApplication app(argc, argv);
     RegistrarDriversECF();
     RelogioSemEsperaFixa relogio;
     plat::DefinirRelogio(&relogio);
@@ -132,21 +110,16 @@ int main(int argc, char** argv)
             std::printf("Urano: one exchange (state query) %.2f ms, without the fixed 300 ms before the read\n",
                         troca * 1000);
 
-            for (const int pausa : {0, 100}) {
-                ecf.SetIntervaloAposComando(pausa);
-                for (const int itens : {30, 200}) {
-                    double tempo = 0;
-                    int trocas = 0, fixas = 0;
-                    if (!cupom(ecf, emu, relogio, itens, tempo, trocas, fixas)) {
-                        std::printf("FAIL: the receipt of %d items did not close\n", itens);
-                        ++falhas;
-                        continue;
-                    }
-                    std::printf("  receipt of %3d items, pause %3d ms: %.3f s = %.1f exchanges' time; %d exchanges;"
-                                " fixed waits %d x 300 ms = %.1f s more on a printer\n",
-                                itens, pausa, tempo, tempo / troca, trocas, fixas, fixas * 0.3);
-                }
-            }
+            falhas += CuponsPorPausa(ecf, troca, [&](int itens) {
+                relogio.zerar();
+                MedidaCupom m = MedirCupom(ecf, emu, itens, Recibo{QStringLiteral("18"), QStringLiteral("00")});
+                const int fixas = relogio.fixas();
+                char nota[80];
+                std::snprintf(nota, sizeof nota, "; fixed waits %d x 300 ms = %.1f s more on a printer", fixas,
+                              fixas * 0.3);
+                m.nota = nota;
+                return m;
+            });
 
             // A reading of no reduction first: what every reading costs whatever its length.
             double tempos[3] = {0, 0, 0};

@@ -5,7 +5,7 @@
 // of each, so the pauses and the count of exchanges, not the bytes, make most of a sale: a change that
 // adds readings or pauses shows in the ratios and the counts. Prints the figures; fails only when a
 // receipt does not go through.
-#include "BenchReciboComponente.h"
+#include "BenchECFDrivers.h"
 
 #include <EmuladorYanco.h>
 #include <PastaPrograma.h>
@@ -14,12 +14,10 @@
 #include <VOZaECF.h>
 #include <VOZaECFDrivers.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
-int main(int argc, char** argv)
+int BenchYanco()
 {
-    QCoreApplication app(argc, argv);
     ecfteste::PortasCOMIsoladas portas;
     QTemporaryDir dir;
     // The driver keeps the amount paid in the program folder.
@@ -34,6 +32,9 @@ int main(int argc, char** argv)
     ecf.SetTimeOut(5);
     const benchrecibo::Emulador e{[&emu] { emu.limparQuadros(); }, [&emu] { return int(emu.quadros().size()); },
                                   [&emu] { return emu.estado().COO; }, [&emu] { return emu.documento() == '1'; }};
-    return benchrecibo::MedirRecibos(ecf, e, "the Yanco receipt through the component on the emulated printer",
-                                     "a register read", [&ecf] { ecf.ECF()->GetNumCupom(); });
+    const int status = benchrecibo::MedirRecibos(ecf, e, "the Yanco receipt through the component on the emulated printer",
+                                                 "a register read", [&ecf] { ecf.ECF()->GetNumCupom(); });
+    // The folder goes with this routine; the benches after it in the same program keep their own.
+    plat::DefinirPastaPrograma(QString());
+    return status;
 }

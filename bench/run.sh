@@ -241,7 +241,7 @@ cmake --build "$build" --target bench_pedidos_cozinha bench_config bench_configu
   bench_caixa_status bench_paineis_touch bench_nfer bench_respostas bench_cfe bench_sat bench_contas_receber bench_contas_pagar bench_lista_produtos bench_vendas_fiscais bench_venda_touch bench_importacao_ibpt bench_delivery bench_cadastros \
   bench_comandas bench_emissao_nfce bench_extrato_cfe bench_integrador bench_emissao_cfe bench_transmitir bench_tag_processor \
   bench_cadastro_produto bench_tef bench_tef_vespague bench_clisitef bench_nota_saida bench_importacao_nfe_entrada bench_lista_notas_saida \
-  bench_resposta_soap bench_ecf bench_emissao_ecf bench_ecf_drivers_1 bench_ncr bench_ecf_drivers_2 bench_naofiscal bench_yanco bench_sweda_stx bench_dataregis bench_icash bench_schalter bench_mecaf bench_urano
+  bench_resposta_soap bench_ecf bench_emissao_ecf bench_ecf_drivers_1 bench_ecf_drivers_2
 
 tamanhos=(1000 1000000)
 limite=2
@@ -1286,25 +1286,25 @@ conferir "the fiscal-printer driver base's exchange" "$build/bench/bench_ecf"
 echo "== the first family's drivers' receipts of 1, 10 and 50 items on their emulated printers"
 conferir "the first family's drivers' receipts" "$build/bench/bench_ecf_drivers_1"
 echo "== the NCR receipt of 30 and 200 items, with and without the pause after a command"
-conferir "the NCR receipt" "$build/bench/bench_ncr"
+conferir "the NCR receipt" "$build/bench/bench_ecf_drivers_2" NCR
 echo "== the second family's drivers: the FiscNET sale of 30 and 200 items, and the parse of an escaped reply"
-conferir "the second family's drivers' receipts" "$build/bench/bench_ecf_drivers_2"
+conferir "the second family's drivers' receipts" "$build/bench/bench_ecf_drivers_2" FiscNET Quattro
 echo "== the Yanco receipt of 30 and 200 items, with and without the pause after a command"
-conferir "the Yanco receipt" "$build/bench/bench_yanco"
+conferir "the Yanco receipt" "$build/bench/bench_ecf_drivers_2" Yanco
 echo "== the non-fiscal emulator's receipt of 10 and 200 items on a file port, its state-file saves"
-conferir "the non-fiscal emulator's receipt" "$build/bench/bench_naofiscal"
+conferir "the non-fiscal emulator's receipt" "$build/bench/bench_ecf_drivers_2" NaoFiscal
 echo "== the Sweda STX receipt, its run-length expansion and its register cache of 30 and 200 items, with and without the pause after a command"
-conferir "the Sweda STX receipt, its run-length expansion and its register cache" "$build/bench/bench_sweda_stx"
+conferir "the Sweda STX receipt, its run-length expansion and its register cache" "$build/bench/bench_ecf_drivers_2" SwedaSTX
 echo "== the DataRegis receipt of 30 and 200 items, with and without the pause after a command"
-conferir "the DataRegis receipt" "$build/bench/bench_dataregis"
+conferir "the DataRegis receipt" "$build/bench/bench_ecf_drivers_2" DataRegis
 echo "== the ICash receipt and table load of 30 and 200 items, with and without the pause after a command"
-conferir "the ICash receipt and table load" "$build/bench/bench_icash"
+conferir "the ICash receipt and table load" "$build/bench/bench_ecf_drivers_2" ICash
 echo "== the Schalter receipt and table load of 30 and 200 items, with and without the pause after a command"
-conferir "the Schalter receipt and table load" "$build/bench/bench_schalter"
+conferir "the Schalter receipt and table load" "$build/bench/bench_ecf_drivers_2" Schalter
 echo "== the Mecaf receipt of 30 and 200 items, with and without the pause after a command"
-conferir "the Mecaf receipt" "$build/bench/bench_mecaf"
+conferir "the Mecaf receipt" "$build/bench/bench_ecf_drivers_2" Mecaf
 echo "== the Urano receipt of 30 and 200 items, with and without the pause after a command; the fiscal memory as text in pieces"
-conferir "the Urano receipt" "$build/bench/bench_urano"
+conferir "the Urano receipt" "$build/bench/bench_ecf_drivers_2" Urano
 # ---- the product register's writes ----
 cadastros=()
 for n in 1000 100000; do
