@@ -2,39 +2,25 @@
 // The Quattro driver's tests on a scripted peer: the Sweda tests' peer serves, the frame being the
 // same ESC "." text "}" (each command a test scripted answered with the replies given, in turn;
 // an unscripted command recorded and not answered). The driver with its fields reachable, and the
-// fixture that puts them on one line.
+// fixture that puts them on one line; each exchange's time-out is kept (DriverComTempos).
 #include "PeerSweda.h"
 
+#include <DriverComTempos.h>
 #include <VOZaECFQuattro.h>
 
 namespace quattroteste {
 
 using PeerQuattro = swedateste::PeerSweda;
 
-class QuattroTeste : public TVOZaECFQuattro {
+class QuattroTeste : public ecfteste::DriverComTempos<TVOZaECFQuattro> {
 public:
-    using TVOZaECFQuattro::TVOZaECFQuattro;
+    using ecfteste::DriverComTempos<TVOZaECFQuattro>::DriverComTempos;
     using TVOZaECFQuattro::fsArredonda;
     using TVOZaECFQuattro::fsFechando;
     using TVOZaECFQuattro::fsOldSeq;
     using TVOZaECFQuattro::TrataResposta;
     using TVOZaECFQuattro::LeituraSerial;
     void ativo() { fpAtivo = true; }
-    // Each exchange with the time-out it ran with.
-    QByteArray EnviaComando_ECF(const QByteArray& cmd) override
-    {
-        tempos << qMakePair(cmd, TimeOut());
-        return TVOZaECFQuattro::EnviaComando_ECF(cmd);
-    }
-    // The time-out of the first exchange that began so; -1 when none did.
-    int tempoDe(const QByteArray& inicio) const
-    {
-        for (const auto& t : tempos)
-            if (t.first.startsWith(inicio))
-                return t.second;
-        return -1;
-    }
-    QList<QPair<QByteArray, int>> tempos;
 };
 
 // A status register "28": the last item (3-6), "!" at 7, 20/12/26 10:05, the day letter at 18, the

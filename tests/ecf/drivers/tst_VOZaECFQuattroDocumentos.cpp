@@ -106,7 +106,7 @@ TEST_F(DocumentosQuattro, ComandosETempos)
         ecf.tempos.clear();
         EXPECT_EQ(falhaDe(c.acao), nenhuma);
         EXPECT_EQ(enviados(), c.comandos);
-        EXPECT_EQ(ecf.tempoDe(c.comandos.front()), c.tempo);
+        EXPECT_EQ(ecf.tempoDoInicio(c.comandos.front()), c.tempo);
     }
 }
 
@@ -149,8 +149,8 @@ TEST_F(DocumentosQuattro, LeiturasPelaLinha)
     ecf.LeituraXSerial(linhas);
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QString()}));
     EXPECT_EQ(peer.comandos(), (std::vector<QByteArray>{"13|", "++", "++"}));
-    EXPECT_EQ(ecf.tempoDe("13|"), 10);
-    EXPECT_EQ(ecf.tempoDe("++"), 10);
+    EXPECT_EQ(ecf.tempoDoInicio("13|"), 10);
+    EXPECT_EQ(ecf.tempoDoInicio("++"), 10);
 
     // The ranges as the printer takes them; a reduction of five digits goes whole.
     peer.quando("++", ".+0004.]}");
@@ -225,7 +225,7 @@ TEST_F(DocumentosQuattro, ChequeComOsModelosEmbutidos)
         std::vector<QByteArray> esperados = campos;
         esperados.push_back(b.impressao);
         EXPECT_EQ(enviados(), esperados);
-        EXPECT_EQ(ecf.tempoDe("5909"), 30);
+        EXPECT_EQ(ecf.tempoDoInicio("5909"), 30);
     }
     const QStringList modelos = ecf.ModelosCheque();
     ASSERT_EQ(modelos.size(), 63);

@@ -4,6 +4,7 @@
 // the Z with the clean-up of pending linked receipts on newer firmware (none, two slots, the older
 // firmware asking nothing), the drawer and the clock with its refusal. Each command as the printer
 // received it, a literal of the command tables.
+#include <DriverComTempos.h>
 #include "BancadaSchalter.h"
 
 #include <VOZaECFTabelas.h>
@@ -23,23 +24,7 @@ using ecfteste::FalhaECF;
 using plat::Decimal;
 
 // The Schalter driver noting the time-out each exchange ran with.
-class SchalterComTempos : public TVOZaECFSchalter {
-public:
-    using TVOZaECFSchalter::TVOZaECFSchalter;
-    QByteArray EnviaComando_ECF(const QByteArray& cmd) override
-    {
-        tempos << qMakePair(cmd, TimeOut());
-        return TVOZaECFSchalter::EnviaComando_ECF(cmd);
-    }
-    int tempoDe(const QByteArray& inicio) const
-    {
-        for (const auto& t : tempos)
-            if (t.first.startsWith(inicio))
-                return t.second;
-        return -1;
-    }
-    QList<QPair<QByteArray, int>> tempos;
-};
+using SchalterComTempos = ecfteste::DriverComTempos<TVOZaECFSchalter>;
 using Bancada = ecfteste::BancadaSchalterDe<SchalterComTempos>;
 
 const QByteArray OP = "ANA     ";
@@ -103,7 +88,7 @@ TEST(SchalterDocumentos, LeiturasDaMemoriaFiscal)
         QStringList linhas{QStringLiteral("antiga")};
         c.ler(t.ecf, linhas);
         EXPECT_EQ(t.emu.executados(), QList<QByteArray>{c.comando});
-        EXPECT_GE(t.ecf.tempoDe(c.comando), c.tempo);
+        EXPECT_GE(t.ecf.tempoDoInicio(c.comando), c.tempo);
         if (c.comando.at(1) >= 3) {
             // The reply's lines, cut at every LF, without its EOT.
             const QStringList esperado{QStringLiteral("LEITURA DA MEMORIA FISCAL"),
@@ -139,8 +124,8 @@ TEST(SchalterDocumentos, NaoFiscalComDocumentoEItem)
         PULA,
     };
     EXPECT_EQ(t.emu.executados(), esperado);
-    EXPECT_EQ(t.ecf.tempoDe("\xDD"), 5);
-    EXPECT_EQ(t.ecf.tempoDe("\xD6"), 5);
+    EXPECT_EQ(t.ecf.tempoDoInicio("\xDD"), 5);
+    EXPECT_EQ(t.ecf.tempoDoInicio("\xD6"), 5);
     const auto e = t.arquivo();
     EXPECT_EQ(e.naoFiscais.value(3).total, Decimal::deMantissa(105, 1));
     EXPECT_EQ(e.naoFiscais.value(3).contador, 1);
@@ -215,7 +200,7 @@ TEST(SchalterDocumentos, VinculadoDeUmCartaoEFechaRelatorioPelaLetra)
         PULA,
     };
     EXPECT_EQ(t.emu.executados(), esperado);
-    EXPECT_EQ(t.ecf.tempoDe("\xDE"), 10);
+    EXPECT_EQ(t.ecf.tempoDoInicio("\xDE"), 10);
     EXPECT_TRUE(t.emu.pendentes().isEmpty());
     // No other linked receipt is pending for that COO.
     const FalhaECF f = falhaDe([&] {
@@ -240,8 +225,8 @@ TEST(SchalterDocumentos, RelatorioGerencialLeituraXEGaveta)
         "\xFA  ",
     };
     EXPECT_EQ(t.emu.executados(), esperado);
-    EXPECT_EQ(t.ecf.tempoDe("\x10"), 35);
-    EXPECT_EQ(t.ecf.tempoDe("\x14"), 35);
+    EXPECT_EQ(t.ecf.tempoDoInicio("\x10"), 35);
+    EXPECT_EQ(t.ecf.tempoDoInicio("\x14"), 35);
     QStringList linhas;
     t.ecf.LeituraXSerial(linhas);
     EXPECT_EQ(linhas.join(QLatin1Char('\n')).size(), 748);
@@ -256,7 +241,7 @@ TEST(SchalterDocumentos, ReducaoZSemPendentesNovoEAntigo)
         const auto antes = t.arquivo();
         t.ecf.ReducaoZ({});
         EXPECT_EQ(t.emu.executados(), (QList<QByteArray>{"\x13" + OP, PULA}));
-        EXPECT_EQ(t.ecf.tempoDe("\x13"), 45);
+        EXPECT_EQ(t.ecf.tempoDoInicio("\x13"), 45);
         QList<QByteArray> consultas;
         for (const QByteArray& c : t.emu.comandos())
             if (c.startsWith('\xE7'))

@@ -5,6 +5,7 @@
 // printer's fiscal memory after it, the drawer, summer time, the operator, and the fiscal-memory
 // readings with their time-outs and the serial one that cannot send its range. Each command as the
 // printer received it, a literal of the command tables.
+#include <DriverComTempos.h>
 #include "BancadaYanco.h"
 
 #include <gtest/gtest.h>
@@ -17,23 +18,7 @@ using yancoteste::erroYanco;
 using D = plat::Decimal;
 
 // The Yanco driver noting the time-out each exchange ran with.
-class YancoComTempos : public TVOZaECFYanco {
-public:
-    using TVOZaECFYanco::TVOZaECFYanco;
-    QByteArray EnviaComando_ECF(const QByteArray& cmd) override
-    {
-        tempos << qMakePair(cmd, TimeOut());
-        return TVOZaECFYanco::EnviaComando_ECF(cmd);
-    }
-    int tempoDe(const QByteArray& inicio) const
-    {
-        for (const auto& t : tempos)
-            if (t.first.startsWith(inicio))
-                return t.second;
-        return -1;
-    }
-    QList<QPair<QByteArray, int>> tempos;
-};
+using YancoComTempos = ecfteste::DriverComTempos<TVOZaECFYanco>;
 using Bancada = yancoteste::BancadaYancoDe<YancoComTempos>;
 
 QByteArray linha(const QByteArray& codigo, const QByteArray& texto)
@@ -66,7 +51,7 @@ TEST(DocumentosYanco, RelatorioGerencialPeloDiaELinhasDe46)
         b.ativar();
         b.ecf.AbreRelatorioGerencial(7);
         EXPECT_EQ(b.emu.comandos(), (QList<QByteArray>{"25", c.abertura}));
-        EXPECT_EQ(b.ecf.tempoDe(c.abertura), 40);
+        EXPECT_EQ(b.ecf.tempoDoInicio(c.abertura), 40);
         EXPECT_EQ(b.emu.documento(), '5');
 
         // 60 characters: the first 46, then the other 14; a text of two lines, a line each.
@@ -80,7 +65,7 @@ TEST(DocumentosYanco, RelatorioGerencialPeloDiaELinhasDe46)
         b.emu.limparQuadros();
         b.ecf.FechaRelatorio();
         EXPECT_EQ(b.emu.comandos(), (QList<QByteArray>{"25", "2C"}));
-        EXPECT_EQ(b.ecf.tempoDe("2C"), 40);
+        EXPECT_EQ(b.ecf.tempoDoInicio("2C"), 40);
         EXPECT_EQ(b.emu.documento(), '0');
     }
 }
@@ -98,7 +83,7 @@ TEST(DocumentosYanco, CupomVinculadoComComprovanteDeCincoLinhas)
     b.emu.limparQuadros();
     b.ecf.AbreCupomVinculado(QStringLiteral("1"), QStringLiteral("02"), QString(), D(30));
     EXPECT_EQ(b.emu.comandos(), QList<QByteArray>{"132"});
-    EXPECT_EQ(b.ecf.tempoDe("132"), 40);
+    EXPECT_EQ(b.ecf.tempoDoInicio("132"), 40);
 
     // The slip as the card manager gives it, whole in one call.
     b.emu.limparQuadros();
@@ -127,7 +112,7 @@ TEST(DocumentosYanco, FechaRelatorioComCupomAberto)
     b.emu.limparQuadros();
     EXPECT_EQ(falhaDe([&] { b.ecf.FechaRelatorio(); }), erroYanco(QStringLiteral("Função não permitida sem totalização")));
     EXPECT_EQ(b.emu.comandos(), (QList<QByteArray>{"25", "1600" + QByteArray(168, ' ')}));
-    EXPECT_EQ(b.ecf.tempoDe("1600"), 40);
+    EXPECT_EQ(b.ecf.tempoDoInicio("1600"), 40);
     EXPECT_EQ(b.emu.documento(), '2');
 }
 
@@ -152,7 +137,7 @@ TEST(DocumentosYanco, LeituraXPeloDiaEReducaoZ)
         b.ecf.SetOperador(QString::fromLatin1(c.operador));
         b.ecf.LeituraX();
         EXPECT_EQ(b.emu.comandos(), (QList<QByteArray>{"25", c.comando}));
-        EXPECT_EQ(b.ecf.tempoDe(c.comando.left(3)), 40);
+        EXPECT_EQ(b.ecf.tempoDoInicio(c.comando.left(3)), 40);
         EXPECT_EQ(b.ecf.GetEstado(), estLivre);
     }
 
@@ -164,7 +149,7 @@ TEST(DocumentosYanco, LeituraXPeloDiaEReducaoZ)
     b.ecf.SetOperador(QStringLiteral("ANA"));
     b.ecf.ReducaoZ(QDateTime());
     EXPECT_EQ(b.emu.comandos(), QList<QByteArray>{"221" "ANA          "});
-    EXPECT_EQ(b.ecf.tempoDe("221"), 40);
+    EXPECT_EQ(b.ecf.tempoDoInicio("221"), 40);
     ecfteste::EstadoFiscalEmulado e;
     e.carregar(b.tmp.filePath(QStringLiteral("yanco.estado")));
     EXPECT_EQ(e.CRZ, 1);
@@ -218,8 +203,8 @@ TEST(DocumentosYanco, LeiturasDaMemoriaFiscalETempos)
     EXPECT_EQ(b.emu.comandos(), (QList<QByteArray>{"28" "000000000000" "0001" "0050" "1",
                                                    "28" "011226" "201226" "00000000" "0"}));
     // 1 to 50: 49 + 10; 1 to 20 December: 19 days + 10.
-    EXPECT_EQ(b.ecf.tempoDe("28000000000000"), 59);
-    EXPECT_EQ(b.ecf.tempoDe("28011226"), 29);
+    EXPECT_EQ(b.ecf.tempoDoInicio("28000000000000"), 59);
+    EXPECT_EQ(b.ecf.tempoDoInicio("28011226"), 29);
     EXPECT_EQ(b.ecf.TimeOut(), 1);
 
     // Reversed dates: the printer's refusal.
@@ -237,7 +222,7 @@ TEST(DocumentosYanco, LeituraSerialSemFaixa)
     b.ecf.LeituraMemoriaFiscalSerial(1, 50, linhas, false);
     EXPECT_EQ(b.emu.comandos(), QList<QByteArray>{"2F"});
     // TimeOut + 49 / 5, truncated.
-    EXPECT_EQ(b.ecf.tempoDe("2F"), 10);
+    EXPECT_EQ(b.ecf.tempoDoInicio("2F"), 10);
     ASSERT_EQ(linhas.size(), 2) << linhas.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(linhas[0], QStringLiteral("LEITURA DA MEMORIA FISCAL"));
     EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("Z 0001 "))) << linhas[1].toStdString();

@@ -25,6 +25,14 @@ public:
                 return it->second;
         return -1;
     }
+    // The time-out of the first command sent that began with `inicio`; -1 when none did.
+    int tempoDoInicio(const QByteArray& inicio) const
+    {
+        for (const auto& t : tempos)
+            if (t.first.startsWith(inicio))
+                return t.second;
+        return -1;
+    }
     std::vector<std::pair<QByteArray, int>> tempos;
 };
 
