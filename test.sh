@@ -20,7 +20,7 @@ build=${KESTRUNOVA_BUILD_DIR:-$root/build}
 # A clean clone of the same commit reuses the compiles of the developer's own build on this machine:
 # ccache sees the paths under the repository as relative ones.
 export CCACHE_BASEDIR=$root
-cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON
+cmake -S "$root" -B "$build" -G Ninja -DKESTRUNOVA_WARNINGS=ON -DKESTRUNOVA_BENCH=OFF
 cmake --build "$build"
 
 cluster=""
