@@ -4,6 +4,8 @@
 // bench_ecf_drivers_2 (bench_ECFDrivers2.cpp, the second's). Each prints its figures and returns 0,
 // or 1 when a receipt does not go through; the names given to the program choose the routines it runs.
 #include <EstadoFiscalEmulado.h>
+#include <RelogioECF.h>
+#include <VOZaDevice.h>
 #include <VOZaECF.h>
 
 #include <QByteArray>
@@ -13,10 +15,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 int BenchBematech();
@@ -213,6 +217,52 @@ inline void GravarEstadoInicial(const QString& arquivo)
     e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(), false};
     e.gravar(arquivo);
 }
+
+// A printer on its emulator behind the component, for the drivers timed through it: the program's
+// clock stands still (RelogioECF) and records the protocol's pauses, and ativar() reads the rates and
+// payment forms before anything is timed. A pseudo-terminal has no DSR to raise.
+template <class Emulador>
+struct BancadaComponente {
+    template <class... A>
+    BancadaComponente(TVOZaECFModelo modelo, int intervalo, A&&... emulador) : emu(std::forward<A>(emulador)...)
+    {
+        emu.pollsImpressao(0);
+        ecf.SetModelo(modelo);
+        ecf.SetPorta(emu.porta());
+        ecf.Device()->LinhasModemAtivas = true;
+        ecf.SetTimeOut(5);
+        ecf.SetIntervaloAposComando(intervalo);
+        ecf.SetReTentar(false);
+    }
+    bool ativar()
+    {
+        try {
+            ecf.Ativar();
+            ecf.ECF()->Aliquotas();
+            ecf.ECF()->FormasPagamento();
+        } catch (const std::exception& e) {
+            std::printf("FAIL: activation: %s\n", e.what());
+            return false;
+        }
+        emu.limparComandos();
+        relogio.limpar();
+        return true;
+    }
+    // The pauses since the mark, summed in seconds; the mark moves to now.
+    double pausasDesde(size_t& marca) const
+    {
+        const std::vector<int> p = relogio.pausas();
+        qint64 ms = 0;
+        for (size_t i = marca; i < p.size(); ++i)
+            ms += p[i];
+        marca = p.size();
+        return double(ms) / 1000.0;
+    }
+
+    ecfteste::RelogioECF relogio;
+    Emulador emu;
+    TVOZaECF ecf;
+};
 
 // One exchange of a driver's line: the mean of n commands `cmd` (a status reading) on a fresh bench
 // of the driver's (built from the initial state file and a pause of 0 after a command; ativar()

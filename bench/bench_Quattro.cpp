@@ -26,36 +26,8 @@ struct MedidaQuattro : MedidaCupom {
     double pausas = 0;  // seconds on the program's clock
 };
 
-struct BancadaQuattro {
-    BancadaQuattro(const QString& arquivo, int intervalo) : emu(17, arquivo)
-    {
-        emu.pollsImpressao(0);
-        ecf.SetModelo(ecfQuattro);
-        ecf.SetPorta(emu.porta());
-        // A pseudo-terminal has no DSR to raise.
-        ecf.Device()->LinhasModemAtivas = true;
-        ecf.SetTimeOut(5);
-        ecf.SetIntervaloAposComando(intervalo);
-        ecf.SetReTentar(false);
-    }
-    bool ativar()
-    {
-        try {
-            ecf.Ativar();
-            ecf.ECF()->Aliquotas();
-            ecf.ECF()->FormasPagamento();
-        } catch (const std::exception& e) {
-            std::printf("FAIL: activation: %s\n", e.what());
-            return false;
-        }
-        emu.limparComandos();
-        relogio.limpar();
-        return true;
-    }
-
-    ecfteste::RelogioECF relogio;
-    ecfteste::EmuladorQuattro emu;
-    TVOZaECF ecf;
+struct BancadaQuattro : BancadaComponente<ecfteste::EmuladorQuattro> {
+    BancadaQuattro(const QString& arquivo, int intervalo) : BancadaComponente(ecfQuattro, intervalo, 17, arquivo) {}
 };
 
 MedidaQuattro CupomQuattro(int itens, int intervalo)

@@ -29,45 +29,12 @@ struct Medida : MedidaCupom {
     int antesDoFechamento = 0;  // the 1,000 ms pauses
 };
 
-// The printer, its component and the clock, with the tables read before anything is timed.
-struct Bancada {
-    explicit Bancada(const QString& arquivo, int intervalo) : emu(15, arquivo, 'E', "1.2")
+// The printer of the third generation, its component and the clock.
+struct Bancada : BancadaComponente<ecfteste::EmuladorSweda> {
+    Bancada(const QString& arquivo, int intervalo)
+        : BancadaComponente(ecfSweda, intervalo, 15, arquivo, 'E', QByteArray("1.2"))
     {
-        emu.pollsImpressao(0);
-        ecf.SetModelo(ecfSweda);
-        ecf.SetPorta(emu.porta());
-        // A pseudo-terminal has no DSR to raise.
-        ecf.Device()->LinhasModemAtivas = true;
-        ecf.SetTimeOut(5);
-        ecf.SetIntervaloAposComando(intervalo);
-        ecf.SetReTentar(false);
     }
-    bool ativar()
-    {
-        try {
-            ecf.Ativar();
-            ecf.ECF()->Aliquotas();
-            ecf.ECF()->FormasPagamento();
-        } catch (const std::exception& e) {
-            std::printf("FAIL: activation: %s\n", e.what());
-            return false;
-        }
-        emu.limparComandos();
-        relogio.limpar();
-        return true;
-    }
-    // The pauses since the mark, summed in seconds; the mark moves to now.
-    double pausasDesde(size_t& marca) const
-    {
-        const std::vector<int> p = relogio.pausas();
-        const qint64 ms = std::accumulate(p.begin() + qMin(marca, p.size()), p.end(), qint64(0));
-        marca = p.size();
-        return double(ms) / 1000.0;
-    }
-
-    ecfteste::RelogioECF relogio;
-    ecfteste::EmuladorSweda emu;
-    TVOZaECF ecf;
 };
 
 Medida Cupom(int itens, int intervalo)

@@ -1,5 +1,7 @@
 #include "EmuladorSweda.h"
 
+#include <iterator>
+
 namespace ecfteste {
 
 // The names carry the printer's, so they meet no other emulator's in a unity build.
@@ -1030,7 +1032,7 @@ QString swedaChave(const char* n)
 void swedaGravarCupom(QMap<QString, QString>& o, const QString& prefixo, const EmuladorSweda::Cupom& c)
 {
     for (auto it = o.begin(); it != o.end();)
-        it = it.key().startsWith(prefixo + QLatin1Char('.')) ? o.erase(it) : it + 1;
+        it = it.key().startsWith(prefixo + QLatin1Char('.')) ? o.erase(it) : std::next(it);
     const auto b = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
     o.insert(prefixo, b(c.aberto) + QLatin1Char(';') + b(c.pagamento) + QLatin1Char(';') + c.ajuste.paraTexto() +
                           QLatin1Char(';') + b(c.ccd));
