@@ -21,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 class TVOZaECFEscECF;
 
@@ -477,6 +478,10 @@ protected:
     // The consumer of the receipt, when it was not sent at the opening; a refusal is not the
     // receipt's failure.
     void EnviarConsumidor();
+    // The operator the printer reports, by its maker's register (Bematech "99|05" field 3, Epson
+    // "99|17", Daruma "130"); empty when the reading fails; none for the other makers, which have no
+    // such register.
+    std::optional<QString> OperadorDaImpressora();
     QStringList LinhasResposta();
     // Withdrawal (2) or supply (1).
     void MovimentoCaixa(int Tipo, const plat::Decimal& Valor, const QByteArray& Obs);

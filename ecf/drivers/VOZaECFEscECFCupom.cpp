@@ -816,13 +816,8 @@ void TVOZaECFEscECF::LeituraMFDSerial(int COOInicial, int COOFinal, QStringList&
 void TVOZaECFEscECF::IdentificaOperador(const QString& Nome)
 {
     const QString nome = Nome.left(20);
-    QString atual;
-    try {
-        atual = GetUsuarioAtual();
-    } catch (const EVOZaECFErro&) {
-        // Unknown: the name is sent.
-    }
-    if (atual.trimmed() == nome.trimmed())
+    const std::optional<QString> atual = OperadorDaImpressora();
+    if (atual ? atual->trimmed() == nome.trimmed() : nome.isEmpty())
         return;
     fsEscECFComando->SetCMD(154);
     AddParamTexto(nome, 20);

@@ -521,6 +521,20 @@ QByteArray TVOZaECFEscECF::GetCliche()
 }
 
 QString TVOZaECFEscECF::GetUsuarioAtual() { return QStringLiteral("1"); }
+
+std::optional<QString> TVOZaECFEscECF::OperadorDaImpressora()
+{
+    if (!IsBematech() && !IsEpson() && !IsDaruma())
+        return std::nullopt;
+    try {
+        if (IsBematech())
+            return CampoObrigatorio(Texto(RetornaInfoECF(QStringLiteral("99|05"))), 3);
+        return Texto(RetornaInfoECF(IsEpson() ? QStringLiteral("99|17") : QStringLiteral("130")));
+    } catch (const EVOZaECFErro&) {
+        // Not read: the name is sent.
+        return QString();
+    }
+}
 QString TVOZaECFEscECF::GetNumSerie() { return Texto(RetornaInfoECF(QStringLiteral("15|4"))); }
 QString TVOZaECFEscECF::GetNumVersao() { return fsNumVersao; }
 QString TVOZaECFEscECF::GetSubModeloECF() { return fsModeloECF; }

@@ -134,7 +134,7 @@ QString TVOZaECFQuattro::MensagemErro(int Codigo)
     case 35: return QStringLiteral("O valor do desconto não é válido.");
     case 36: return QStringLiteral("O comprovante não-fiscal não está aberto.");
     case 37: return QStringLiteral("O comprovante não-fiscal está aberto.");
-    case 38: return QStringLiteral("O totalizador não-fiscal não foi programado.");
+    case 38: return QStringLiteral("O número da redução não é válido.");
     case 39: return QStringLiteral("O relatório gerencial não está aberto.");
     case 40: return QStringLiteral("O relatório gerencial está aberto.");
     case 42: return QStringLiteral("O comprovante vinculado não está aberto.");
@@ -155,7 +155,7 @@ QString TVOZaECFQuattro::MensagemErro(int Codigo)
     case 60: return QStringLiteral("O total pago não cobre o valor do cupom.");
     case 61: return QStringLiteral("O dia já foi encerrado.");
     case 62: return QStringLiteral("O dia não foi aberto.");
-    case 63: return QStringLiteral("A alíquota já está programada.");
+    case 63: return QStringLiteral("A data é inválida.");
     case 64: return QStringLiteral("O CNPJ ou a inscrição estadual não foram programados.");
     case 65: return QStringLiteral("O número de série não foi programado.");
     case 66: return QStringLiteral("A mensagem do rodapé excede o número de linhas.");
@@ -184,11 +184,11 @@ QString TVOZaECFQuattro::MensagemErro(int Codigo)
     case 89: return QStringLiteral("O cheque não está posicionado.");
     case 90: return QStringLiteral("Erro na leitura do cheque.");
     case 91: return QStringLiteral("A data do cheque não é válida.");
-    case 92: return QStringLiteral("O favorecido excede o tamanho do campo.");
+    case 92: return QStringLiteral("Valor do cheque não pode ser nulo ou valor não cabe no extenso.");
     case 93: return QStringLiteral("Layout do cheque é inválido ou mecanismo de impressão do cheque não está disponível.");
     case 94: return QStringLiteral("A transmissão serial foi interrompida.");
     case 95: return QStringLiteral("Não há dados a transmitir.");
-    case 96: return QStringLiteral("O intervalo pedido não é válido.");
+    case 96: return QStringLiteral("Erro na gravação de modelo com cheque");
     case 97: return QStringLiteral("A impressora está ocupada.");
     case 98: return QStringLiteral("Impressora não está respondendo.");
     default: return {};

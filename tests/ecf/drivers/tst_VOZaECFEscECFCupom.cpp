@@ -280,7 +280,6 @@ public:
     QString GetNumCupom() override { return QString::number(numCupom); }
     TVOZaECFTipoDocumento GetTipoUltimoDocumento() override { return ultimoDocumento; }
     plat::Decimal GetVendaBruta() override { return Decimal(0); }
-    QString GetUsuarioAtual() override { return usuario; }
 
     // Commands numbers in order.
     std::vector<int> comandos() const
@@ -301,7 +300,6 @@ public:
     TVOZaECFEstado estado = estLivre;
     int numCupom = 100;
     TVOZaECFTipoDocumento ultimoDocumento = docCF;
-    QString usuario;
     // The linked receipts the printer takes back before it refuses the next one.
     int limite13 = 0;
     int aceitos13 = 0;
@@ -450,8 +448,6 @@ TEST(EscECFCupom, OtherOperationsSendTheirCommands)
         // On the Bematech brand the observation is padded to the width.
         {"withdrawal", [](EscECFGravado& e) { e.Sangria(d("10"), "TROCO", QString(), QString(), 0); }, {23}, {"2", "1000", QByteArray("TROCO").leftJustified(48, ' ') + '\0'}},
         {"supply", [](EscECFGravado& e) { e.Suprimento(d("2.5"), "", QString(), QString(), 0); }, {23}, {"1", "250", QByteArray(48, ' ') + '\0'}},
-        {"the same operator is not sent", [](EscECFGravado& e) { e.usuario = QStringLiteral("ANA"); e.IdentificaOperador(QStringLiteral("ANA")); }, {}, {}},
-        {"another operator, cut to 20", [](EscECFGravado& e) { e.usuario = QStringLiteral("ANA"); e.IdentificaOperador(QString(25, u'B')); }, {154}, {QByteArray(20, 'B')}},
         {"partial item cancellation", [](EscECFGravado& e) { e.CancelaItemVendidoParcial(4, d("1.5")); }, {151}, {"4", "1500"}},
         {"a subtotal surcharge", [](EscECFGravado& e) { e.SubtotalizaCupom(d("2"), QByteArray()); }, {29}, {"1", "1", "200"}},
     };

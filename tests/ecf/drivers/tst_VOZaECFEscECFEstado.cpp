@@ -555,6 +555,45 @@ TEST(EscECFDriver, LeiturasPorMarca)
     EXPECT_TRUE(outra.enviados().isEmpty());
 }
 
+// The operator is sent only when it differs from the one the printer reports in its maker's
+// register; a register that does not read counts as no operator; makers without one are always told
+// a name that is not empty.
+TEST(EscECFDriver, OperadorLidoPorMarcaAntesDeEnviar)
+{
+    const QString longo(25, u'B');
+    const struct {
+        const char* nome;
+        const char* marca;
+        std::map<QString, QByteArray> registros;
+        bool registroFalha;
+        QString operador;
+        QStringList enviados;
+    } casos[] = {
+        {"Bematech, the same", "BEMATECH", {{"99|05", "5|0001|ANA|"}}, false, QStringLiteral("ANA"), {"26 99|05"}},
+        {"Bematech, another, cut to 20", "BEMATECH", {{"99|05", "5|0001|ANA|"}}, false, longo,
+         {"26 99|05", QStringLiteral("154 ") + longo.left(20)}},
+        {"Bematech, register short of its field", "BEMATECH", {{"99|05", "5|0001|"}}, false, QStringLiteral("ANA"),
+         {"26 99|05", "154 ANA"}},
+        {"Bematech, register refused", "BEMATECH", {}, true, QStringLiteral("ANA"), {"26 99|05", "154 ANA"}},
+        {"Bematech, none reported and none given", "BEMATECH", {{"99|05", "5|0001||"}}, false, QString(), {"26 99|05"}},
+        {"Epson, the same", "EPSON", {{"99|17", "ANA"}}, false, QStringLiteral("ANA"), {"26 99|17"}},
+        {"Epson, another", "EPSON", {{"99|17", "ANA"}}, false, QStringLiteral("JOSE"), {"26 99|17", "154 JOSE"}},
+        {"Daruma, the same", "DARUMA", {{"130|0", "MARIA"}}, false, QStringLiteral("MARIA"), {"26 130|0"}},
+        {"Daruma, another", "DARUMA", {{"130|0", "MARIA"}}, false, QStringLiteral("JOSE"), {"26 130|0", "154 JOSE"}},
+        {"another maker, a name", "ELGIN", {}, false, QStringLiteral("ANA"), {"154 ANA"}},
+        {"another maker, no name", "ELGIN", {}, false, QString(), {}},
+    };
+    for (const auto& c : casos) {
+        Bancada b;
+        b.ecf.Ligar(QString::fromLatin1(c.marca));
+        b.roteiro.registros = c.registros;
+        if (c.registroFalha)
+            b.roteiro.erros[QStringLiteral("99|05")] = {2, 1};
+        b.ecf.IdentificaOperador(c.operador);
+        EXPECT_EQ(b.enviados(), c.enviados) << c.nome;
+    }
+}
+
 TEST(EscECFDriver, NumeroDoCupomEPoucoPapel)
 {
     Bancada b;

@@ -79,6 +79,11 @@ TEST_F(FixtureQuattro, CadaRespostaAteSeuTexto)
         {".-0001ERRO DESCONHECIDO 99}", erroQuattro(QStringLiteral("ERRO DESCONHECIDO 99")), 0},
         {".-0001FALHA GERALX1A}", erroQuattro(QStringLiteral("FALHA GERALX1A")), 0},
         {".-0001ERRO:         98}", erroQuattro(QStringLiteral("Impressora não está respondendo.")), 0},
+        // the readings' and the cheque's refusals
+        {".-0001ERRO 38}", erroQuattro(QStringLiteral("O número da redução não é válido.")), 0},
+        {".-0001ERRO 63}", erroQuattro(QStringLiteral("A data é inválida.")), 0},
+        {".-0001ERRO 92}", erroQuattro(QStringLiteral("Valor do cheque não pode ser nulo ou valor não cabe no extenso.")), 0},
+        {".-0001ERRO 96}", erroQuattro(QStringLiteral("Erro na gravação de modelo com cheque")), 0},
         {".-0001SEM PAPEL 68}", semPapel, 0},
         // a refusal without any text is still one
         {".-0001}", erroQuattro(QStringLiteral(".-0001}")), 0},
