@@ -326,6 +326,14 @@ QByteArray TVOZaSAT::signAC() const
     return chave;
 }
 
+std::unique_ptr<vovCFe::TCFe> TVOZaSAT::TrocarCFe(std::unique_ptr<vovCFe::TCFe> documento)
+{
+    if (!documento)
+        throw EVOZaSATErro(QStringLiteral("Documento CF-e não informado"));
+    m_cfe.swap(documento);
+    return documento;
+}
+
 void TVOZaSAT::InicializaCFe(vovCFe::TCFe* ACFe)
 {
     vovCFe::TCFe& c = ACFe ? *ACFe : *m_cfe;
@@ -426,14 +434,10 @@ int TVOZaSAT::GerarnumeroSessao()
 {
     // Never 0 (what an empty or broken answer reads as) nor one of this terminal's last numbers,
     // whose answers the device may still hold.
-    int numero = SortearNumeroSessao();
-    if (OnGetNumeroSessao) {
-        const int sorteado = numero;
-        OnGetNumeroSessao(numero);
-        if (numero != sorteado)
-            TSessoesRecentes().Trocar(sorteado, numero);
-    }
-    return numero;
+    // The program's number, when it gives one, takes the drawn one's place in the same write.
+    if (OnGetNumeroSessao)
+        return TSessoesRecentes().Sortear(OnGetNumeroSessao);
+    return SortearNumeroSessao();
 }
 
 void TVOZaSAT::IniciaComando()

@@ -69,7 +69,8 @@ public:
     bool addProduto(const TProdutoCFe& produto);
     bool addFormasPagto(int formaPagto, const plat::Decimal& valor, int admCartao);
 
-    // A new sale request from the values collected.
+    // A new sale request from the values collected; transmitir sends it as it is unless a value was
+    // added since.
     void gerarJson();
     const TObjetoJSON& Json() const { return *objJson; }
 
@@ -98,6 +99,7 @@ public:
 
 private:
     std::unique_ptr<TObjetoJSON> objJson;
+    bool m_jsonAtual = false;
     std::unique_ptr<TVOZaSAT> FVozaSAT;
     std::unique_ptr<TVOZaIntegrador> FVOZaIntegrador;
     std::unique_ptr<TVOZaSATExtratoFortes> FExtrato;

@@ -128,6 +128,13 @@ void TNotaFiscal::Log(const QString& mensagem, const QString& evento)
 TObjetoJSON TNotaFiscal::Transmitir(Enum_Operacao operacao, const TObjetoJSON& dadosNota,
                                     const TObservadorSessaoSAT& observador)
 {
+    std::unique_ptr<vovCFe::TCFe> autorizado;
+    return Transmitir(operacao, dadosNota, observador, autorizado);
+}
+
+TObjetoJSON TNotaFiscal::Transmitir(Enum_Operacao operacao, const TObjetoJSON& dadosNota, const TObservadorSessaoSAT& observador,
+                                    std::unique_ptr<vovCFe::TCFe>& autorizado)
+{
     Log(QStringLiteral("Transmitir"));
     TNotaFiscal nota(observador);
     const QDate hoje = plat::Agora().date();
@@ -140,8 +147,13 @@ TObjetoJSON TNotaFiscal::Transmitir(Enum_Operacao operacao, const TObjetoJSON& d
                                    nota.m_dataSAT.toString(QStringLiteral("dd/MM/yyyy"))));
     }
     switch (operacao) {
-    case opAutorizar:
-        return nota.autorizarSAT(dadosNota);
+    case opAutorizar: {
+        TObjetoJSON r = nota.autorizarSAT(dadosNota);
+        // The caller takes the document already read rather than reading the answer's text again.
+        if (nota.FVOZaSat->Resposta().codigoDeRetorno() == 6000)
+            autorizado = nota.FVOZaSat->TrocarCFe(std::make_unique<vovCFe::TCFe>());
+        return r;
+    }
     case opCancelar:
         return nota.cancelarSAT(dadosNota);
     case opConsultar:

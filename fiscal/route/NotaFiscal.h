@@ -15,6 +15,9 @@
 
 class TVOZaSAT;
 class TVOZaIntegrador;
+namespace vovCFe {
+class TCFe;
+}
 
 // Told the session number of a sale or cancellation command once it is drawn and before the device
 // gets the command (never a status or recovery query's). Raising stops the command before the device
@@ -36,6 +39,10 @@ public:
     // Errors while creating the TNotaFiscal escape to the caller; the operations never raise.
     static TObjetoJSON Transmitir(Enum_Operacao operacao, const TObjetoJSON& dadosNota,
                                   const TObservadorSessaoSAT& observador = {});
+    // The same; of a sale the device authorised (6000), `autorizado` also gets the document the
+    // component read from the answer, whose XMLOriginal is the response's "XML" as bytes.
+    static TObjetoJSON Transmitir(Enum_Operacao operacao, const TObjetoJSON& dadosNota, const TObservadorSessaoSAT& observador,
+                                  std::unique_ptr<vovCFe::TCFe>& autorizado);
 
     TObjetoJSON autorizarSAT(const TObjetoJSON& dadosNota);
     TObjetoJSON cancelarSAT(const TObjetoJSON& dadosNota);
