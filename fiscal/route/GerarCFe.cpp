@@ -189,13 +189,19 @@ GerarCFe::GerarCFe(plat::Conexao* conexao) : m_conexao(plat::Conexao::ouPrincipa
 
 GerarCFe::~GerarCFe() = default;
 
-void GerarCFe::CarregarDadosVenda(Venda& v)
+struct GerarCFe::Leitura {
+    explicit Leitura(plat::Conexao* conexao) : s(conexao), c(conexao), i(conexao), p(conexao), r(conexao) {}
+    // The pending session, the sale, its lines, its payments and its instalments.
+    plat::Consulta s, c, i, p, r;
+};
+
+void GerarCFe::DefinirLeitura(Leitura& l)
 {
     auto parametros = [&](plat::Consulta& q) {
         q.parametro(QStringLiteral("VENDA"), iVen_001);
         q.parametro(QStringLiteral("EMPRESA"), iEmp_001);
     };
-    plat::Consulta c(m_conexao);
+    plat::Consulta& c = l.c;
     c.definirSQL(QStringLiteral(R"(SELECT 'P' AS Ambiente, 1 AS NumCaixa, coalesce(EV.VEN_CPFCONSUM, c.cli_004) AS CpfCnpjCliente,
        coalesce(v.nome_cliente, c.cli_002) AS Cliente, EM.EMP_004 AS CpfCnpjLoja, EM.EMP_005 AS InscEst,
        EM.EMP_006 AS InscMun, COALESCE(EM.CRT_CODIGO, 0) AS Regime, c.cep_004 AS logradouro, c.cli_008 AS numero,
@@ -208,7 +214,7 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
  WHERE V.VEN_001 = :VENDA
    AND V.EMP_001 = :EMPRESA)"));
     parametros(c);
-    plat::Consulta i(m_conexao);
+    plat::Consulta& i = l.i;
     i.definirSQL(QStringLiteral(R"(SELECT M.MAT_001 AS codigo, I.ITE_001 AS nItem, null AS EAN, M.MAT_003 AS descricao, M.NCM,
        M.CFOP_CONSUMIDOR AS CFOP, U.UNI_003 AS Unidade, I.ITE_002 AS Quant, I.ITE_003 AS Unitario,
        coalesce(I.ITE_005, I.ITE_002 * I.ITE_003) AS Total, 'A' AS ArrendTrunc,
@@ -228,7 +234,7 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
    AND I.EMP_001 = :EMPRESA
  ORDER BY I.ITE_001)"));
     parametros(i);
-    plat::Consulta p(m_conexao);
+    plat::Consulta& p = l.p;
     p.definirSQL(QStringLiteral(R"(SELECT F.SFI_CODIGO AS formaPagto, (P.ITE_003 + coalesce(P.troco_dinheiro ,0.00)) AS Valor,
        999 AS admCartao, P.ITE_001 AS nPagto
   FROM ENCERRAVENDA EV
@@ -238,15 +244,22 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
    AND EV.EMP_001 = :EMPRESA
  ORDER BY P.ITE_001)"));
     parametros(p);
-    plat::Consulta r(m_conexao);
+    plat::Consulta& r = l.r;
     r.definirSQL(QStringLiteral(" select documento, data_vencimento, valor from creceber  where id_empresa=:EMPRESA and "
                                 "id_venda =:VENDA   order by data_vencimento, id_creceber"));
     parametros(r);
-    // The sale, its lines, its payments and its instalments in one round trip, from one snapshot,
-    // each kept prepared on the session for the next sale.
-    for (plat::Consulta* q : {&c, &i, &p, &r})
+    DefinirPendente(l.s);
+    // Each kept prepared on the session for the next sale.
+    for (plat::Consulta* q : {&l.s, &c, &i, &p, &r})
         q->reutilizarPlano();
-    plat::Consulta::abrirJuntas({&c, &i, &p, &r});
+}
+
+void GerarCFe::LerVenda(Leitura& l, Venda& v)
+{
+    plat::Consulta& c = l.c;
+    plat::Consulta& i = l.i;
+    plat::Consulta& p = l.p;
+    plat::Consulta& r = l.r;
     if (c.vazia())
         throw plat::Erro(QStringLiteral("Venda %1 não encontrada ou sem fechamento para emissão do CF-e.").arg(iVen_001));
     v.Ambiente = c.texto(QStringLiteral("ambiente"));
@@ -412,9 +425,8 @@ void GerarCFe::LimparSessao(Lote* lote)
     ExecutarOuJuntar(std::move(q), lote);
 }
 
-GerarCFe::Pendente GerarCFe::LerPendente(QString& tipo, QString& chave)
+void GerarCFe::DefinirPendente(plat::Consulta& s)
 {
-    plat::Consulta s(m_conexao);
     s.definirSQL(QStringLiteral(
         "select v.tipofiscal, v.ven_038, coalesce(v.cfe_sessao_pendente, 0) as sessao, "
         "coalesce(v.cfe_serie_pendente, '') as serie, c.chave as visto, c.xml, coalesce(c.serie, '') as serie_visto, "
@@ -425,7 +437,35 @@ GerarCFe::Pendente GerarCFe::LerPendente(QString& tipo, QString& chave)
         "where v.ven_001 = :v and v.emp_001 = :e"));
     s.parametro(QStringLiteral("v"), iVen_001);
     s.parametro(QStringLiteral("e"), iEmp_001);
-    s.abrir();
+}
+
+bool GerarCFe::LerSobTrava(TTravaSessao& trava, Leitura& l)
+{
+    DefinirLeitura(l);
+    plat::Consulta t(m_conexao);
+    trava.definirTentativa(t);
+    // The try first: whatever follows it runs under the lock when it is got.
+    try {
+        plat::Consulta::abrirJuntas({&t, &l.s, &l.c, &l.i, &l.p, &l.r});
+    } catch (...) {
+        // Whether the failed round trip took the lock is asked, so that it is given back.
+        try {
+            trava.apurar();
+        } catch (...) {
+        }
+        throw;
+    }
+    if (trava.aceitar(t))
+        return true;
+    // Another terminal holds it: what was read then is not used.
+    if (!trava.tomar(esperaTrava))
+        return false;
+    plat::Consulta::abrirJuntas({&l.s, &l.c, &l.i, &l.p, &l.r});
+    return true;
+}
+
+GerarCFe::Pendente GerarCFe::LerPendente(const plat::Consulta& s, QString& tipo, QString& chave)
+{
     Pendente p;
     if (s.vazia())
         return p;
@@ -849,13 +889,14 @@ int GerarCFe::EmitirSobTrava(bool emitir, std::unique_ptr<CancelarCFe>& cancelad
     const qint64 dispositivoAntes = TempoNaBibliotecaSATNs();
 
     TTravaSessao trava(*m_conexao, TipoTrava::EmissaoCFe, plat::ChaveTrava(QStringLiteral("venda:%1").arg(iEmp_001), iVen_001));
-    if (!trava.tomar(esperaTrava)) {
+    Leitura leitura(m_conexao);
+    if (!LerSobTrava(trava, leitura)) {
         mensagem = QStringLiteral("Outro terminal está emitindo o CF-e desta venda.");
         return -1;
     }
 
     QString tipo, chave;
-    Pendente pendente = LerPendente(tipo, chave);
+    Pendente pendente = LerPendente(leitura.s, tipo, chave);
     if ((tipo == QLatin1String("SAT") || tipo == QLatin1String("MFE")) && !chave.isEmpty()) {
         codigoRet = 0;
         mensagem = QStringLiteral("CF-e já emitido para esta venda: ") + chave;
@@ -870,7 +911,7 @@ int GerarCFe::EmitirSobTrava(bool emitir, std::unique_ptr<CancelarCFe>& cancelad
     // has its CF-e already.
     AutorizarCFe b;
     Venda v;
-    CarregarDadosVenda(v);
+    LerVenda(leitura, v);
     tempos.carga = relogio.nsecsElapsed() / 1e6;
     relogio.restart();
     Preparar(b, v);
