@@ -262,7 +262,7 @@ bool AutorizarCFe::transmitir(int& numeroSessao, int& codigoRetorno, QString& Me
     if (!m_jsonAtual)
         gerarJson();
     std::unique_ptr<vovCFe::TCFe> lido;
-    const TObjetoJSON r = TNotaFiscal::Transmitir(opAutorizar, *objJson, observador, lido);
+    const TObjetoJSON r = TNotaFiscal::Transmitir(opAutorizar, *objJson, observador, lido, sorteio);
     numeroSessao = InteiroJSON(LerValorJSON(r, QStringLiteral("numeroSessao")));
     codigoRetorno = InteiroJSON(LerValorJSON(r, QStringLiteral("codigoDeRetorno")));
     Mensagem = LerValorJSON(r, QStringLiteral("mensagem"));

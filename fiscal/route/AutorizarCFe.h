@@ -87,6 +87,9 @@ public:
 
     // Told the sale command's session before the device gets the command.
     TObservadorSessaoSAT observador;
+    // When given, draws and records the sale command's session in one step, in place of the
+    // program's number and the observer.
+    TSorteioSessaoSAT sorteio;
     QString tipo_fiscal;
 
     TVOZaSAT& VOZaSAT() const { return *FVozaSAT; }

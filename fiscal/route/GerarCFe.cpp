@@ -401,18 +401,23 @@ void GerarCFe::Preparar(AutorizarCFe& b, const Venda& v)
         b.addFormasPagto(pg.formaPagto, pg.Valor, pg.admCartao);
 }
 
-void GerarCFe::MarcarSessao(int sessao)
+int GerarCFe::MarcarSessao()
 {
+    // The program's session number drawn from the database's sequence and put on the sale as its
+    // pending session by one statement, in one round trip, before the device gets the command.
     plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("update venda set cfe_sessao_pendente = :s, cfe_serie_pendente = nullif(:serie, '') "
-                                "where ven_001 = :v and emp_001 = :e"));
-    q.parametro(QStringLiteral("s"), sessao);
+    q.definirSQL(QStringLiteral("update venda set cfe_sessao_pendente = nextval('seq_numero_sessao_sat'), "
+                                "cfe_serie_pendente = nullif(:serie, '') where ven_001 = :v and emp_001 = :e "
+                                "returning cfe_sessao_pendente as numero"));
     // The device's run has learnt its serial before the sale command draws its session.
     q.parametro(QStringLiteral("serie"), ConfigSAT().NumeroSerieSAT.left(9));
     q.parametro(QStringLiteral("v"), iVen_001);
     q.parametro(QStringLiteral("e"), iEmp_001);
-    if (q.executar() != 1)
+    q.reutilizarPlano();
+    q.abrir();
+    if (q.quantidade() != 1)
         throw plat::Erro(QStringLiteral("Venda %1 não encontrada para emissão do CF-e.").arg(iVen_001));
+    return q.inteiro(QStringLiteral("numero"));
 }
 
 void GerarCFe::LimparSessao(Lote* lote)
@@ -935,9 +940,10 @@ int GerarCFe::EmitirSobTrava(bool emitir, std::unique_ptr<CancelarCFe>& cancelad
     Visto* visto = situacao == 1 && pendente.visto ? &*pendente.visto : nullptr;
     if (situacao == 0) {
         bool enviado = false;
-        b.observador = [this, &enviado](int sessao) {
-            MarcarSessao(sessao);
+        b.sorteio = [this, &enviado] {
+            const int sessao = MarcarSessao();
             enviado = true;
+            return sessao;
         };
         bool autorizado = false;
         try {

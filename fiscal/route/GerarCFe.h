@@ -115,7 +115,8 @@ private:
     int ResolverCancelamento(Pendente& p);
     // True when the closing read now is that CF-e's.
     bool Confere(const AutorizarCFe& b, const vovCFe::TCFe& cfe) const;
-    void MarcarSessao(int sessao);
+    // The sale command's session drawn and marked on the sale; raises when the sale is not there.
+    int MarcarSessao();
     // The write-back's statements, sent together by GravarRetorno. A writer given one puts its
     // statements in it; without one it runs them at once.
     using Lote = std::vector<std::unique_ptr<plat::Consulta>>;

@@ -54,12 +54,18 @@ QString PastaDoMes(const QString& base, const QDate& data)
 
 }  // namespace
 
-TNotaFiscal::TNotaFiscal(TObservadorSessaoSAT observador) : m_observador(std::move(observador))
+TNotaFiscal::TNotaFiscal(TObservadorSessaoSAT observador, TSorteioSessaoSAT sorteio)
+    : m_observador(std::move(observador)), m_sorteio(std::move(sorteio))
 {
     FVOZaSat = std::make_unique<TVOZaSAT>();
     FVOZaIntegrador = std::make_unique<TVOZaIntegrador>();
     FVOZaIntegrador->OnGetNumeroSessao = ObterNumeroSessaoSAT;
     FVOZaSat->OnGetNumeroSessao = [this](int& numero) {
+        if (m_observando && m_sorteio) {
+            m_observando = false;
+            numero = m_sorteio();
+            return;
+        }
         ObterNumeroSessaoSAT(numero);
         if (m_observando) {
             m_observando = false;
@@ -133,10 +139,10 @@ TObjetoJSON TNotaFiscal::Transmitir(Enum_Operacao operacao, const TObjetoJSON& d
 }
 
 TObjetoJSON TNotaFiscal::Transmitir(Enum_Operacao operacao, const TObjetoJSON& dadosNota, const TObservadorSessaoSAT& observador,
-                                    std::unique_ptr<vovCFe::TCFe>& autorizado)
+                                    std::unique_ptr<vovCFe::TCFe>& autorizado, const TSorteioSessaoSAT& sorteio)
 {
     Log(QStringLiteral("Transmitir"));
-    TNotaFiscal nota(observador);
+    TNotaFiscal nota(observador, sorteio);
     const QDate hoje = plat::Agora().date();
     if (hoje != nota.m_dataSAT) {
         const int codigo = nota.FVOZaSat->Resposta().codigoDeRetorno();
