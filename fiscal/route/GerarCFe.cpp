@@ -4,6 +4,7 @@
 #include "CancelarCFe.h"
 #include "ConfigSAT.h"
 #include "ConsultarCFe.h"
+#include "GravacaoImpostos.h"
 #include "SessoesRecentes.h"
 
 #include <RegrasValores.h>
@@ -779,38 +780,25 @@ void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const 
     auto dinheiro = [](const Decimal& d) { return QVariant(d.paraTexto()); };
     // The CF-e holds the PIS and COFINS rates as fractions; the sale keeps percentages.
     auto percentual = [&](const Decimal& fracao) { return dinheiro(fracao * Decimal(100)); };
+    // Every line's taxes in one statement, and every payment's form in another.
+    TImpostosLinhas linhas;
     for (int k = 0; k < cfe.Det.Count() && k < v.itens.size(); ++k) {
         const vovCFe::TImposto& imp = cfe.Det[k].Imposto;
         const Venda::Item& it = v.itens[k];
-        executar(QStringLiteral(R"(UPDATE VENDAITEM SET ORM_CODIGO = :ORM, CST_CONSUMIDOR = :CST, CSO_CODIGO = :CSO,
-       ICMS_PERC = :ICMS_PERC, ICMS_VALOR = :ICMS_VALOR, PIS_CODIGO_SAIDA = :PIS, PIS_PERC = :PIS_PERC,
-       PIS_VALOR = :PIS_VALOR, COF_CODIGO_SAIDA = :COF, COFINS_PERC = :COF_PERC, COFINS_VALOR = :COF_VALOR,
-       MOD_CODIGO = :MODALIDADE, CFOP_CONSUMIDOR = :CFOP, REDBASECALCICMS = :REDBC, REDBASECALCST = :REDBCST
- WHERE VEN_001 = :VENDA AND EMP_001 = :EMP AND ITE_001 = :ITEM)"),
-                 {{QStringLiteral("ORM"), OrigemMercadoriaToStr(imp.ICMS.orig).toInt()},
-                  {QStringLiteral("CST"), normal ? QVariant(CSTIcmsToStr(imp.ICMS.CST).toInt()) : QVariant()},
-                  {QStringLiteral("CSO"), normal ? QVariant() : QVariant(CSOSNIcmsToStr(imp.ICMS.CSOSN).toInt())},
-                  {QStringLiteral("ICMS_PERC"), dinheiro(imp.ICMS.pICMS)},
-                  {QStringLiteral("ICMS_VALOR"), dinheiro(imp.ICMS.vICMS)},
-                  {QStringLiteral("PIS"), CstPisToStr(imp.PIS.CST).toInt()},
-                  {QStringLiteral("PIS_PERC"), percentual(imp.PIS.pPIS)},
-                  {QStringLiteral("PIS_VALOR"), dinheiro(imp.PIS.vPIS)},
-                  {QStringLiteral("COF"), CstCofinsToStr(imp.COFINS.CST).toInt()},
-                  {QStringLiteral("COF_PERC"), percentual(imp.COFINS.pCOFINS)},
-                  {QStringLiteral("COF_VALOR"), dinheiro(imp.COFINS.vCOFINS)},
-                  {QStringLiteral("MODALIDADE"), 0},
-                  {QStringLiteral("CFOP"), cfe.Det[k].Prod.CFOP},
-                  {QStringLiteral("REDBC"), it.RedBcGravar},
-                  {QStringLiteral("REDBCST"), it.RedBcStGravar},
-                  {QStringLiteral("VENDA"), venda},
-                  {QStringLiteral("ITEM"), it.nItem}});
+        linhas.Acrescentar({it.nItem, OrigemMercadoriaToStr(imp.ICMS.orig).toInt(),
+                            normal ? QVariant(CSTIcmsToStr(imp.ICMS.CST).toInt()) : QVariant(),
+                            normal ? QVariant() : QVariant(CSOSNIcmsToStr(imp.ICMS.CSOSN).toInt()), dinheiro(imp.ICMS.pICMS),
+                            dinheiro(imp.ICMS.vICMS), CstPisToStr(imp.PIS.CST).toInt(), percentual(imp.PIS.pPIS),
+                            dinheiro(imp.PIS.vPIS), CstCofinsToStr(imp.COFINS.CST).toInt(), percentual(imp.COFINS.pCOFINS),
+                            dinheiro(imp.COFINS.vCOFINS), cfe.Det[k].Prod.CFOP, it.RedBcGravar, it.RedBcStGravar});
     }
+    if (!linhas.Vazia())
+        ExecutarOuJuntar(linhas.Atualizacao(m_conexao, venda, iEmp_001), lote);
+    TFormasPagamento formas;
     for (int k = 0; k < cfe.Pagto.Count() && k < v.pagamentos.size(); ++k)
-        executar(QStringLiteral("UPDATE ENCERRAVENDAITEM SET SFI_CODIGO = :FORMA WHERE ENC_001 = :VENDA AND EMP_001 = :EMP AND "
-                                "ITE_001 = :FIN_VND"),
-                 {{QStringLiteral("FORMA"), v.pagamentos[k].formaPagto},
-                  {QStringLiteral("VENDA"), v.ENC_001},
-                  {QStringLiteral("FIN_VND"), v.pagamentos[k].nPagto}});
+        formas.Acrescentar(v.pagamentos[k].formaPagto, v.pagamentos[k].nPagto);
+    if (!formas.Vazia())
+        ExecutarOuJuntar(formas.Atualizacao(m_conexao, v.ENC_001, iEmp_001), lote);
 }
 
 void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e, Visto* visto, TTravaSessao* trava,
