@@ -152,7 +152,7 @@ int main(int argc, char** argv)
                     base > 0 ? Percentil(v, 0.5) / base : 0.0);
     };
     linha("one bare RSA-2048 signature", rsa);
-    linha("loading the sale (lock, state, one batch of 4)", carga);
+    linha("loading the sale (lock, pending session, sale: 1 trip)", carga);
     linha("building the request (amounts, taxes, JSON)", montagem);
     linha("exchange (device start, status, sale, document)", troca);
     linha("  of which the device's own time (its calls)", doDispositivo);

@@ -141,6 +141,11 @@ int main(int argc, char** argv)
         const long long idasVenda = c->idasEVoltas() - idasAntes;
         if (v == 1) {
             primeira = ms;
+            // The first sale made the program's NFC-e folders. A terminal's folders are made long
+            // before the sales of its day, and a base folder younger than two seconds has them
+            // looked at again at every sale (its state could hide one removed): the sales go on
+            // once it is not.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2100));
             continue;
         }
         const TTemposNFCe& t = TemposNFCe();

@@ -491,10 +491,13 @@ bool GravarLogServerSAT(const QString& pasta, const QString& evento, const QStri
 {
     const QDateTime agora = plat::Agora();
     const QString dir = IncluirBarraFinal(pasta);
-    QDir().mkpath(dir);
     QFile f(dir + QStringLiteral("ServerSAT_") + agora.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".log"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
+    // The folder is made only when the file cannot be opened (a sale writes several lines).
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        QDir().mkpath(dir);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+            return false;
+    }
     const QString linha = agora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral("  ")
                           + evento.left(30).leftJustified(30, QLatin1Char(' ')) + mensagem + QLatin1Char('\n');
     const QByteArray dados = linha.toUtf8();

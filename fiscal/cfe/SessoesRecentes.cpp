@@ -60,6 +60,8 @@ QString TSessoesRecentes::ArquivoPadrao() { return plat::CaminhoPrograma(QString
 
 int TSessoesRecentes::Sortear() { return Atualizar(0); }
 
+int TSessoesRecentes::Sortear(const std::function<void(int&)>& dar) { return Atualizar(0, 0, dar); }
+
 void TSessoesRecentes::Registrar(int numero)
 {
     if (numero >= kMinimo && numero <= kMaximo)
@@ -80,13 +82,21 @@ void TSessoesRecentes::Trocar(int sorteado, int numero)
         Atualizar(por ? numero : -1, tirar ? sorteado : 0);
 }
 
-int TSessoesRecentes::Atualizar(int numero, int tirado)
+int TSessoesRecentes::Atualizar(int numero, int tirado, const std::function<void(int&)>& dar)
 {
     std::lock_guard<std::mutex> guarda(g_mutex);
     // The lock of the list, held while it is read and written again; a separate file, since the list
     // itself is replaced on every write.
     const plat::TravaArquivo trava(m_arquivo + QStringLiteral(".lock"), true);
     QList<int> lista = trava.travada() ? Ler(m_arquivo) : QList<int>();
+    const auto registrar = [&](int n) {
+        if (n >= kMinimo && n <= kMaximo) {
+            Guardar(lista, n);
+            Guardar(g_doProcesso, n);
+        }
+        if (trava.travada())
+            Gravar(m_arquivo, lista);
+    };
     if (tirado != 0) {
         lista.removeAll(tirado);
         g_doProcesso.removeAll(tirado);
@@ -98,13 +108,18 @@ int TSessoesRecentes::Atualizar(int numero, int tirado)
         do
             numero = int(QRandomGenerator::global()->bounded(kMinimo, kMaximo + 1));
         while (usados.contains(numero));
+        if (dar) {
+            // The drawn number is recorded unless another took its place: that one was never used.
+            const int sorteado = numero;
+            try {
+                dar(numero);
+            } catch (...) {
+                registrar(sorteado);
+                throw;
+            }
+        }
     }
-    if (numero > 0) {
-        Guardar(lista, numero);
-        Guardar(g_doProcesso, numero);
-    }
-    if (trava.travada())
-        Gravar(m_arquivo, lista);
+    registrar(numero);
     return numero;
 }
 

@@ -7,6 +7,7 @@
 // old one, so a killed program leaves either list, never half of one.
 #include <QList>
 #include <QString>
+#include <functional>
 
 class TSessoesRecentes {
 public:
@@ -21,6 +22,13 @@ public:
     // A number from 1 to 999998 not among the last ones used, recorded as used. When the file cannot
     // be read or written the number is still drawn, kept out of this process's own last numbers.
     int Sortear();
+    // A draw the caller may replace: `dar` gets the number drawn and leaves it or puts the one to
+    // use in its place, which comes back. Under the locks, so no other draw of the terminal gets
+    // either meanwhile, and with one write of the list, as Sortear then Trocar would leave it: the
+    // number used recorded (the drawn one only when kept; one out of 1..999998 not at all). When
+    // `dar` raises, the drawn number is recorded as Sortear would have, and the error goes on.
+    // `dar` must not draw a number itself.
+    int Sortear(const std::function<void(int&)>& dar);
     // Records a number used that was not drawn here (one handed over by the program), so it is not
     // drawn soon after; numbers outside 1..999998 are ignored.
     void Registrar(int numero);
@@ -39,7 +47,8 @@ public:
 private:
     // Under the locks, `tirado` (when not 0) leaves the list, then `numero` goes to its end (a new
     // draw when 0, nothing when negative); the list is written once. The number put comes back.
-    int Atualizar(int numero, int tirado = 0);
+    // With `dar`, a draw is handed to it before the list is written (see Sortear).
+    int Atualizar(int numero, int tirado = 0, const std::function<void(int&)>& dar = {});
     QString m_arquivo;
 };
 

@@ -398,17 +398,16 @@ void TVOZaIntegrador::SetNomeMetodo(const QString& NomeMetodo, bool Homologacao)
 
 int TVOZaIntegrador::GerarNumeroSessao()
 {
-    TSessoesRecentes recentes;
-    const int sorteado = recentes.Sortear();
-    int numero = sorteado;
-    if (OnGetNumeroSessao)
-        OnGetNumeroSessao(numero);
-    if (numero <= 0 || numero == sorteado)
-        return sorteado;
+    if (!OnGetNumeroSessao)
+        return TSessoesRecentes().Sortear();
     // The number used is the one given (the SAT component's, or the program's own): the drawn one
-    // leaves the list of the last ones for it.
-    recentes.Trocar(sorteado, numero);
-    return numero;
+    // takes no place among the last ones, in the same write. One of 0 or less keeps the drawn one.
+    return TSessoesRecentes().Sortear([this](int& numero) {
+        const int sorteado = numero;
+        OnGetNumeroSessao(numero);
+        if (numero <= 0)
+            numero = sorteado;
+    });
 }
 
 void TVOZaIntegrador::DoLog(const QString& AString)

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <mutex>
 #include <iconv.h>
 
 namespace {
@@ -132,13 +134,27 @@ QByteArray ParaIconv(const QString& texto, int pagina)
 }
 
 // The contents of the named elements, for a log line: the secret itself never reaches the log.
+// The expression that finds an element's content, compiled once per element name for the process:
+// every command's log line goes through it.
+const QRegularExpression& ConteudoDoElemento(const QString& elemento)
+{
+    static std::mutex trava;
+    static std::map<QString, QRegularExpression> expressoes;
+    const std::lock_guard<std::mutex> guarda(trava);
+    auto it = expressoes.find(elemento);
+    if (it == expressoes.end()) {
+        QRegularExpression re(QStringLiteral("(<%1(?:\\s[^>]*)?>)(.*?)(</%1\\s*>)").arg(elemento),
+                              QRegularExpression::DotMatchesEverythingOption);
+        re.optimize();
+        it = expressoes.emplace(elemento, std::move(re)).first;
+    }
+    return it->second;
+}
+
 QString SemConteudo(QString texto, const QStringList& elementos, const QString& mascara)
 {
-    for (const QString& e : elementos) {
-        const QRegularExpression re(QStringLiteral("(<%1(?:\\s[^>]*)?>)(.*?)(</%1\\s*>)").arg(e),
-                                    QRegularExpression::DotMatchesEverythingOption);
-        texto.replace(re, QStringLiteral("\\1") + mascara + QStringLiteral("\\3"));
-    }
+    for (const QString& e : elementos)
+        texto.replace(ConteudoDoElemento(e), QStringLiteral("\\1") + mascara + QStringLiteral("\\3"));
     return texto;
 }
 
@@ -326,6 +342,14 @@ QByteArray TVOZaSAT::signAC() const
     return chave;
 }
 
+std::unique_ptr<vovCFe::TCFe> TVOZaSAT::TrocarCFe(std::unique_ptr<vovCFe::TCFe> documento)
+{
+    if (!documento)
+        throw EVOZaSATErro(QStringLiteral("Documento CF-e não informado"));
+    m_cfe.swap(documento);
+    return documento;
+}
+
 void TVOZaSAT::InicializaCFe(vovCFe::TCFe* ACFe)
 {
     vovCFe::TCFe& c = ACFe ? *ACFe : *m_cfe;
@@ -426,14 +450,10 @@ int TVOZaSAT::GerarnumeroSessao()
 {
     // Never 0 (what an empty or broken answer reads as) nor one of this terminal's last numbers,
     // whose answers the device may still hold.
-    int numero = SortearNumeroSessao();
-    if (OnGetNumeroSessao) {
-        const int sorteado = numero;
-        OnGetNumeroSessao(numero);
-        if (numero != sorteado)
-            TSessoesRecentes().Trocar(sorteado, numero);
-    }
-    return numero;
+    // The program's number, when it gives one, takes the drawn one's place in the same write.
+    if (OnGetNumeroSessao)
+        return TSessoesRecentes().Sortear(OnGetNumeroSessao);
+    return SortearNumeroSessao();
 }
 
 void TVOZaSAT::IniciaComando()

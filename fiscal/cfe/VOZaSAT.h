@@ -68,6 +68,8 @@ public:
     TVOZaSATConfigArquivos& ConfigArquivos() const { return *m_configArquivos; }
     vovRede::TRede& Rede() const { return *m_rede; }
     vovCFe::TCFe& CFe() const { return *m_cfe; }
+    // Puts `documento` (never null) in place of the document held, which comes back.
+    std::unique_ptr<vovCFe::TCFe> TrocarCFe(std::unique_ptr<vovCFe::TCFe> documento);
     vovCFeCanc::TCFeCanc& CFeCanc() const { return *m_cfeCanc; }
     TVOZaSATResposta& Resposta() const { return *m_resposta; }
     TVOZaSATStatus& Status() const { return *m_status; }

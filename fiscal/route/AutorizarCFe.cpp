@@ -80,6 +80,7 @@ AutorizarCFe::~AutorizarCFe()
 
 void AutorizarCFe::clear()
 {
+    m_jsonAtual = false;
     numeroCaixa = 0;
     ambiente = QStringLiteral("H");
     infAdicCFe.clear();
@@ -102,6 +103,7 @@ void AutorizarCFe::clear()
 
 bool AutorizarCFe::addGeral(int numCaixa, const QString& amb, const QString& infAdic)
 {
+    m_jsonAtual = false;
     numeroCaixa = numCaixa;
     ambiente = amb;
     infAdicCFe = infAdic;
@@ -110,6 +112,7 @@ bool AutorizarCFe::addGeral(int numCaixa, const QString& amb, const QString& inf
 
 bool AutorizarCFe::addEmitente(const QString& cpfCnpj, const QString& inscEstadual, const QString& inscMunicipal, int regimeTrib)
 {
+    m_jsonAtual = false;
     emit_CNPJ = cpfCnpj;
     emit_InscEst = inscEstadual;
     emit_InscMun = inscMunicipal;
@@ -119,6 +122,7 @@ bool AutorizarCFe::addEmitente(const QString& cpfCnpj, const QString& inscEstadu
 
 bool AutorizarCFe::addDestinatario(const QString& cpfCnpj, const QString& nome)
 {
+    m_jsonAtual = false;
     dest_CNPJCPF = cpfCnpj;
     dest_Nome = nome;
     return true;
@@ -127,6 +131,7 @@ bool AutorizarCFe::addDestinatario(const QString& cpfCnpj, const QString& nome)
 bool AutorizarCFe::addLocalEntrega(const QString& l, const QString& n, const QString& c, const QString& b, const QString& m,
                                    const QString& e)
 {
+    m_jsonAtual = false;
     if (l.trimmed().isEmpty() || n.trimmed().isEmpty() || b.trimmed().isEmpty() || m.trimmed().isEmpty()
         || e.trimmed().isEmpty()) {
         logradouro = numero = complemento = bairro = municipio = estado = QString();
@@ -143,6 +148,7 @@ bool AutorizarCFe::addLocalEntrega(const QString& l, const QString& n, const QSt
 
 bool AutorizarCFe::addTotais(const Decimal& desc, const Decimal& acresc, const Decimal& lei, const Decimal& total)
 {
+    m_jsonAtual = false;
     descSubtotal = desc;
     acrescSubtotal = acresc;
     vLei12741 = lei;
@@ -152,12 +158,14 @@ bool AutorizarCFe::addTotais(const Decimal& desc, const Decimal& acresc, const D
 
 bool AutorizarCFe::addProduto(const TProdutoCFe& produto)
 {
+    m_jsonAtual = false;
     aProdutos.append(produto);
     return true;
 }
 
 bool AutorizarCFe::addFormasPagto(int formaPagto, const Decimal& valor, int admCartao)
 {
+    m_jsonAtual = false;
     aPagto.append({formaPagto, valor, admCartao});
     return true;
 }
@@ -243,6 +251,7 @@ void AutorizarCFe::gerarJson()
     }
     o.AddPair(QStringLiteral("SecFormasPagtos"), pagamentos);
     *objJson = std::move(o);
+    m_jsonAtual = true;
 }
 
 bool AutorizarCFe::transmitir(int& numeroSessao, int& codigoRetorno, QString& Mensagem, QString& Chave, QString& serieSAT,
@@ -250,8 +259,10 @@ bool AutorizarCFe::transmitir(int& numeroSessao, int& codigoRetorno, QString& Me
 {
     Mensagem = QStringLiteral("Erro desconhecido (Erro na função)");
     codigoRetorno = -1;
-    gerarJson();
-    const TObjetoJSON r = TNotaFiscal::Transmitir(opAutorizar, *objJson, observador);
+    if (!m_jsonAtual)
+        gerarJson();
+    std::unique_ptr<vovCFe::TCFe> lido;
+    const TObjetoJSON r = TNotaFiscal::Transmitir(opAutorizar, *objJson, observador, lido, sorteio);
     numeroSessao = InteiroJSON(LerValorJSON(r, QStringLiteral("numeroSessao")));
     codigoRetorno = InteiroJSON(LerValorJSON(r, QStringLiteral("codigoDeRetorno")));
     Mensagem = LerValorJSON(r, QStringLiteral("mensagem"));
@@ -268,7 +279,12 @@ bool AutorizarCFe::transmitir(int& numeroSessao, int& codigoRetorno, QString& Me
     QByteArray bytes = XML.toUtf8();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    FVozaSAT->CFe().SetXMLString(bytes);
+    // The device's component read these very bytes into a whole document (an authorised CF-e
+    // replaces the model as a whole): that document is taken instead of reading them again.
+    if (lido && lido->XMLOriginal() == bytes && bytes.contains("<nserieSAT>"))
+        FVozaSAT->TrocarCFe(std::move(lido));
+    else
+        FVozaSAT->CFe().SetXMLString(bytes);
     const vovCFe::TCFe& cfe = FVozaSAT->CFe();
     numCFe = cfe.ide.nCFe;
     DataHoraEmissao = QDateTime(cfe.ide.dEmi(), cfe.ide.hEmi());

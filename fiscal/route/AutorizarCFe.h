@@ -69,7 +69,8 @@ public:
     bool addProduto(const TProdutoCFe& produto);
     bool addFormasPagto(int formaPagto, const plat::Decimal& valor, int admCartao);
 
-    // A new sale request from the values collected.
+    // A new sale request from the values collected; transmitir sends it as it is unless a value was
+    // added since.
     void gerarJson();
     const TObjetoJSON& Json() const { return *objJson; }
 
@@ -86,6 +87,9 @@ public:
 
     // Told the sale command's session before the device gets the command.
     TObservadorSessaoSAT observador;
+    // When given, draws and records the sale command's session in one step, in place of the
+    // program's number and the observer.
+    TSorteioSessaoSAT sorteio;
     QString tipo_fiscal;
 
     TVOZaSAT& VOZaSAT() const { return *FVozaSAT; }
@@ -98,6 +102,7 @@ public:
 
 private:
     std::unique_ptr<TObjetoJSON> objJson;
+    bool m_jsonAtual = false;
     std::unique_ptr<TVOZaSAT> FVozaSAT;
     std::unique_ptr<TVOZaIntegrador> FVOZaIntegrador;
     std::unique_ptr<TVOZaSATExtratoFortes> FExtrato;

@@ -4,6 +4,7 @@
 #include "CancelarCFe.h"
 #include "ConfigSAT.h"
 #include "ConsultarCFe.h"
+#include "GravacaoImpostos.h"
 #include "SessoesRecentes.h"
 
 #include <RegrasValores.h>
@@ -189,13 +190,19 @@ GerarCFe::GerarCFe(plat::Conexao* conexao) : m_conexao(plat::Conexao::ouPrincipa
 
 GerarCFe::~GerarCFe() = default;
 
-void GerarCFe::CarregarDadosVenda(Venda& v)
+struct GerarCFe::Leitura {
+    explicit Leitura(plat::Conexao* conexao) : s(conexao), c(conexao), i(conexao), p(conexao), r(conexao) {}
+    // The pending session, the sale, its lines, its payments and its instalments.
+    plat::Consulta s, c, i, p, r;
+};
+
+void GerarCFe::DefinirLeitura(Leitura& l)
 {
     auto parametros = [&](plat::Consulta& q) {
         q.parametro(QStringLiteral("VENDA"), iVen_001);
         q.parametro(QStringLiteral("EMPRESA"), iEmp_001);
     };
-    plat::Consulta c(m_conexao);
+    plat::Consulta& c = l.c;
     c.definirSQL(QStringLiteral(R"(SELECT 'P' AS Ambiente, 1 AS NumCaixa, coalesce(EV.VEN_CPFCONSUM, c.cli_004) AS CpfCnpjCliente,
        coalesce(v.nome_cliente, c.cli_002) AS Cliente, EM.EMP_004 AS CpfCnpjLoja, EM.EMP_005 AS InscEst,
        EM.EMP_006 AS InscMun, COALESCE(EM.CRT_CODIGO, 0) AS Regime, c.cep_004 AS logradouro, c.cli_008 AS numero,
@@ -208,7 +215,7 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
  WHERE V.VEN_001 = :VENDA
    AND V.EMP_001 = :EMPRESA)"));
     parametros(c);
-    plat::Consulta i(m_conexao);
+    plat::Consulta& i = l.i;
     i.definirSQL(QStringLiteral(R"(SELECT M.MAT_001 AS codigo, I.ITE_001 AS nItem, null AS EAN, M.MAT_003 AS descricao, M.NCM,
        M.CFOP_CONSUMIDOR AS CFOP, U.UNI_003 AS Unidade, I.ITE_002 AS Quant, I.ITE_003 AS Unitario,
        coalesce(I.ITE_005, I.ITE_002 * I.ITE_003) AS Total, 'A' AS ArrendTrunc,
@@ -228,7 +235,7 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
    AND I.EMP_001 = :EMPRESA
  ORDER BY I.ITE_001)"));
     parametros(i);
-    plat::Consulta p(m_conexao);
+    plat::Consulta& p = l.p;
     p.definirSQL(QStringLiteral(R"(SELECT F.SFI_CODIGO AS formaPagto, (P.ITE_003 + coalesce(P.troco_dinheiro ,0.00)) AS Valor,
        999 AS admCartao, P.ITE_001 AS nPagto
   FROM ENCERRAVENDA EV
@@ -238,15 +245,22 @@ void GerarCFe::CarregarDadosVenda(Venda& v)
    AND EV.EMP_001 = :EMPRESA
  ORDER BY P.ITE_001)"));
     parametros(p);
-    plat::Consulta r(m_conexao);
+    plat::Consulta& r = l.r;
     r.definirSQL(QStringLiteral(" select documento, data_vencimento, valor from creceber  where id_empresa=:EMPRESA and "
                                 "id_venda =:VENDA   order by data_vencimento, id_creceber"));
     parametros(r);
-    // The sale, its lines, its payments and its instalments in one round trip, from one snapshot,
-    // each kept prepared on the session for the next sale.
-    for (plat::Consulta* q : {&c, &i, &p, &r})
+    DefinirPendente(l.s);
+    // Each kept prepared on the session for the next sale.
+    for (plat::Consulta* q : {&l.s, &c, &i, &p, &r})
         q->reutilizarPlano();
-    plat::Consulta::abrirJuntas({&c, &i, &p, &r});
+}
+
+void GerarCFe::LerVenda(Leitura& l, Venda& v)
+{
+    plat::Consulta& c = l.c;
+    plat::Consulta& i = l.i;
+    plat::Consulta& p = l.p;
+    plat::Consulta& r = l.r;
     if (c.vazia())
         throw plat::Erro(QStringLiteral("Venda %1 não encontrada ou sem fechamento para emissão do CF-e.").arg(iVen_001));
     v.Ambiente = c.texto(QStringLiteral("ambiente"));
@@ -388,18 +402,23 @@ void GerarCFe::Preparar(AutorizarCFe& b, const Venda& v)
         b.addFormasPagto(pg.formaPagto, pg.Valor, pg.admCartao);
 }
 
-void GerarCFe::MarcarSessao(int sessao)
+int GerarCFe::MarcarSessao()
 {
+    // The program's session number drawn from the database's sequence and put on the sale as its
+    // pending session by one statement, in one round trip, before the device gets the command.
     plat::Consulta q(m_conexao);
-    q.definirSQL(QStringLiteral("update venda set cfe_sessao_pendente = :s, cfe_serie_pendente = nullif(:serie, '') "
-                                "where ven_001 = :v and emp_001 = :e"));
-    q.parametro(QStringLiteral("s"), sessao);
+    q.definirSQL(QStringLiteral("update venda set cfe_sessao_pendente = nextval('seq_numero_sessao_sat'), "
+                                "cfe_serie_pendente = nullif(:serie, '') where ven_001 = :v and emp_001 = :e "
+                                "returning cfe_sessao_pendente as numero"));
     // The device's run has learnt its serial before the sale command draws its session.
     q.parametro(QStringLiteral("serie"), ConfigSAT().NumeroSerieSAT.left(9));
     q.parametro(QStringLiteral("v"), iVen_001);
     q.parametro(QStringLiteral("e"), iEmp_001);
-    if (q.executar() != 1)
+    q.reutilizarPlano();
+    q.abrir();
+    if (q.quantidade() != 1)
         throw plat::Erro(QStringLiteral("Venda %1 não encontrada para emissão do CF-e.").arg(iVen_001));
+    return q.inteiro(QStringLiteral("numero"));
 }
 
 void GerarCFe::LimparSessao(Lote* lote)
@@ -412,9 +431,8 @@ void GerarCFe::LimparSessao(Lote* lote)
     ExecutarOuJuntar(std::move(q), lote);
 }
 
-GerarCFe::Pendente GerarCFe::LerPendente(QString& tipo, QString& chave)
+void GerarCFe::DefinirPendente(plat::Consulta& s)
 {
-    plat::Consulta s(m_conexao);
     s.definirSQL(QStringLiteral(
         "select v.tipofiscal, v.ven_038, coalesce(v.cfe_sessao_pendente, 0) as sessao, "
         "coalesce(v.cfe_serie_pendente, '') as serie, c.chave as visto, c.xml, coalesce(c.serie, '') as serie_visto, "
@@ -425,7 +443,35 @@ GerarCFe::Pendente GerarCFe::LerPendente(QString& tipo, QString& chave)
         "where v.ven_001 = :v and v.emp_001 = :e"));
     s.parametro(QStringLiteral("v"), iVen_001);
     s.parametro(QStringLiteral("e"), iEmp_001);
-    s.abrir();
+}
+
+bool GerarCFe::LerSobTrava(TTravaSessao& trava, Leitura& l)
+{
+    DefinirLeitura(l);
+    plat::Consulta t(m_conexao);
+    trava.definirTentativa(t);
+    // The try first: whatever follows it runs under the lock when it is got.
+    try {
+        plat::Consulta::abrirJuntas({&t, &l.s, &l.c, &l.i, &l.p, &l.r});
+    } catch (...) {
+        // Whether the failed round trip took the lock is asked, so that it is given back.
+        try {
+            trava.apurar();
+        } catch (...) {
+        }
+        throw;
+    }
+    if (trava.aceitar(t))
+        return true;
+    // Another terminal holds it: what was read then is not used.
+    if (!trava.tomar(esperaTrava))
+        return false;
+    plat::Consulta::abrirJuntas({&l.s, &l.c, &l.i, &l.p, &l.r});
+    return true;
+}
+
+GerarCFe::Pendente GerarCFe::LerPendente(const plat::Consulta& s, QString& tipo, QString& chave)
+{
     Pendente p;
     if (s.vazia())
         return p;
@@ -734,38 +780,25 @@ void GerarCFe::AtualizarDadosVendaCFe(const QString& xml, const Venda& v, const 
     auto dinheiro = [](const Decimal& d) { return QVariant(d.paraTexto()); };
     // The CF-e holds the PIS and COFINS rates as fractions; the sale keeps percentages.
     auto percentual = [&](const Decimal& fracao) { return dinheiro(fracao * Decimal(100)); };
+    // Every line's taxes in one statement, and every payment's form in another.
+    TImpostosLinhas linhas;
     for (int k = 0; k < cfe.Det.Count() && k < v.itens.size(); ++k) {
         const vovCFe::TImposto& imp = cfe.Det[k].Imposto;
         const Venda::Item& it = v.itens[k];
-        executar(QStringLiteral(R"(UPDATE VENDAITEM SET ORM_CODIGO = :ORM, CST_CONSUMIDOR = :CST, CSO_CODIGO = :CSO,
-       ICMS_PERC = :ICMS_PERC, ICMS_VALOR = :ICMS_VALOR, PIS_CODIGO_SAIDA = :PIS, PIS_PERC = :PIS_PERC,
-       PIS_VALOR = :PIS_VALOR, COF_CODIGO_SAIDA = :COF, COFINS_PERC = :COF_PERC, COFINS_VALOR = :COF_VALOR,
-       MOD_CODIGO = :MODALIDADE, CFOP_CONSUMIDOR = :CFOP, REDBASECALCICMS = :REDBC, REDBASECALCST = :REDBCST
- WHERE VEN_001 = :VENDA AND EMP_001 = :EMP AND ITE_001 = :ITEM)"),
-                 {{QStringLiteral("ORM"), OrigemMercadoriaToStr(imp.ICMS.orig).toInt()},
-                  {QStringLiteral("CST"), normal ? QVariant(CSTIcmsToStr(imp.ICMS.CST).toInt()) : QVariant()},
-                  {QStringLiteral("CSO"), normal ? QVariant() : QVariant(CSOSNIcmsToStr(imp.ICMS.CSOSN).toInt())},
-                  {QStringLiteral("ICMS_PERC"), dinheiro(imp.ICMS.pICMS)},
-                  {QStringLiteral("ICMS_VALOR"), dinheiro(imp.ICMS.vICMS)},
-                  {QStringLiteral("PIS"), CstPisToStr(imp.PIS.CST).toInt()},
-                  {QStringLiteral("PIS_PERC"), percentual(imp.PIS.pPIS)},
-                  {QStringLiteral("PIS_VALOR"), dinheiro(imp.PIS.vPIS)},
-                  {QStringLiteral("COF"), CstCofinsToStr(imp.COFINS.CST).toInt()},
-                  {QStringLiteral("COF_PERC"), percentual(imp.COFINS.pCOFINS)},
-                  {QStringLiteral("COF_VALOR"), dinheiro(imp.COFINS.vCOFINS)},
-                  {QStringLiteral("MODALIDADE"), 0},
-                  {QStringLiteral("CFOP"), cfe.Det[k].Prod.CFOP},
-                  {QStringLiteral("REDBC"), it.RedBcGravar},
-                  {QStringLiteral("REDBCST"), it.RedBcStGravar},
-                  {QStringLiteral("VENDA"), venda},
-                  {QStringLiteral("ITEM"), it.nItem}});
+        linhas.Acrescentar({it.nItem, OrigemMercadoriaToStr(imp.ICMS.orig).toInt(),
+                            normal ? QVariant(CSTIcmsToStr(imp.ICMS.CST).toInt()) : QVariant(),
+                            normal ? QVariant() : QVariant(CSOSNIcmsToStr(imp.ICMS.CSOSN).toInt()), dinheiro(imp.ICMS.pICMS),
+                            dinheiro(imp.ICMS.vICMS), CstPisToStr(imp.PIS.CST).toInt(), percentual(imp.PIS.pPIS),
+                            dinheiro(imp.PIS.vPIS), CstCofinsToStr(imp.COFINS.CST).toInt(), percentual(imp.COFINS.pCOFINS),
+                            dinheiro(imp.COFINS.vCOFINS), cfe.Det[k].Prod.CFOP, it.RedBcGravar, it.RedBcStGravar});
     }
+    if (!linhas.Vazia())
+        ExecutarOuJuntar(linhas.Atualizacao(m_conexao, venda, iEmp_001), lote);
+    TFormasPagamento formas;
     for (int k = 0; k < cfe.Pagto.Count() && k < v.pagamentos.size(); ++k)
-        executar(QStringLiteral("UPDATE ENCERRAVENDAITEM SET SFI_CODIGO = :FORMA WHERE ENC_001 = :VENDA AND EMP_001 = :EMP AND "
-                                "ITE_001 = :FIN_VND"),
-                 {{QStringLiteral("FORMA"), v.pagamentos[k].formaPagto},
-                  {QStringLiteral("VENDA"), v.ENC_001},
-                  {QStringLiteral("FIN_VND"), v.pagamentos[k].nPagto}});
+        formas.Acrescentar(v.pagamentos[k].formaPagto, v.pagamentos[k].nPagto);
+    if (!formas.Vazia())
+        ExecutarOuJuntar(formas.Atualizacao(m_conexao, v.ENC_001, iEmp_001), lote);
 }
 
 void GerarCFe::GravarRetorno(const Venda& v, const Emissao& e, Visto* visto, TTravaSessao* trava,
@@ -849,13 +882,14 @@ int GerarCFe::EmitirSobTrava(bool emitir, std::unique_ptr<CancelarCFe>& cancelad
     const qint64 dispositivoAntes = TempoNaBibliotecaSATNs();
 
     TTravaSessao trava(*m_conexao, TipoTrava::EmissaoCFe, plat::ChaveTrava(QStringLiteral("venda:%1").arg(iEmp_001), iVen_001));
-    if (!trava.tomar(esperaTrava)) {
+    Leitura leitura(m_conexao);
+    if (!LerSobTrava(trava, leitura)) {
         mensagem = QStringLiteral("Outro terminal está emitindo o CF-e desta venda.");
         return -1;
     }
 
     QString tipo, chave;
-    Pendente pendente = LerPendente(tipo, chave);
+    Pendente pendente = LerPendente(leitura.s, tipo, chave);
     if ((tipo == QLatin1String("SAT") || tipo == QLatin1String("MFE")) && !chave.isEmpty()) {
         codigoRet = 0;
         mensagem = QStringLiteral("CF-e já emitido para esta venda: ") + chave;
@@ -870,7 +904,7 @@ int GerarCFe::EmitirSobTrava(bool emitir, std::unique_ptr<CancelarCFe>& cancelad
     // has its CF-e already.
     AutorizarCFe b;
     Venda v;
-    CarregarDadosVenda(v);
+    LerVenda(leitura, v);
     tempos.carga = relogio.nsecsElapsed() / 1e6;
     relogio.restart();
     Preparar(b, v);
@@ -894,9 +928,10 @@ int GerarCFe::EmitirSobTrava(bool emitir, std::unique_ptr<CancelarCFe>& cancelad
     Visto* visto = situacao == 1 && pendente.visto ? &*pendente.visto : nullptr;
     if (situacao == 0) {
         bool enviado = false;
-        b.observador = [this, &enviado](int sessao) {
-            MarcarSessao(sessao);
+        b.sorteio = [this, &enviado] {
+            const int sessao = MarcarSessao();
             enviado = true;
+            return sessao;
         };
         bool autorizado = false;
         try {

@@ -92,10 +92,18 @@ private:
     // -1 a failure. A CF-e cancelled on the way has its receipt printed once the sale is let go.
     int Emitir(int Ven_001, int Emp_001, bool emitir);
     int EmitirSobTrava(bool emitir, std::unique_ptr<CancelarCFe>& cancelado);
-    void CarregarDadosVenda(Venda& v);
+    // The sale's four reads, put in a round trip by the caller and read once open.
+    struct Leitura;
+    void DefinirLeitura(Leitura& l);
+    void LerVenda(Leitura& l, Venda& v);
     void Preparar(AutorizarCFe& b, const Venda& v);
-    // The pending session, and the CF-e held for it, as the database has them now.
-    Pendente LerPendente(QString& tipo, QString& chave);
+    // The pending session, and the CF-e held for it, as the database has them now: the query put in
+    // a round trip by the caller, and read once open.
+    void DefinirPendente(plat::Consulta& s);
+    Pendente LerPendente(const plat::Consulta& s, QString& tipo, QString& chave);
+    // The sale's lock tried, then under it the pending session and the sale, in one round trip; a lock
+    // another terminal holds is waited for, and those read again under it. False when it was not got.
+    bool LerSobTrava(TTravaSessao& trava, Leitura& l);
     // The pending session settled: 1 the sale's CF-e (in `e`), 0 the session is free (cleared),
     // -1 a failure (codigoRet and mensagem set).
     int ResolverSessao(AutorizarCFe& b, Pendente& p, Emissao& e, std::unique_ptr<CancelarCFe>& cancelado);
@@ -107,7 +115,8 @@ private:
     int ResolverCancelamento(Pendente& p);
     // True when the closing read now is that CF-e's.
     bool Confere(const AutorizarCFe& b, const vovCFe::TCFe& cfe) const;
-    void MarcarSessao(int sessao);
+    // The sale command's session drawn and marked on the sale; raises when the sale is not there.
+    int MarcarSessao();
     // The write-back's statements, sent together by GravarRetorno. A writer given one puts its
     // statements in it; without one it runs them at once.
     using Lote = std::vector<std::unique_ptr<plat::Consulta>>;

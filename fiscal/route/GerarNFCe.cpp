@@ -2,6 +2,7 @@
 
 #include "AutorizarNFCe.h"
 #include "CancelarNFCe.h"
+#include "GravacaoImpostos.h"
 #include "ImprimirNFCe.h"
 #include "InutilizarNFCe.h"
 #include "NFCe.h"
@@ -833,77 +834,26 @@ void GerarNFCe::GravarRetorno(int venda, const QString& xml, const Venda* carreg
              {{QStringLiteral("v"), v}, {QStringLiteral("e"), e}});
     auto dinheiro = [](const plat::Decimal& d) { return QVariant(d.paraTexto()); };
     // Every line's taxes in one statement, whatever the number of lines.
-    QVariantList nItem, orm, cst, cso, icmsPerc, icmsValor, pisCst, pisPerc, pisValor, cofCst, cofPerc, cofValor, cfop,
-        redBc, redBcSt;
+    TImpostosLinhas linhas;
     for (int i = 0; i < doc.Det.Count() && i < itens.size(); ++i) {
         const TDetCollectionItem& det = doc.Det[i];
         const TICMS& icms = det.Imposto.ICMS;
-        nItem << itens[i].nItem;
-        orm << OrigemMercadoriaToStr(icms.orig).toInt();
-        cst << (normal ? QVariant(CSTIcmsToStr(icms.CST).toInt()) : QVariant());
-        cso << (normal ? QVariant() : QVariant(CSOSNIcmsToStr(icms.CSOSN).toInt()));
-        icmsPerc << dinheiro(icms.pICMS);
-        icmsValor << dinheiro(icms.vICMS);
-        pisCst << CstPisToStr(det.Imposto.PIS.CST).toInt();
-        pisPerc << dinheiro(det.Imposto.PIS.pPIS);
-        pisValor << dinheiro(det.Imposto.PIS.vPIS);
-        cofCst << CstCofinsToStr(det.Imposto.COFINS.CST).toInt();
-        cofPerc << dinheiro(det.Imposto.COFINS.pCOFINS);
-        cofValor << dinheiro(det.Imposto.COFINS.vCOFINS);
-        cfop << det.Prod.CFOP;
-        redBc << itens[i].RedBc;
-        redBcSt << itens[i].RedBcSt;
+        linhas.Acrescentar({itens[i].nItem, OrigemMercadoriaToStr(icms.orig).toInt(),
+                            normal ? QVariant(CSTIcmsToStr(icms.CST).toInt()) : QVariant(),
+                            normal ? QVariant() : QVariant(CSOSNIcmsToStr(icms.CSOSN).toInt()), dinheiro(icms.pICMS),
+                            dinheiro(icms.vICMS), CstPisToStr(det.Imposto.PIS.CST).toInt(), dinheiro(det.Imposto.PIS.pPIS),
+                            dinheiro(det.Imposto.PIS.vPIS), CstCofinsToStr(det.Imposto.COFINS.CST).toInt(),
+                            dinheiro(det.Imposto.COFINS.pCOFINS), dinheiro(det.Imposto.COFINS.vCOFINS), det.Prod.CFOP,
+                            itens[i].RedBc, itens[i].RedBcSt});
     }
-    if (!nItem.isEmpty())
-        executar(QStringLiteral(R"(update vendaitem i set orm_codigo = d.orm, cst_consumidor = d.cst, cso_codigo = d.cso,
-       icms_perc = d.icms_perc, icms_valor = d.icms_valor, pis_codigo_saida = d.pis, pis_perc = d.pis_perc,
-       pis_valor = d.pis_valor, cof_codigo_saida = d.cof, cofins_perc = d.cof_perc, cofins_valor = d.cof_valor,
-       mod_codigo = 0, cfop_consumidor = d.cfop, redbasecalcicms = d.redbc, redbasecalcst = d.redbcst
-  from unnest(cast(:item as integer[]), cast(:orm as integer[]), cast(:cst as integer[]), cast(:cso as integer[]),
-              cast(:icms_perc as numeric[]), cast(:icms_valor as numeric[]), cast(:pis as integer[]),
-              cast(:pis_perc as numeric[]), cast(:pis_valor as numeric[]), cast(:cof as integer[]),
-              cast(:cof_perc as numeric[]), cast(:cof_valor as numeric[]), cast(:cfop as text[]),
-              cast(:redbc as numeric[]), cast(:redbcst as numeric[]))
-       as d(item, orm, cst, cso, icms_perc, icms_valor, pis, pis_perc, pis_valor, cof, cof_perc, cof_valor, cfop, redbc,
-            redbcst)
- where i.ven_001 = :v and i.emp_001 = :e and i.ite_001 = d.item)"),
-                 {{QStringLiteral("item"), ArranjoSQL(nItem)},
-                  {QStringLiteral("orm"), ArranjoSQL(orm)},
-                  {QStringLiteral("cst"), ArranjoSQL(cst)},
-                  {QStringLiteral("cso"), ArranjoSQL(cso)},
-                  {QStringLiteral("icms_perc"), ArranjoSQL(icmsPerc)},
-                  {QStringLiteral("icms_valor"), ArranjoSQL(icmsValor)},
-                  {QStringLiteral("pis"), ArranjoSQL(pisCst)},
-                  {QStringLiteral("pis_perc"), ArranjoSQL(pisPerc)},
-                  {QStringLiteral("pis_valor"), ArranjoSQL(pisValor)},
-                  {QStringLiteral("cof"), ArranjoSQL(cofCst)},
-                  {QStringLiteral("cof_perc"), ArranjoSQL(cofPerc)},
-                  {QStringLiteral("cof_valor"), ArranjoSQL(cofValor)},
-                  {QStringLiteral("cfop"), ArranjoSQL(cfop)},
-                  {QStringLiteral("redbc"), ArranjoSQL(redBc)},
-                  {QStringLiteral("redbcst"), ArranjoSQL(redBcSt)},
-                  {QStringLiteral("v"), v},
-                  {QStringLiteral("e"), e}});
-    // Every payment's form in one statement; a line named twice keeps the later form, as one update
-    // after the other left it.
-    QVariantList forma, nPagto;
-    for (int i = 0; i < doc.pag.Count() && i < pagamentos.size(); ++i) {
-        const int j = nPagto.indexOf(pagamentos[i].nPagto);
-        if (j >= 0) {
-            forma[j] = pagamentos[i].formaPagto;
-            continue;
-        }
-        forma << pagamentos[i].formaPagto;
-        nPagto << pagamentos[i].nPagto;
-    }
-    if (!nPagto.isEmpty())
-        executar(QStringLiteral("update encerravendaitem i set sfi_codigo = d.forma "
-                                "from unnest(cast(:forma as integer[]), cast(:item as integer[])) as d(forma, item) "
-                                "where i.enc_001 = :enc and i.emp_001 = :e and i.ite_001 = d.item"),
-                 {{QStringLiteral("forma"), ArranjoSQL(forma)},
-                  {QStringLiteral("enc"), enc},
-                  {QStringLiteral("e"), e},
-                  {QStringLiteral("item"), ArranjoSQL(nPagto)}});
+    if (!linhas.Vazia())
+        instrucoes.push_back(linhas.Atualizacao(m_conexao, v, e));
+    // Every payment's form in one statement.
+    TFormasPagamento formas;
+    for (int i = 0; i < doc.pag.Count() && i < pagamentos.size(); ++i)
+        formas.Acrescentar(pagamentos[i].formaPagto, pagamentos[i].nPagto);
+    if (!formas.Vazia())
+        instrucoes.push_back(formas.Atualizacao(m_conexao, enc, e));
     QList<plat::Consulta*> juntas;
     for (const auto& q : instrucoes)
         juntas << q.get();

@@ -54,12 +54,18 @@ QString PastaDoMes(const QString& base, const QDate& data)
 
 }  // namespace
 
-TNotaFiscal::TNotaFiscal(TObservadorSessaoSAT observador) : m_observador(std::move(observador))
+TNotaFiscal::TNotaFiscal(TObservadorSessaoSAT observador, TSorteioSessaoSAT sorteio)
+    : m_observador(std::move(observador)), m_sorteio(std::move(sorteio))
 {
     FVOZaSat = std::make_unique<TVOZaSAT>();
     FVOZaIntegrador = std::make_unique<TVOZaIntegrador>();
     FVOZaIntegrador->OnGetNumeroSessao = ObterNumeroSessaoSAT;
     FVOZaSat->OnGetNumeroSessao = [this](int& numero) {
+        if (m_observando && m_sorteio) {
+            m_observando = false;
+            numero = m_sorteio();
+            return;
+        }
         ObterNumeroSessaoSAT(numero);
         if (m_observando) {
             m_observando = false;
@@ -128,8 +134,15 @@ void TNotaFiscal::Log(const QString& mensagem, const QString& evento)
 TObjetoJSON TNotaFiscal::Transmitir(Enum_Operacao operacao, const TObjetoJSON& dadosNota,
                                     const TObservadorSessaoSAT& observador)
 {
+    std::unique_ptr<vovCFe::TCFe> autorizado;
+    return Transmitir(operacao, dadosNota, observador, autorizado);
+}
+
+TObjetoJSON TNotaFiscal::Transmitir(Enum_Operacao operacao, const TObjetoJSON& dadosNota, const TObservadorSessaoSAT& observador,
+                                    std::unique_ptr<vovCFe::TCFe>& autorizado, const TSorteioSessaoSAT& sorteio)
+{
     Log(QStringLiteral("Transmitir"));
-    TNotaFiscal nota(observador);
+    TNotaFiscal nota(observador, sorteio);
     const QDate hoje = plat::Agora().date();
     if (hoje != nota.m_dataSAT) {
         const int codigo = nota.FVOZaSat->Resposta().codigoDeRetorno();
@@ -140,8 +153,13 @@ TObjetoJSON TNotaFiscal::Transmitir(Enum_Operacao operacao, const TObjetoJSON& d
                                    nota.m_dataSAT.toString(QStringLiteral("dd/MM/yyyy"))));
     }
     switch (operacao) {
-    case opAutorizar:
-        return nota.autorizarSAT(dadosNota);
+    case opAutorizar: {
+        TObjetoJSON r = nota.autorizarSAT(dadosNota);
+        // The caller takes the document already read rather than reading the answer's text again.
+        if (nota.FVOZaSat->Resposta().codigoDeRetorno() == 6000)
+            autorizado = nota.FVOZaSat->TrocarCFe(std::make_unique<vovCFe::TCFe>());
+        return r;
+    }
     case opCancelar:
         return nota.cancelarSAT(dadosNota);
     case opConsultar:

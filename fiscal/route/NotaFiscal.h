@@ -15,11 +15,18 @@
 
 class TVOZaSAT;
 class TVOZaIntegrador;
+namespace vovCFe {
+class TCFe;
+}
 
 // Told the session number of a sale or cancellation command once it is drawn and before the device
 // gets the command (never a status or recovery query's). Raising stops the command before the device
 // gets it; the failure response then carries the message.
 using TObservadorSessaoSAT = std::function<void(int numeroSessao)>;
+// Gives the session number of a sale or cancellation command, drawn and recorded in one step, in
+// place of the program's number followed by the observer. Raising stops the command as the
+// observer's raising does.
+using TSorteioSessaoSAT = std::function<int()>;
 
 class TNotaFiscal {
 public:
@@ -27,7 +34,7 @@ public:
     // version ("Versão do layout do SAT inválida [...]" when it is not a number), the network, the
     // status query and the device's date, with this month's sale and cancellation folders made.
     // Raises when the device cannot be started.
-    explicit TNotaFiscal(TObservadorSessaoSAT observador = {});
+    explicit TNotaFiscal(TObservadorSessaoSAT observador = {}, TSorteioSessaoSAT sorteio = {});
     ~TNotaFiscal();
     TNotaFiscal(const TNotaFiscal&) = delete;
     TNotaFiscal& operator=(const TNotaFiscal&) = delete;
@@ -36,6 +43,11 @@ public:
     // Errors while creating the TNotaFiscal escape to the caller; the operations never raise.
     static TObjetoJSON Transmitir(Enum_Operacao operacao, const TObjetoJSON& dadosNota,
                                   const TObservadorSessaoSAT& observador = {});
+    // The same; of a sale the device authorised (6000), `autorizado` also gets the document the
+    // component read from the answer, whose XMLOriginal is the response's "XML" as bytes. A
+    // `sorteio`, when given, numbers the command in place of the program's number and `observador`.
+    static TObjetoJSON Transmitir(Enum_Operacao operacao, const TObjetoJSON& dadosNota, const TObservadorSessaoSAT& observador,
+                                  std::unique_ptr<vovCFe::TCFe>& autorizado, const TSorteioSessaoSAT& sorteio = {});
 
     TObjetoJSON autorizarSAT(const TObjetoJSON& dadosNota);
     TObjetoJSON cancelarSAT(const TObjetoJSON& dadosNota);
@@ -78,6 +90,7 @@ private:
     QString LerVendaAutorizada(const QString& chCanc, const QDate& emissao) const;
 
     TObservadorSessaoSAT m_observador;
+    TSorteioSessaoSAT m_sorteio;
     bool m_observando = false;
     QString m_mensagemErro;
     QString m_caminhoAut;

@@ -23,8 +23,17 @@ QString TextoJSON(const QString& texto)
     QString r;
     r.reserve(texto.size() + 2);
     r += QLatin1Char('"');
-    for (const QChar c : texto) {
-        switch (c.unicode()) {
+    // The runs between two characters to escape go in whole (a CF-e's text is a few of those).
+    const QChar* p = texto.constData();
+    const qsizetype n = texto.size();
+    qsizetype inicio = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t u = p[k].unicode();
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        r.append(p + inicio, k - inicio);
+        inicio = k + 1;
+        switch (u) {
         case '"': r += QLatin1String("\\\""); break;
         case '\\': r += QLatin1String("\\\\"); break;
         case '\b': r += QLatin1String("\\b"); break;
@@ -32,13 +41,10 @@ QString TextoJSON(const QString& texto)
         case '\n': r += QLatin1String("\\n"); break;
         case '\r': r += QLatin1String("\\r"); break;
         case '\t': r += QLatin1String("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                r += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                r += c;
+        default: r += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
         }
     }
+    r.append(p + inicio, n - inicio);
     r += QLatin1Char('"');
     return r;
 }

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +74,47 @@ TEST(SessoesRecentes, TrocaDoSorteadoPeloDoPrograma)
     s.Trocar(55, -3);
     esperada.removeAll(55);
     EXPECT_EQ(s.Recentes(), esperada);
+}
+
+// A draw the program replaces, in one write: the list ends as after Sortear and Trocar (the number
+// used recorded, the drawn one only when kept, one out of range not at all), and a draw whose
+// replacement failed keeps the drawn number as Sortear would.
+TEST(SessoesRecentes, SorteioQueOProgramaSubstitui)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("s.txt"));
+    TSessoesRecentes s(arquivo);
+    s.Registrar(7);
+    struct Caso {
+        int doPrograma;  // 0: keeps the drawn number
+        int esperado;    // 0: the drawn number
+        bool registra;
+    } casos[] = {{4242, 4242, true}, {0, 0, true}, {7, 7, true}, {-3, -3, false}, {999999, 999999, false}};
+    for (const Caso& caso : casos) {
+        const QList<int> antes = s.Recentes();
+        int sorteado = 0;
+        const int n = s.Sortear([&](int& numero) {
+            sorteado = numero;
+            EXPECT_FALSE(antes.contains(numero));
+            if (caso.doPrograma != 0)
+                numero = caso.doPrograma;
+        });
+        EXPECT_EQ(n, caso.esperado ? caso.esperado : sorteado) << caso.doPrograma;
+        QList<int> esperada = antes;
+        if (caso.registra) {
+            esperada.removeAll(n);
+            esperada << n;
+        }
+        EXPECT_EQ(s.Recentes(), esperada) << caso.doPrograma;
+    }
+    const QList<int> antes = s.Recentes();
+    int sorteado = 0;
+    EXPECT_THROW(s.Sortear([&](int& numero) {
+        sorteado = numero;
+        throw std::runtime_error("sem banco");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(s.Recentes(), antes + QList<int>{sorteado});
 }
 
 TEST(SessoesRecentes, PastaSemEscritaAindaSorteia)

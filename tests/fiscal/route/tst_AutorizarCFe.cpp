@@ -77,6 +77,28 @@ TEST_F(ConstrutoresCFe, PedidoDeVendaSoComOQueTemValor)
               "\"admCartao\":999}]}");
 }
 
+// The request built before sending is sent as it is; a value added after it is in the request sent.
+TEST_F(ConstrutoresCFe, PedidoRefeitoQuandoMudaDepoisDeGerado)
+{
+    AutorizarCFe b;
+    b.addGeral(1, QStringLiteral("P"), QString());
+    b.addTotais(Decimal(), Decimal(), Decimal(), D("5.00"));
+    b.gerarJson();
+    const QString gerado = b.Json().ToJSON();
+    b.addFormasPagto(1, D("5.00"), 999);
+    int sessao = 0, codigo = 0, numero = 0;
+    QString mensagem, chave, serie, xml, tipo;
+    QDateTime emissao;
+    // No device in these tests: the request is made and the device is not reached.
+    try {
+        b.transmitir(sessao, codigo, mensagem, chave, serie, numero, emissao, xml, tipo);
+    } catch (const std::exception&) {
+    }
+    EXPECT_NE(s(b.Json().ToJSON()), s(gerado));
+    EXPECT_TRUE(b.Json().ToJSON().endsWith(QStringLiteral("\"SecFormasPagtos\":[{\"formaPagto\":1,\"valor\":5.00,\"admCartao\":999}]}")))
+        << s(b.Json().ToJSON());
+}
+
 TEST_F(ConstrutoresCFe, PedidoDeVendaCompletoNaOrdemDasChaves)
 {
     AutorizarCFe b;
