@@ -76,8 +76,27 @@ QString Escapado(const QString& texto)
 
 TLeitorArvore::~TLeitorArvore()
 {
+    Descarregar();
+    if (m_contexto)
+        xmlFreeParserCtxt(m_contexto);
+    if (m_dicionario)
+        xmlDictFree(m_dicionario);
+}
+
+void TLeitorArvore::Descarregar()
+{
     if (m_doc && m_docProprio)
         xmlFreeDoc(m_doc);
+    m_doc = nullptr;
+    m_docProprio = true;
+    m_cdataComMenor = false;
+    m_elementos.clear();
+    m_trechos.clear();
+    m_ultimaData = {};
+    std::fill(std::begin(m_nivel), std::end(m_nivel), kVazio);
+    m_nivel[0] = kDocumento;
+    m_grupo = kDocumento;
+    std::fill(std::begin(m_ultimo), std::end(m_ultimo), Achado{});
 }
 
 void TLeitorArvore::DefinirTexto(const QString& texto)
@@ -104,6 +123,7 @@ bool TLeitorArvore::Carregar() { return Carregar(nullptr); }
 
 bool TLeitorArvore::Carregar(_xmlDoc* arvore)
 {
+    Descarregar();
     // A document type is refused before libxml2 reads it: no declaration of it is ever loaded. It
     // can stand only before the first element (anywhere else libxml2 refuses the text).
     qsizetype raiz = 0;
@@ -132,13 +152,27 @@ bool TLeitorArvore::Carregar(_xmlDoc* arvore)
     // bytes can only be taken for UTF-8.
     if (!arvore && std::memchr(m_texto.constData(), '\0', size_t(m_texto.size())))
         return false;
+    if (!arvore && !m_contexto && !(m_contexto = xmlNewParserCtxt()))
+        return false;
     m_docProprio = !arvore;
     m_doc = arvore ? arvore
-                   : xmlReadMemory(m_texto.constData(), int(m_texto.size()), nullptr, nullptr,
-                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT |
-                                       XML_PARSE_IGNORE_ENC);
+                   : xmlCtxtReadMemory(m_contexto, m_texto.constData(), int(m_texto.size()), nullptr, nullptr,
+                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT |
+                                           XML_PARSE_IGNORE_ENC);
     if (!m_doc)
         return false;
+    // The names met before are this tree's too when it was parsed with the same dictionary; a tree
+    // of the caller's, or one without a dictionary, has names at addresses of its own.
+    _xmlDict* dicionario = m_docProprio ? m_doc->dict : nullptr;
+    if (!dicionario || dicionario != m_dicionario) {
+        m_nomes.clear();
+        if (m_dicionario)
+            xmlDictFree(m_dicionario);
+        m_dicionario = dicionario;
+        if (m_dicionario)
+            xmlDictReference(m_dicionario);
+    }
+    m_presente.assign(m_maiusculos.size(), false);
     m_elementos.reserve(m_texto.size() / 12);
     QList<int> ancestrais;
     for (xmlNode* no = m_doc->children; no; no = no->next) {
@@ -148,7 +182,7 @@ bool TLeitorArvore::Carregar(_xmlDoc* arvore)
     m_comReferencia.assign(m_maiusculos.size(), false);
     for (const std::string& nome : referencias) {
         const auto it = m_maiusculos.find(nome);
-        if (it == m_maiusculos.end())
+        if (it == m_maiusculos.end() || !m_presente[size_t(it->second)])
             return false;
         m_comReferencia[size_t(it->second)] = true;
     }
@@ -204,6 +238,9 @@ bool TLeitorArvore::Achatar(_xmlNode* no, QList<int>& ancestrais)
     }
     e.exato = nome->second.first;
     e.maiusculo = nome->second.second;
+    if (size_t(e.maiusculo) >= m_presente.size())
+        m_presente.resize(size_t(e.maiusculo) + 1, false);
+    m_presente[size_t(e.maiusculo)] = true;
     for (const int a : ancestrais) {
         if (m_elementos[a].maiusculo == e.maiusculo)
             return false;
@@ -270,7 +307,7 @@ int TLeitorArvore::Id(Pedidos& pedidos, const QString& tag, const Nomes& nomes, 
 {
     const auto it = pedidos.find(tag.constData());
     // The same address with other contents is a text over a caller's buffer (fromRawData).
-    if (it != pedidos.end() && it->second.tag == tag)
+    if (it != pedidos.end() && it->second.tag == tag && (it->second.id >= 0 || it->second.nomes == nomes.size()))
         return it->second.id;
     // The name trimmed as TLeitor trims, in capitals when asked; an ASCII name needs no string.
     char curto[64];
@@ -297,7 +334,7 @@ int TLeitorArvore::Id(Pedidos& pedidos, const QString& tag, const Nomes& nomes, 
         const auto achado = nomes.find(maiusculas ? Maiusculas(nome) : nome);
         id = achado == nomes.end() ? -1 : achado->second;
     }
-    pedidos[tag.constData()] = Pedido{tag, id};
+    pedidos[tag.constData()] = Pedido{tag, id, nomes.size()};
     return id;
 }
 

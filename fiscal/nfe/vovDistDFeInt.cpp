@@ -81,7 +81,7 @@ TvovMoeda Valor(TLeitorResposta& l, const QString& tag) { return TvovMoeda(l.Dec
 
 }  // namespace
 
-void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& grupo, const QString& nomeSchema)
+void TRetDistDFeInt::LerDocumento(TLeitorArvore& arvore, TdocZipCollectionItem& item, const QString& grupo, const QString& nomeSchema)
 {
     item.InfZip = TextoEntreMarcas(grupo, QStringLiteral(">"), QStringLiteral("</docZip"));
     item.schema = StrToSchemaDFe(nomeSchema);
@@ -94,7 +94,7 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& gr
     const qsizetype antes = averbados.Count();
     bool naArvore = false;
     TLeitorResposta::Ler(
-        leitor, UsarArvore,
+        leitor, arvore, UsarArvore,
         [&](TLeitorResposta& l) {
             TLeitorResposta::Truncar(averbados, antes);
             LerDocumento(l, item, documento);
@@ -285,6 +285,8 @@ bool TRetDistDFeInt::Ler(TLeitorResposta& l)
     if (l.NaArvore() && !l.SoComEsseNome(QStringLiteral("docZip")))
         throw TLeitorArvore::ForaDoAlcance();
     TLeitor atributos;
+    // One tree for the answer's documents, each read on it in turn.
+    TLeitorArvore documentos;
     int lidos = 0;
     for (int n = 1;; ++n) {
         QString grupo;
@@ -321,7 +323,7 @@ bool TRetDistDFeInt::Ler(TLeitorResposta& l)
         TdocZipCollectionItem& item = *docZip.New();
         try {
             item.NSU = atributos.rAtributo(QStringLiteral("NSU"));
-            LerDocumento(item, grupo, atributos.rAtributo(QStringLiteral("schema")));
+            LerDocumento(documentos, item, grupo, atributos.rAtributo(QStringLiteral("schema")));
         } catch (const std::exception& e) {
             item.schema = schNaoLido;
             item.XML.clear();

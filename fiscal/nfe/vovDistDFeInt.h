@@ -219,7 +219,8 @@ public:
 
 private:
     bool Ler(TLeitorResposta& l);
-    void LerDocumento(TdocZipCollectionItem& item, const QString& grupo, const QString& nomeSchema);
+    // The docZip's document, unpacked, on `arvore` (the answer's tree for its documents) or its text.
+    void LerDocumento(TLeitorArvore& arvore, TdocZipCollectionItem& item, const QString& grupo, const QString& nomeSchema);
     void LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& item, const QString& documento);
     QString m_tpDFe;
     bool m_lidoNaArvore = false;
