@@ -256,7 +256,7 @@ QString TratarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAc
 
 QString DecodificarTextoXML(const QString& texto)
 {
-    if (texto.contains(QLatin1String("<![CDATA["))) {
+    if (texto.contains(u'<') && texto.contains(QLatin1String("<![CDATA["))) {
         QString r = texto;
         r.remove(r.indexOf(QLatin1String("<![CDATA[")), 9);
         const qsizetype fim = r.indexOf(QLatin1String("]]>"));
@@ -264,6 +264,9 @@ QString DecodificarTextoXML(const QString& texto)
             r.remove(fim, 3);
         return r;
     }
+    // Without an "&" every character stays as it is.
+    if (!texto.contains(u'&'))
+        return texto.trimmed();
     QString r;
     r.reserve(texto.size());
     qsizetype i = 0;

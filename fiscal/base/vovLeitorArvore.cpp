@@ -143,6 +143,7 @@ bool TLeitorArvore::Carregar(_xmlDoc* arvore)
     // would read another text.
     if (m_utf16Invalido)
         return false;
+    m_inicioDaRaiz = raiz;
     std::vector<std::string> referencias;
     if (QByteArrayView(m_texto.constData(), raiz).indexOf(QByteArrayView("<!DOCTYPE")) >= 0 || !Referencias(referencias))
         return false;
@@ -174,7 +175,8 @@ bool TLeitorArvore::Carregar(_xmlDoc* arvore)
     }
     m_presente.assign(m_maiusculos.size(), false);
     m_elementos.reserve(m_texto.size() / 12);
-    QList<int> ancestrais;
+    QList<int>& ancestrais = m_ancestrais;
+    ancestrais.clear();
     for (xmlNode* no = m_doc->children; no; no = no->next) {
         if (no->type != XML_ELEMENT_NODE || !Achatar(no, ancestrais))
             return false;
@@ -191,7 +193,22 @@ bool TLeitorArvore::Carregar(_xmlDoc* arvore)
 
 bool TLeitorArvore::Referencias(std::vector<std::string>& nomes) const
 {
-    for (qsizetype p = Posicao(m_texto, QByteArrayLiteral("&#")); p >= 0; p = Posicao(m_texto, QByteArrayLiteral("&#"), p + 2)) {
+    // Each "&#" from `desde`: an "&" is rare in a document, and found many bytes at a time.
+    const auto proxima = [&](qsizetype desde) -> qsizetype {
+        const char* d = m_texto.constData();
+        const qsizetype n = m_texto.size();
+        while (desde < n) {
+            const void* e = std::memchr(d + desde, '&', size_t(n - desde));
+            if (!e)
+                return -1;
+            const qsizetype p = static_cast<const char*>(e) - d;
+            if (p + 1 < n && d[p + 1] == '#')
+                return p;
+            desde = p + 1;
+        }
+        return -1;
+    };
+    for (qsizetype p = proxima(0); p >= 0; p = proxima(p + 2)) {
         // TLeitor undoes "&#...;" of at most 13 characters, into any character but NUL.
         const qsizetype fim = m_texto.indexOf(';', p + 2);
         if (fim < 0 || fim - p > 12)
@@ -613,6 +630,8 @@ const TLeitorArvore::Trechos& TLeitorArvore::TrechosDe(int exato) const
     }
     if (m_cdataComMenor || t.elementos.isEmpty())
         return t;
+    if (t.elementos.size() == 1 && t.elementos.first() == 0 && RaizAlinhada(t))
+        return t;
     // Outside CDATA every "<" of the text is markup (comments, instructions and document types are
     // refused), so these are start and end tags of elements of that name. As many of each as
     // elements, none of them nested in another: the k-th start and the k-th end are the k-th
@@ -641,6 +660,30 @@ const TLeitorArvore::Trechos& TLeitorArvore::TrechosDe(int exato) const
     return t;
 }
 
+bool TLeitorArvore::RaizAlinhada(Trechos& t) const
+{
+    // The root, alone of its name (and no "<" inside CDATA): every other "<" of the text is
+    // markup, so its start tag is the first of the text after the declaration, and its end tag the
+    // last thing before the blanks that may follow. Written "<name>" or "<name " and "</name>",
+    // they are the only tags the search below would find.
+    const char* d = m_texto.constData();
+    const char* nome = reinterpret_cast<const char*>(m_elementos[0].no->name);
+    const qsizetype n = qsizetype(std::strlen(nome));
+    const qsizetype inicio = m_inicioDaRaiz;
+    qsizetype fim = m_texto.size();
+    while (fim > inicio && Branco(static_cast<unsigned char>(d[fim - 1])))
+        --fim;
+    if (inicio + n + 2 > fim - (n + 3) || std::memcmp(d + inicio + 1, nome, size_t(n)) != 0 ||
+        (d[inicio + 1 + n] != '>' && d[inicio + 1 + n] != ' '))
+        return false;
+    const char* fecho = d + fim - (n + 3);
+    if (fecho[0] != '<' || fecho[1] != '/' || std::memcmp(fecho + 2, nome, size_t(n)) != 0 || fecho[n + 2] != '>')
+        return false;
+    t.posicoes.append({inicio, fim});
+    t.alinhado = true;
+    return true;
+}
+
 bool TLeitorArvore::Alinhado(int elemento) const
 {
     return elemento >= 0 && elemento < m_elementos.size() && TrechosDe(m_elementos[elemento].exato).alinhado;
@@ -655,6 +698,9 @@ QString TLeitorArvore::TextoDoElemento(int elemento) const
         throw ForaDoAlcance();
     const auto k = std::lower_bound(t.elementos.cbegin(), t.elementos.cend(), elemento) - t.elementos.cbegin();
     const auto [inicio, fim] = t.posicoes[k];
+    // The whole text (a document's root with nothing around it) is the text as it was given.
+    if (inicio == 0 && fim == m_texto.size())
+        return m_original;
     return QString::fromUtf8(m_texto.constData() + inicio, fim - inicio);
 }
 

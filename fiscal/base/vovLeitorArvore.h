@@ -185,6 +185,8 @@ private:
     bool m_utf16Invalido = false;
     // A CDATA section holds a "<": the text's tags can then stand outside the markup.
     bool m_cdataComMenor = false;
+    // Where the root's start tag stands in the text.
+    qsizetype m_inicioDaRaiz = 0;
     _xmlDoc* m_doc = nullptr;
     bool m_docProprio = true;
     // The parser of this reader's texts, made at the first and reset for the next.
@@ -193,6 +195,8 @@ private:
     // (none when the names came from a tree the caller parsed).
     _xmlDict* m_dicionario = nullptr;
     QList<Elemento> m_elementos;
+    // The elements Achatar is inside of, kept for the next text.
+    QList<int> m_ancestrais;
     // The names' ids, exact and in capitals (a to z), by libxml2's interned name and by its UTF-8.
     std::unordered_map<const void*, std::pair<int, int>> m_nomes;
     // Looked up by a view too, so that a tag asked for needs no string of its own.
@@ -241,6 +245,9 @@ private:
     // rAtributoDoTexto's reader, made once.
     mutable std::unique_ptr<TLeitor> m_leitorDeAtributos;
     const Trechos& TrechosDe(int exato) const;
+    // TrechosDe for the root alone of its name, without a search of the text: true (and `t` set)
+    // when its tags are written so that the search would find them lined up.
+    bool RaizAlinhada(Trechos& t) const;
 
     // The first occurrences asked for, by the bytes looked for (-1: none).
     mutable std::unordered_map<std::string, qsizetype> m_primeiras;
