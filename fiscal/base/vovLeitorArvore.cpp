@@ -35,13 +35,12 @@ void Aparar(const char*& inicio, const char*& fim)
         --fim;
 }
 
+// Every value is looked at, the Base64 of each packed document included: two searches many bytes
+// at a time rather than one byte by byte.
 bool TemQuebra(const char* inicio, const char* fim)
 {
-    for (const char* p = inicio; p < fim; ++p) {
-        if (*p == '\n' || *p == '\r')
-            return true;
-    }
-    return false;
+    const size_t n = size_t(fim - inicio);
+    return std::memchr(inicio, '\n', n) || std::memchr(inicio, '\r', n);
 }
 
 // The byte position of `trecho` in `texto` from `desde`; -1 when absent. glibc's memmem, which is
