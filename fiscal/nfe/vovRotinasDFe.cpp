@@ -243,7 +243,7 @@ QString DecodificarTextoLido(const QString& texto, bool decodificar, bool utf8)
         if (bytes)
             t = DecodificarUTF8(t.toLatin1());
     }
-    // Every name below starts with "&" and ends with ";", and no replacement makes either.
+    // Every name below starts with "&" and ends with ";": without both there is none to undo.
     if (!t.contains(u'&') || !t.contains(u';'))
         return t;
     for (const auto& e : kEntidades)
