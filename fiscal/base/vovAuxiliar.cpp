@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -256,7 +257,7 @@ QString TratarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAc
 
 QString DecodificarTextoXML(const QString& texto)
 {
-    if (texto.contains(QLatin1String("<![CDATA["))) {
+    if (texto.contains(u'<') && texto.contains(QLatin1String("<![CDATA["))) {
         QString r = texto;
         r.remove(r.indexOf(QLatin1String("<![CDATA[")), 9);
         const qsizetype fim = r.indexOf(QLatin1String("]]>"));
@@ -264,6 +265,9 @@ QString DecodificarTextoXML(const QString& texto)
             r.remove(fim, 3);
         return r;
     }
+    // Without an "&" every character stays as it is.
+    if (!texto.contains(u'&'))
+        return texto.trimmed();
     QString r;
     r.reserve(texto.size());
     qsizetype i = 0;
@@ -305,8 +309,13 @@ QString DecodificarUTF8(const QByteArray& bytes)
     const qsizetype n = bytes.size();
     auto dec = QStringDecoder(QStringDecoder::Utf8);
     while (i < n) {
-        // A run of ASCII is the same characters: it goes in at once.
+        // A run of ASCII is the same characters: it goes in at once, found eight bytes at a time.
         qsizetype ascii = i;
+        for (quint64 oito = 0; ascii + 8 <= n; ascii += 8) {
+            std::memcpy(&oito, d + ascii, 8);
+            if (oito & 0x8080808080808080ULL)
+                break;
+        }
         while (ascii < n && quint8(d[ascii]) < 0x80)
             ++ascii;
         if (ascii > i) {

@@ -8,6 +8,26 @@
 bool TextoDoParIgual(const QString& texto, const char* par)
 {
     const std::size_t n = std::strlen(par);
+    // No character takes fewer UTF-16 units than UTF-8 bytes, and letter case changes no length.
+    if (texto.size() > qsizetype(n))
+        return false;
+    // A code is read against every pair of its list: ASCII against ASCII is compared one by one
+    // here, letter case aside; any other character as Qt compares it.
+    if (texto.size() == qsizetype(n)) {
+        const auto minuscula = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        const QChar* t = texto.constData();
+        std::size_t i = 0;
+        for (; i < n; ++i) {
+            const char16_t a = t[i].unicode();
+            const char16_t b = static_cast<unsigned char>(par[i]);
+            if (a >= 0x80 || b >= 0x80)
+                break;
+            if (minuscula(a) != minuscula(b))
+                return false;
+        }
+        if (i == n)
+            return true;
+    }
     bool ascii = true;
     for (std::size_t i = 0; ascii && i < n; ++i)
         ascii = static_cast<unsigned char>(par[i]) < 0x80;

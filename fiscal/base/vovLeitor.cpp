@@ -161,11 +161,7 @@ plat::Decimal TLeitor::Numero(const QString& conteudo)
 
 QString TLeitor::MaiusculasAscii(const QString& s) { return ::MaiusculasAscii(s); }
 
-TLeitor::TLeitor()
-{
-    for (int i = 0; i < kNiveis; ++i)
-        m_nivel << QString();
-}
+TLeitor::TLeitor() : m_nivel(kNiveis) {}
 
 bool TLeitor::CarregarArquivo(const QString& CaminhoArquivo)
 {
@@ -300,6 +296,24 @@ QVariant TLeitor::ConverterCampo(TvovTipoCampo Tipo, const QString& TAG, const Q
         if (conteudo.contains(QLatin1Char('/')))
             return QDateTime(Data(Parte(conteudo, 7, 4), Parte(conteudo, 4, 2), Parte(conteudo, 1, 2)),
                              Hora(Parte(conteudo, 11, 2), Parte(conteudo, 14, 2), Parte(conteudo, 17, 2)));
+        // The layout's own form, its parts all digits, read where they stand: the same numbers.
+        if (conteudo.size() >= 19) {
+            const QChar* c = conteudo.constData();
+            const auto numero = [&](int inicio, int quantos, int& n) {
+                n = 0;
+                for (int i = inicio; i < inicio + quantos; ++i) {
+                    const char16_t d = c[i].unicode();
+                    if (d < u'0' || d > u'9')
+                        return false;
+                    n = n * 10 + (d - u'0');
+                }
+                return true;
+            };
+            int ano = 0, mes = 0, dia = 0, hora = 0, minuto = 0, segundo = 0;
+            if (numero(0, 4, ano) && numero(5, 2, mes) && numero(8, 2, dia) && numero(11, 2, hora) && numero(14, 2, minuto) &&
+                numero(17, 2, segundo))
+                return QDateTime(Data(ano, mes, dia), Hora(hora, minuto, segundo));
+        }
         // Whatever follows the seconds (the zone offset) is not read.
         return QDateTime(Data(Parte(conteudo, 1, 4), Parte(conteudo, 6, 2), Parte(conteudo, 9, 2)),
                          Hora(Parte(conteudo, 12, 2), Parte(conteudo, 15, 2), Parte(conteudo, 18, 2)));
@@ -365,7 +379,8 @@ QString TLeitor::rAtributo(QString Atributo, QString Tag)
     // The rest of the group is looked at where it lies: only the value is copied.
     QStringView resto = ApararView(CopyView(Grupo, b + int(Atributo.size()), kAteOFim));
     const int aspasDuplas = PosView(QStringLiteral("\""), resto);
-    const int aspasSimples = PosView(QStringLiteral("'"), resto);
+    // A single quote counts only before the first double one.
+    const int aspasSimples = PosView(QStringLiteral("'"), aspasDuplas > 0 ? resto.first(aspasDuplas - 1) : resto);
     const QString aspa = (aspasSimples > 0 && (aspasDuplas == 0 || aspasSimples < aspasDuplas)) ? QStringLiteral("'")
                                                                                               : QStringLiteral("\"");
     resto = ApararView(CopyView(resto, PosView(aspa, resto) + 1, kAteOFim));

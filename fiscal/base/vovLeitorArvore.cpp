@@ -35,13 +35,12 @@ void Aparar(const char*& inicio, const char*& fim)
         --fim;
 }
 
+// Every value is looked at, the Base64 of each packed document included: two searches many bytes
+// at a time rather than one byte by byte.
 bool TemQuebra(const char* inicio, const char* fim)
 {
-    for (const char* p = inicio; p < fim; ++p) {
-        if (*p == '\n' || *p == '\r')
-            return true;
-    }
-    return false;
+    const size_t n = size_t(fim - inicio);
+    return std::memchr(inicio, '\n', n) || std::memchr(inicio, '\r', n);
 }
 
 // The byte position of `trecho` in `texto` from `desde`; -1 when absent. glibc's memmem, which is
@@ -76,8 +75,27 @@ QString Escapado(const QString& texto)
 
 TLeitorArvore::~TLeitorArvore()
 {
+    Descarregar();
+    if (m_contexto)
+        xmlFreeParserCtxt(m_contexto);
+    if (m_dicionario)
+        xmlDictFree(m_dicionario);
+}
+
+void TLeitorArvore::Descarregar()
+{
     if (m_doc && m_docProprio)
         xmlFreeDoc(m_doc);
+    m_doc = nullptr;
+    m_docProprio = true;
+    m_cdataComMenor = false;
+    m_elementos.clear();
+    m_trechos.clear();
+    m_ultimaData = {};
+    std::fill(std::begin(m_nivel), std::end(m_nivel), kVazio);
+    m_nivel[0] = kDocumento;
+    m_grupo = kDocumento;
+    std::fill(std::begin(m_ultimo), std::end(m_ultimo), Achado{});
 }
 
 void TLeitorArvore::DefinirTexto(const QString& texto)
@@ -104,6 +122,7 @@ bool TLeitorArvore::Carregar() { return Carregar(nullptr); }
 
 bool TLeitorArvore::Carregar(_xmlDoc* arvore)
 {
+    Descarregar();
     // A document type is refused before libxml2 reads it: no declaration of it is ever loaded. It
     // can stand only before the first element (anywhere else libxml2 refuses the text).
     qsizetype raiz = 0;
@@ -123,6 +142,7 @@ bool TLeitorArvore::Carregar(_xmlDoc* arvore)
     // would read another text.
     if (m_utf16Invalido)
         return false;
+    m_inicioDaRaiz = raiz;
     std::vector<std::string> referencias;
     if (QByteArrayView(m_texto.constData(), raiz).indexOf(QByteArrayView("<!DOCTYPE")) >= 0 || !Referencias(referencias))
         return false;
@@ -132,15 +152,30 @@ bool TLeitorArvore::Carregar(_xmlDoc* arvore)
     // bytes can only be taken for UTF-8.
     if (!arvore && std::memchr(m_texto.constData(), '\0', size_t(m_texto.size())))
         return false;
+    if (!arvore && !m_contexto && !(m_contexto = xmlNewParserCtxt()))
+        return false;
     m_docProprio = !arvore;
     m_doc = arvore ? arvore
-                   : xmlReadMemory(m_texto.constData(), int(m_texto.size()), nullptr, nullptr,
-                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT |
-                                       XML_PARSE_IGNORE_ENC);
+                   : xmlCtxtReadMemory(m_contexto, m_texto.constData(), int(m_texto.size()), nullptr, nullptr,
+                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT |
+                                           XML_PARSE_IGNORE_ENC);
     if (!m_doc)
         return false;
+    // The names met before are this tree's too when it was parsed with the same dictionary; a tree
+    // of the caller's, or one without a dictionary, has names at addresses of its own.
+    _xmlDict* dicionario = m_docProprio ? m_doc->dict : nullptr;
+    if (!dicionario || dicionario != m_dicionario) {
+        m_nomes.clear();
+        if (m_dicionario)
+            xmlDictFree(m_dicionario);
+        m_dicionario = dicionario;
+        if (m_dicionario)
+            xmlDictReference(m_dicionario);
+    }
+    m_presente.assign(m_maiusculos.size(), false);
     m_elementos.reserve(m_texto.size() / 12);
-    QList<int> ancestrais;
+    QList<int>& ancestrais = m_ancestrais;
+    ancestrais.clear();
     for (xmlNode* no = m_doc->children; no; no = no->next) {
         if (no->type != XML_ELEMENT_NODE || !Achatar(no, ancestrais))
             return false;
@@ -148,7 +183,7 @@ bool TLeitorArvore::Carregar(_xmlDoc* arvore)
     m_comReferencia.assign(m_maiusculos.size(), false);
     for (const std::string& nome : referencias) {
         const auto it = m_maiusculos.find(nome);
-        if (it == m_maiusculos.end())
+        if (it == m_maiusculos.end() || !m_presente[size_t(it->second)])
             return false;
         m_comReferencia[size_t(it->second)] = true;
     }
@@ -157,7 +192,22 @@ bool TLeitorArvore::Carregar(_xmlDoc* arvore)
 
 bool TLeitorArvore::Referencias(std::vector<std::string>& nomes) const
 {
-    for (qsizetype p = Posicao(m_texto, QByteArrayLiteral("&#")); p >= 0; p = Posicao(m_texto, QByteArrayLiteral("&#"), p + 2)) {
+    // Each "&#" from `desde`: an "&" is rare in a document, and found many bytes at a time.
+    const auto proxima = [&](qsizetype desde) -> qsizetype {
+        const char* d = m_texto.constData();
+        const qsizetype n = m_texto.size();
+        while (desde < n) {
+            const void* e = std::memchr(d + desde, '&', size_t(n - desde));
+            if (!e)
+                return -1;
+            const qsizetype p = static_cast<const char*>(e) - d;
+            if (p + 1 < n && d[p + 1] == '#')
+                return p;
+            desde = p + 1;
+        }
+        return -1;
+    };
+    for (qsizetype p = proxima(0); p >= 0; p = proxima(p + 2)) {
         // TLeitor undoes "&#...;" of at most 13 characters, into any character but NUL.
         const qsizetype fim = m_texto.indexOf(';', p + 2);
         if (fim < 0 || fim - p > 12)
@@ -204,6 +254,9 @@ bool TLeitorArvore::Achatar(_xmlNode* no, QList<int>& ancestrais)
     }
     e.exato = nome->second.first;
     e.maiusculo = nome->second.second;
+    if (size_t(e.maiusculo) >= m_presente.size())
+        m_presente.resize(size_t(e.maiusculo) + 1, false);
+    m_presente[size_t(e.maiusculo)] = true;
     for (const int a : ancestrais) {
         if (m_elementos[a].maiusculo == e.maiusculo)
             return false;
@@ -270,7 +323,7 @@ int TLeitorArvore::Id(Pedidos& pedidos, const QString& tag, const Nomes& nomes, 
 {
     const auto it = pedidos.find(tag.constData());
     // The same address with other contents is a text over a caller's buffer (fromRawData).
-    if (it != pedidos.end() && it->second.tag == tag)
+    if (it != pedidos.end() && it->second.tag == tag && (it->second.id >= 0 || it->second.nomes == nomes.size()))
         return it->second.id;
     // The name trimmed as TLeitor trims, in capitals when asked; an ASCII name needs no string.
     char curto[64];
@@ -297,7 +350,7 @@ int TLeitorArvore::Id(Pedidos& pedidos, const QString& tag, const Nomes& nomes, 
         const auto achado = nomes.find(maiusculas ? Maiusculas(nome) : nome);
         id = achado == nomes.end() ? -1 : achado->second;
     }
-    pedidos[tag.constData()] = Pedido{tag, id};
+    pedidos[tag.constData()] = Pedido{tag, id, nomes.size()};
     return id;
 }
 
@@ -576,6 +629,8 @@ const TLeitorArvore::Trechos& TLeitorArvore::TrechosDe(int exato) const
     }
     if (m_cdataComMenor || t.elementos.isEmpty())
         return t;
+    if (t.elementos.size() == 1 && t.elementos.first() == 0 && RaizAlinhada(t))
+        return t;
     // Outside CDATA every "<" of the text is markup (comments, instructions and document types are
     // refused), so these are start and end tags of elements of that name. As many of each as
     // elements, none of them nested in another: the k-th start and the k-th end are the k-th
@@ -604,6 +659,30 @@ const TLeitorArvore::Trechos& TLeitorArvore::TrechosDe(int exato) const
     return t;
 }
 
+bool TLeitorArvore::RaizAlinhada(Trechos& t) const
+{
+    // The root, alone of its name (and no "<" inside CDATA): every other "<" of the text is
+    // markup, so its start tag is the first of the text after the declaration, and its end tag the
+    // last thing before the blanks that may follow. Written "<name>" or "<name " and "</name>",
+    // they are the only tags the search below would find.
+    const char* d = m_texto.constData();
+    const char* nome = reinterpret_cast<const char*>(m_elementos[0].no->name);
+    const qsizetype n = qsizetype(std::strlen(nome));
+    const qsizetype inicio = m_inicioDaRaiz;
+    qsizetype fim = m_texto.size();
+    while (fim > inicio && Branco(static_cast<unsigned char>(d[fim - 1])))
+        --fim;
+    if (inicio + n + 2 > fim - (n + 3) || std::memcmp(d + inicio + 1, nome, size_t(n)) != 0 ||
+        (d[inicio + 1 + n] != '>' && d[inicio + 1 + n] != ' '))
+        return false;
+    const char* fecho = d + fim - (n + 3);
+    if (fecho[0] != '<' || fecho[1] != '/' || std::memcmp(fecho + 2, nome, size_t(n)) != 0 || fecho[n + 2] != '>')
+        return false;
+    t.posicoes.append({inicio, fim});
+    t.alinhado = true;
+    return true;
+}
+
 bool TLeitorArvore::Alinhado(int elemento) const
 {
     return elemento >= 0 && elemento < m_elementos.size() && TrechosDe(m_elementos[elemento].exato).alinhado;
@@ -618,6 +697,9 @@ QString TLeitorArvore::TextoDoElemento(int elemento) const
         throw ForaDoAlcance();
     const auto k = std::lower_bound(t.elementos.cbegin(), t.elementos.cend(), elemento) - t.elementos.cbegin();
     const auto [inicio, fim] = t.posicoes[k];
+    // The whole text (a document's root with nothing around it) is the text as it was given.
+    if (inicio == 0 && fim == m_texto.size())
+        return m_original;
     return QString::fromUtf8(m_texto.constData() + inicio, fim - inicio);
 }
 

@@ -31,8 +31,10 @@
 #include <vector>
 
 class TLeitor;
+struct _xmlDict;
 struct _xmlDoc;
 struct _xmlNode;
+struct _xmlParserCtxt;
 
 class TLeitorArvore {
 public:
@@ -50,7 +52,10 @@ public:
 
     // The text, as UTF-8: AtributoDoTexto reads it before Carregar.
     void DefinirTexto(const QString& texto);
-    // Parses the text; false when it is one of those listed above.
+    // Parses the text; false when it is one of those listed above. A reader loaded again (with
+    // another text) reads only the new one, but keeps its parser and the names it has met: the
+    // documents of one answer, parsed one after another by the same reader, share libxml2's
+    // dictionary of names, so that each name is looked up and indexed once for all of them.
     bool Carregar();
     // The same with the text's tree parsed already (as Carregar parses it, namespaces included),
     // which stays the caller's and must outlive this reader.
@@ -180,9 +185,18 @@ private:
     bool m_utf16Invalido = false;
     // A CDATA section holds a "<": the text's tags can then stand outside the markup.
     bool m_cdataComMenor = false;
+    // Where the root's start tag stands in the text.
+    qsizetype m_inicioDaRaiz = 0;
     _xmlDoc* m_doc = nullptr;
     bool m_docProprio = true;
+    // The parser of this reader's texts, made at the first and reset for the next.
+    _xmlParserCtxt* m_contexto = nullptr;
+    // The dictionary whose names m_nomes is keyed by, held so that its addresses stay its own
+    // (none when the names came from a tree the caller parsed).
+    _xmlDict* m_dicionario = nullptr;
     QList<Elemento> m_elementos;
+    // The elements Achatar is inside of, kept for the next text.
+    QList<int> m_ancestrais;
     // The names' ids, exact and in capitals (a to z), by libxml2's interned name and by its UTF-8.
     std::unordered_map<const void*, std::pair<int, int>> m_nomes;
     // Looked up by a view too, so that a tag asked for needs no string of its own.
@@ -193,13 +207,17 @@ private:
     using Nomes = std::unordered_map<std::string, int, HashDeNome, std::equal_to<>>;
     Nomes m_exatos;
     Nomes m_maiusculos;
-    // By name in capitals: whether an element of that name holds a character reference.
+    // By name in capitals: whether an element of that name holds a character reference, and
+    // whether this text has one (the names met in texts read before are kept).
     std::vector<bool> m_comReferencia;
-    // The tags asked for, with their name's id (-1: no element has it). The readers ask by literal,
-    // so the key is the text's address; the entry holds the text, which is compared on a hit.
+    std::vector<bool> m_presente;
+    // The tags asked for, with their name's id (-1: no element has it, which holds only while no
+    // name is added: `nomes` is how many there were). The readers ask by literal, so the key is
+    // the text's address; the entry holds the text, which is compared on a hit.
     struct Pedido {
         QString tag;
         int id = -1;
+        size_t nomes = 0;
     };
     using Pedidos = std::unordered_map<const QChar*, Pedido>;
     mutable Pedidos m_camposPedidos;
@@ -227,11 +245,16 @@ private:
     // rAtributoDoTexto's reader, made once.
     mutable std::unique_ptr<TLeitor> m_leitorDeAtributos;
     const Trechos& TrechosDe(int exato) const;
+    // TrechosDe for the root alone of its name, without a search of the text: true (and `t` set)
+    // when its tags are written so that the search would find them lined up.
+    bool RaizAlinhada(Trechos& t) const;
 
     // The first occurrences asked for, by the bytes looked for (-1: none).
     mutable std::unordered_map<std::string, qsizetype> m_primeiras;
 
     qsizetype Primeira(const QByteArray& trecho) const;
+    // Drops the text read before: its tree (when this reader's own) and everything found in it.
+    void Descarregar();
     bool Achatar(_xmlNode* no, QList<int>& ancestrais);
     // The names (in capitals) of the elements whose start tag precedes a character reference;
     // false for a reference read otherwise.

@@ -30,6 +30,13 @@ public:
     static bool Ler(TLeitor& leitor, bool usarArvore, const Leitura& ler, bool* naArvore = nullptr)
     {
         TLeitorArvore arvore;
+        return Ler(leitor, arvore, usarArvore, ler, naArvore);
+    }
+    // The same on `arvore`, which the caller keeps to read the next document of the same answer
+    // (its parser and the names met serve again).
+    template <typename Leitura>
+    static bool Ler(TLeitor& leitor, TLeitorArvore& arvore, bool usarArvore, const Leitura& ler, bool* naArvore = nullptr)
+    {
         bool carregada = false;
         if (usarArvore) {
             arvore.DefinirTexto(leitor.Arquivo);

@@ -71,7 +71,19 @@ TdocZipCollectionItem* TdocZipCollection::Items(qsizetype Index) const
     return m_itens[std::size_t(Index)].get();
 }
 
-TRetDistDFeInt::TRetDistDFeInt(const QString& AtpDFe) : m_tpDFe(AtpDFe) {}
+TRetDistDFeInt::TRetDistDFeInt(const QString& AtpDFe)
+    : m_tpDFe(AtpDFe),
+      m_nomes{QStringLiteral("res") + AtpDFe,
+              QStringLiteral("ch") + AtpDFe,
+              QStringLiteral("cSit") + AtpDFe,
+              AtpDFe.toLower() + QStringLiteral("Proc"),
+              AtpDFe.toLower() + QStringLiteral("OSProc"),
+              QStringLiteral("<inf") + (AtpDFe == QLatin1String("CTe") ? QStringLiteral("Cte") : AtpDFe),
+              QStringLiteral("Id=\"") + AtpDFe,
+              QStringLiteral("procEvento") + AtpDFe,
+              QStringLiteral("retEvento") + AtpDFe}
+{
+}
 
 namespace {
 
@@ -81,7 +93,7 @@ TvovMoeda Valor(TLeitorResposta& l, const QString& tag) { return TvovMoeda(l.Dec
 
 }  // namespace
 
-void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& grupo, const QString& nomeSchema)
+void TRetDistDFeInt::LerDocumento(TLeitorArvore& arvore, TdocZipCollectionItem& item, const QString& grupo, const QString& nomeSchema)
 {
     item.InfZip = TextoEntreMarcas(grupo, QStringLiteral(">"), QStringLiteral("</docZip"));
     item.schema = StrToSchemaDFe(nomeSchema);
@@ -94,7 +106,7 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& gr
     const qsizetype antes = averbados.Count();
     bool naArvore = false;
     TLeitorResposta::Ler(
-        leitor, UsarArvore,
+        leitor, arvore, UsarArvore,
         [&](TLeitorResposta& l) {
             TLeitorResposta::Truncar(averbados, antes);
             LerDocumento(l, item, documento);
@@ -107,14 +119,14 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const QString& gr
 void TRetDistDFeInt::LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& item, const QString& documento)
 {
 
-    const QString T = m_tpDFe;
-    const QString t = T.toLower();
+    const QString& T = m_tpDFe;
+    const Nomes& n = m_nomes;
     bool ok = false;
 
-    if (l.Extrai(1, QStringLiteral("res") + T)) {
+    if (l.Extrai(1, n.res)) {
         item.XML = ComDeclaracaoXml(l.Grupo());
         TresDFe& r = item.resDFe;
-        r.chDFe = l.Str(QStringLiteral("ch") + T);
+        r.chDFe = l.Str(n.ch);
         r.CNPJCPF = l.CNPJCPF();
         r.xNome = Livre(l, QStringLiteral("xNome"));
         r.IE = l.Str(QStringLiteral("IE"));
@@ -124,14 +136,14 @@ void TRetDistDFeInt::LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& ite
         r.digVal = l.Str(QStringLiteral("digVal"));
         r.dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
         r.nProt = l.Str(QStringLiteral("nProt"));
-        r.cSitDFe = StrToSituacaoDFe(ok, l.Str(QStringLiteral("cSit") + T));
+        r.cSitDFe = StrToSituacaoDFe(ok, l.Str(n.cSit));
     }
     if (l.Extrai(1, QStringLiteral("resEvento"))) {
         item.XML = ComDeclaracaoXml(l.Grupo());
         TresEvento& r = item.resEvento;
         r.cOrgao = l.Int(QStringLiteral("cOrgao"));
         r.CNPJCPF = l.CNPJCPF();
-        r.chDFe = l.Str(QStringLiteral("ch") + T);
+        r.chDFe = l.Str(n.ch);
         r.dhEvento = l.DatHor(QStringLiteral("dhEvento"));
         r.tpEvento = StrToTpEventoPorDFe(ok, l.Str(QStringLiteral("tpEvento")), T);
         r.nSeqEvento = short(l.Int(QStringLiteral("nSeqEvento")));
@@ -139,16 +151,14 @@ void TRetDistDFeInt::LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& ite
         r.dhRecbto = l.DatHor(QStringLiteral("dhRecbto"));
         r.nProt = l.Str(QStringLiteral("nProt"));
     }
-    if (l.Extrai(1, t + QStringLiteral("Proc")) || l.Extrai(1, t + QStringLiteral("OSProc"))) {
+    if (l.Extrai(1, n.proc) || l.Extrai(1, n.osProc)) {
         item.XML = ComDeclaracaoXml(l.Grupo());
         TresDFe& r = item.resDFe;
-        const QString inf = QStringLiteral("<inf") + (T == QLatin1String("CTe") ? QStringLiteral("Cte") : T);
-        const qsizetype i = documento.indexOf(inf);
+        const qsizetype i = documento.indexOf(n.inf);
         if (i >= 0) {
-            const QString marca = QStringLiteral("Id=\"") + T;
-            const qsizetype j = documento.indexOf(marca, i);
+            const qsizetype j = documento.indexOf(n.id, i);
             if (j >= 0)
-                r.chDFe = documento.mid(j + marca.size(), 44);
+                r.chDFe = documento.mid(j + n.id.size(), 44);
         }
         if (l.Extrai(1, QStringLiteral("emit"))) {
             r.CNPJCPF = l.CNPJCPF();
@@ -179,14 +189,14 @@ void TRetDistDFeInt::LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& ite
             }
         }
     }
-    if (l.Extrai(1, QStringLiteral("procEvento") + T)) {
+    if (l.Extrai(1, n.procEvento)) {
         item.XML = ComDeclaracaoXml(l.Grupo());
         TprocEvento& p = item.procEvento;
         p.Id = l.Atributo(QStringLiteral("Id"));
         p.cOrgao = l.Int(QStringLiteral("cOrgao"));
         p.tpAmb = l.Str(QStringLiteral("tpAmb"));
         p.CNPJ = l.Str(QStringLiteral("CNPJ"));
-        p.chDFe = l.Str(QStringLiteral("ch") + T);
+        p.chDFe = l.Str(n.ch);
         p.dhEvento = l.DatHor(QStringLiteral("dhEvento"));
         p.tpEvento = StrToTpEventoPorDFe(ok, l.Str(QStringLiteral("tpEvento")), T);
         p.nSeqEvento = l.Int(QStringLiteral("nSeqEvento"));
@@ -225,7 +235,7 @@ void TRetDistDFeInt::LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& ite
                 a.motAlteracao = l.Int(QStringLiteral("motAlteracao"));
             }
         }
-        if (l.Extrai(2, QStringLiteral("retEvento")) || l.Extrai(2, QStringLiteral("retEvento") + T)) {
+        if (l.Extrai(2, QStringLiteral("retEvento")) || l.Extrai(2, n.retEvento)) {
             TprocEvento_RetInfEvento& r = p.RetinfEvento;
             r.Id = l.Atributo(QStringLiteral("Id"));
             r.tpAmb = l.Str(QStringLiteral("tpAmb"));
@@ -233,7 +243,7 @@ void TRetDistDFeInt::LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& ite
             r.cOrgao = l.Int(QStringLiteral("cOrgao"));
             r.cStat = l.Int(QStringLiteral("cStat"));
             r.xMotivo = Livre(l, QStringLiteral("xMotivo"));
-            r.chDFe = l.Str(QStringLiteral("ch") + T);
+            r.chDFe = l.Str(n.ch);
             r.tpEvento = StrToTpEventoPorDFe(ok, l.Str(QStringLiteral("tpEvento")), T);
             r.xEvento = Livre(l, QStringLiteral("xEvento"));
             r.nSeqEvento = l.Int(QStringLiteral("nSeqEvento"));
@@ -285,6 +295,8 @@ bool TRetDistDFeInt::Ler(TLeitorResposta& l)
     if (l.NaArvore() && !l.SoComEsseNome(QStringLiteral("docZip")))
         throw TLeitorArvore::ForaDoAlcance();
     TLeitor atributos;
+    // One tree for the answer's documents, each read on it in turn.
+    TLeitorArvore documentos;
     int lidos = 0;
     for (int n = 1;; ++n) {
         QString grupo;
@@ -321,7 +333,7 @@ bool TRetDistDFeInt::Ler(TLeitorResposta& l)
         TdocZipCollectionItem& item = *docZip.New();
         try {
             item.NSU = atributos.rAtributo(QStringLiteral("NSU"));
-            LerDocumento(item, grupo, atributos.rAtributo(QStringLiteral("schema")));
+            LerDocumento(documentos, item, grupo, atributos.rAtributo(QStringLiteral("schema")));
         } catch (const std::exception& e) {
             item.schema = schNaoLido;
             item.XML.clear();

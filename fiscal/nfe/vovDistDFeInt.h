@@ -219,9 +219,22 @@ public:
 
 private:
     bool Ler(TLeitorResposta& l);
-    void LerDocumento(TdocZipCollectionItem& item, const QString& grupo, const QString& nomeSchema);
+    // The docZip's document, unpacked, on `arvore` (the answer's tree for its documents) or its text.
+    void LerDocumento(TLeitorArvore& arvore, TdocZipCollectionItem& item, const QString& grupo, const QString& nomeSchema);
     void LerDocumento(TLeitorResposta& l, TdocZipCollectionItem& item, const QString& documento);
     QString m_tpDFe;
+    // The names that carry the document family (NFe, CTe...), made once for every document.
+    struct Nomes {
+        QString res;
+        QString ch;
+        QString cSit;
+        QString proc;
+        QString osProc;
+        QString inf;
+        QString id;
+        QString procEvento;
+        QString retEvento;
+    } m_nomes;
     bool m_lidoNaArvore = false;
     bool m_documentosNaArvore = true;
 };

@@ -188,13 +188,32 @@ QString InteiroComZeros(long long valor, int largura)
 }
 
 
+namespace {
+
+// QString::indexOf of a mark from `desde` (0 or more): its first character found many at a time,
+// then the rest compared, which on a document's long texts (Base64, a whole note) passes over far
+// fewer characters one by one than a search of the whole mark.
+qsizetype PosicaoDaMarca(const QString& texto, QStringView marca, qsizetype desde = 0)
+{
+    if (marca.size() < 2)
+        return texto.indexOf(marca, desde);
+    const QStringView resto = marca.sliced(1);
+    for (qsizetype i = texto.indexOf(marca.front(), desde); i >= 0; i = texto.indexOf(marca.front(), i + 1)) {
+        if (QStringView(texto).sliced(i + 1).startsWith(resto))
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
 QString TextoEntreMarcas(const QString& texto, const QString& inicio, const QString& fim, bool comMarcas)
 {
-    const qsizetype i = texto.indexOf(inicio);
+    const qsizetype i = PosicaoDaMarca(texto, inicio);
     if (i < 0)
         return QString();
     const qsizetype corpo = i + inicio.size();
-    const qsizetype f = texto.indexOf(fim, corpo);
+    const qsizetype f = PosicaoDaMarca(texto, fim, corpo);
     if (f < 0)
         return QString();
     return comMarcas ? texto.mid(i, f + fim.size() - i) : texto.mid(corpo, f - corpo);
@@ -202,7 +221,12 @@ QString TextoEntreMarcas(const QString& texto, const QString& inicio, const QStr
 
 QString ComDeclaracaoXml(const QString& xml, const QString& declaracao)
 {
-    const qsizetype i = xml.indexOf(QLatin1String("<?"));
+    // The first "<?" is the first "?" (rare in a document) that follows a "<".
+    qsizetype i = xml.indexOf(u'?');
+    while (i >= 0 && (i == 0 || xml.at(i - 1) != u'<'))
+        i = xml.indexOf(u'?', i + 1);
+    if (i >= 0)
+        --i;
     const bool temDeclaracao = i >= 0 && xml.indexOf(QLatin1String("?>"), i) >= 0;
     return temDeclaracao ? xml : declaracao + xml;
 }
@@ -219,8 +243,8 @@ QString DecodificarTextoLido(const QString& texto, bool decodificar, bool utf8)
         if (bytes)
             t = DecodificarUTF8(t.toLatin1());
     }
-    // Every name below starts with "&", and no replacement makes one.
-    if (!t.contains(u'&'))
+    // Every name below starts with "&" and ends with ";": without both there is none to undo.
+    if (!t.contains(u'&') || !t.contains(u';'))
         return t;
     for (const auto& e : kEntidades)
         t.replace(QString::fromLatin1(e.nome), QString(QChar(e.letra)));

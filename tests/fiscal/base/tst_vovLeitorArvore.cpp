@@ -121,6 +121,50 @@ TEST(vovLeitorArvore, AtributosDoTextoInteiro)
     }
 }
 
+// One reader loaded with one text after another (as the documents of an answer are) reads each as a
+// reader of that text alone: after a text it refused or could not parse, with names that earlier
+// texts had or lacked (the same tags asked each time), a reference in a name met before.
+TEST(vovLeitorArvore, CarregadoDeNovoLeSoOTextoNovo)
+{
+    const QString textos[] = {
+        QStringLiteral("<a><b>1</b><c>x</c></a>"),
+        QStringLiteral("<a><b>1</b><c>x</a>"),
+        QStringLiteral("<r><x>2</x><b>&#51;</b></r>"),
+        QStringLiteral("<!DOCTYPE r [<!ENTITY e \"v\">]><r><x>&e;</x></r>"),
+        QStringLiteral("<?xml version=\"1.0\"?>\n<r><c>y</c><C>z</C></r>\n"),
+        QStringLiteral("<a><b>4</b></a>"),
+    };
+    const QString raizes[] = {QStringLiteral("a"), QStringLiteral("r")};
+    const QString campos[] = {QStringLiteral("x"), QStringLiteral("b"), QStringLiteral("c")};
+    const auto ler = [&](TLeitorArvore& arvore, const QString& texto) {
+        arvore.DefinirTexto(texto);
+        if (!arvore.Carregar())
+            return QStringList{QStringLiteral("recusado")};
+        QStringList lido;
+        const auto passo = [&](const std::function<QString()>& ler) {
+            try {
+                lido << ler();
+            } catch (const TLeitorArvore::ForaDoAlcance&) {
+                lido << QStringLiteral("texto");
+            }
+        };
+        for (const QString& raiz : raizes) {
+            passo([&] { return arvore.rExtrai(1, raiz) ? arvore.TextoDoElemento(arvore.Grupo()) : QStringLiteral("-"); });
+            for (const QString& campo : campos) {
+                passo([&] { return arvore.rCampo(tcStr, campo).toString(); });
+                passo([&] { return QString::number(arvore.rCampo(tcInt, campo).toInt()); });
+            }
+        }
+        return lido;
+    };
+    TLeitorArvore reusado;
+    for (const QString& texto : textos) {
+        SCOPED_TRACE(texto.toStdString());
+        TLeitorArvore novo;
+        EXPECT_EQ(ler(reusado, texto), ler(novo, texto));
+    }
+}
+
 // What the tree leaves to TLeitor: whole texts it refuses, and values it would read otherwise.
 TEST(vovLeitorArvore, OQueFicaParaOTexto)
 {

@@ -354,6 +354,20 @@ TEST(vovRespostasArvore, ArvoreLeOQueOTextoLe)
          true},
         {"distribution: a document whose value breaks a line", Tipo::Distribuicao,
          RetDist(DocZip(101, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(QStringLiteral("Jose\r\nda Silva")))), false},
+        {"distribution: a document not well formed and one with a document type, between good ones", Tipo::Distribuicao,
+         RetDist(DocZip(101, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(QStringLiteral("Jose"))) +
+                 DocZip(102, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(QStringLiteral("Jose")).replace(QStringLiteral("</IE>"), QString())) +
+                 DocZip(103, QStringLiteral("resEvento_v1.01.xsd"), ResEvento()) +
+                 DocZip(104, QStringLiteral("resNFe_v1.01.xsd"),
+                        QStringLiteral("<!DOCTYPE resNFe [<!ENTITY n \"Maria\">]>") + ResNFe(QStringLiteral("&n;"))) +
+                 DocZip(105, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(QStringLiteral("Ana")))),
+         false},
+        {"distribution: a summary whose root's tags are written with other blanks", Tipo::Distribuicao,
+         RetDist(DocZip(101, QStringLiteral("resNFe_v1.01.xsd"),
+                        ResNFe(QStringLiteral("Jose")).replace(QStringLiteral("<resNFe "), QStringLiteral("<resNFe\t"))) +
+                 DocZip(102, QStringLiteral("resNFe_v1.01.xsd"),
+                        ResNFe(QStringLiteral("Jose")).replace(QStringLiteral("</resNFe>"), QStringLiteral("</resNFe >")))),
+         false},
         {"distribution: another element begun as docZip", Tipo::Distribuicao,
          RetDist(DocZip(101, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(QStringLiteral("Jose"))) + QStringLiteral("<docZipExtra>1</docZipExtra>")),
          false},
