@@ -73,17 +73,24 @@ public:
     void inteiro(const char* chave, int valor) { GravarConfigInteiro(QString::fromLatin1(chave), valor, config()); }
     void logico(const char* chave, bool valor) { GravarConfigLogico(QString::fromLatin1(chave), valor, config()); }
 
+    // The route's rates (18 % at code 1, 12 % at 2) and payment codes (1 cash, 2 card with linked
+    // receipts, 3 ticket), as every printer of these tests has them.
+    static void TabelasDaRota(ecfteste::EstadoFiscalEmulado& e)
+    {
+        e.aliquotas[1] = {plat::Decimal::deTexto(u"18.00"), false};
+        e.aliquotas[2] = {plat::Decimal::deTexto(u"12.00"), false};
+        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(), false};
+        e.formasPagamento[2] = {QStringLiteral("Cartao"), plat::Decimal(), true};
+        e.formasPagamento[3] = {QStringLiteral("Ticket"), plat::Decimal(), false};
+    }
+
     // The printer as a fresh state file describes it, changed by `preparar`; an emulator started
     // again on the same file carries on where the last one stopped.
     void ligarImpressora(const std::function<void(ecfteste::EstadoFiscalEmulado&)>& preparar = {})
     {
         emu.reset();
         ecfteste::EstadoFiscalEmulado e;
-        e.aliquotas[1] = {plat::Decimal::deTexto(u"18.00"), false};
-        e.aliquotas[2] = {plat::Decimal::deTexto(u"12.00"), false};
-        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), plat::Decimal(), false};
-        e.formasPagamento[2] = {QStringLiteral("Cartao"), plat::Decimal(), true};
-        e.formasPagamento[3] = {QStringLiteral("Ticket"), plat::Decimal(), false};
+        TabelasDaRota(e);
         if (preparar)
             preparar(e);
         e.gravar(arquivoEstado());

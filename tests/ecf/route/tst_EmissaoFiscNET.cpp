@@ -44,11 +44,7 @@ public:
         logico("ckECFindiceFormaPagDuasCasas", false);
         ecfteste::EstadoFiscalEmulado e;
         // The route's rates and payment codes are the printer's own codes.
-        e.aliquotas[1] = {d("18.00"), false};
-        e.aliquotas[2] = {d("12.00"), false};
-        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), D(), false};
-        e.formasPagamento[2] = {QStringLiteral("Cartao"), D(), true};
-        e.formasPagamento[3] = {QStringLiteral("Ticket"), D(), false};
+        testsupport::EmissaoECF::TabelasDaRota(e);
         e.naoFiscais[0] = {QStringLiteral("SANGRIA"), D(), 0};
         e.naoFiscais[1] = {QStringLiteral("SUPRIMENTO"), D(), 0};
         e.gravar(arquivo());

@@ -32,11 +32,7 @@ public:
         inteiro("CBECFMODELO", int(ecfMecaf));
         logico("CKECFINDICEFORMAPAGDUASCASAS", true);
         ecfteste::EstadoFiscalEmulado e;
-        e.aliquotas[1] = {d("18.00"), false};
-        e.aliquotas[2] = {d("12.00"), false};
-        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), D(), false};
-        e.formasPagamento[2] = {QStringLiteral("Cartao"), D(), true};
-        e.formasPagamento[3] = {QStringLiteral("Ticket"), D(), false};
+        testsupport::EmissaoECF::TabelasDaRota(e);
         e.gravar(arquivo());
         mecaf = std::make_unique<ecfteste::EmuladorMecaf>(kCOM, arquivo());
     }

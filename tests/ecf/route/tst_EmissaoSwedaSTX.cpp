@@ -30,11 +30,7 @@ public:
         inteiro("CBECFMODELO", int(ecfSwedaSTX));
         inteiro("CBECFHANDSHAKING", int(hsNenhum));
         ecfteste::EstadoFiscalEmulado e;
-        e.aliquotas[1] = {d("18.00"), false};
-        e.aliquotas[2] = {d("12.00"), false};
-        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), D(), false};
-        e.formasPagamento[2] = {QStringLiteral("Cartao"), D(), true};
-        e.formasPagamento[3] = {QStringLiteral("Ticket"), D(), false};
+        testsupport::EmissaoECF::TabelasDaRota(e);
         e.gravar(arquivo());
         sweda = std::make_unique<ecfteste::EmuladorSwedaSTX>(kCOM, arquivo());
     }

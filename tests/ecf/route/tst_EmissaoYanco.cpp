@@ -34,11 +34,7 @@ public:
         TVOZaDevice::DefinirLinhasModemAtivasPadrao(true);
         ecfteste::EstadoFiscalEmulado e;
         e.diaMovimento = QDate::currentDate();
-        e.aliquotas[1] = {d("18.00"), false};
-        e.aliquotas[2] = {d("12.00"), false};
-        e.formasPagamento[1] = {QStringLiteral("Dinheiro"), D(), false};
-        e.formasPagamento[2] = {QStringLiteral("Cartao"), D(), true};
-        e.formasPagamento[3] = {QStringLiteral("Ticket"), D(), false};
+        testsupport::EmissaoECF::TabelasDaRota(e);
         e.gravar(arquivo());
         yanco = std::make_unique<ecfteste::EmuladorYanco>(kCOM, arquivo());
     }
