@@ -410,6 +410,18 @@ struct Piso {
         return PisoTexto(doc);
     }
     bool Validar(xmlDocPtr doc) { return xmlSchemaValidateDoc(validacao, doc) == 0; }
+    // The note read and signed, checked valid before anything is timed; null, the benchmark
+    // skipped, when it is not.
+    xmlDocPtr Assinada(benchmark::State& state)
+    {
+        xmlDocPtr doc = PisoLer(texto);
+        Assinar(doc);
+        if (Validar(doc))
+            return doc;
+        xmlFreeDoc(doc);
+        state.SkipWithError("the floor's note is not valid");
+        return nullptr;
+    }
 
     QByteArray texto;
     QByteArray uri;
@@ -424,16 +436,10 @@ void PisoAssinarValidar(benchmark::State& state)
     Piso piso;
     if (!piso.Pronto(state))
         return;
-    {
-        xmlDocPtr doc = PisoLer(piso.texto);
-        piso.Assinar(doc);
-        const bool valido = piso.Validar(doc);
-        xmlFreeDoc(doc);
-        if (!valido) {
-            state.SkipWithError("the floor's note is not valid");
-            return;
-        }
-    }
+    xmlDocPtr verificada = piso.Assinada(state);
+    if (!verificada)
+        return;
+    xmlFreeDoc(verificada);
     for (auto _ : state) {
         xmlDocPtr doc = PisoLer(piso.texto);
         benchmark::DoNotOptimize(piso.Assinar(doc));
@@ -514,10 +520,9 @@ void PisoValidar(benchmark::State& state)
     Piso piso;
     if (!piso.Pronto(state))
         return;
-    xmlDocPtr doc = PisoLer(piso.texto);
-    piso.Assinar(doc);
-    if (!piso.Validar(doc))
-        state.SkipWithError("the floor's note is not valid");
+    xmlDocPtr doc = piso.Assinada(state);
+    if (!doc)
+        return;
     for (auto _ : state)
         benchmark::DoNotOptimize(piso.Validar(doc));
     xmlFreeDoc(doc);
