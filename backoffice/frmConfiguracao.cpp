@@ -284,14 +284,15 @@ struct Montador {
             registrar(r);
         return r;
     }
-    // Check boxes of two parallel pages (either name may be empty).
-    void pares(QWidget* g1, QWidget* g2, const QList<std::array<const char*, 3>>& itens)
+    // Check boxes of two parallel pages (either name may be empty): names, caption, and the second
+    // page's own caption where it words the switch for itself.
+    void pares(QWidget* g1, QWidget* g2, const QList<std::array<const char*, 4>>& itens)
     {
         for (const auto& i : itens) {
             if (i[0])
                 ck(g1, QString::fromLatin1(i[0]), QString::fromUtf8(i[2]));
             if (i[1])
-                ck(g2, QString::fromLatin1(i[1]), QString::fromUtf8(i[2]));
+                ck(g2, QString::fromLatin1(i[1]), QString::fromUtf8(i[3] ? i[3] : i[2]));
         }
     }
 
@@ -761,12 +762,14 @@ void TfrmConfiguracao::montarPaginas()
         cm->setVisible(false);
         cc->setVisible(false);
         m.pares(gm, gc, {
-            {"ckExigirGarcomLancarItem", "ckExigirGarcomLancarItemComanda", "Exigir senha do garçom para lançar item"},
+            {"ckExigirGarcomLancarItem", "ckExigirGarcomLancarItemComanda", "Solicitar senha para garçom lançar item na mesa",
+             "Exigir senha do garçom para lançar item"},
             {"ckExigirSenhaCancelamentoItens", "ckExigirSenhaCancelamentoItensComanda", "Exigir senha para cancelar item"},
             {"ckExigirSenhaTransfMesa", nullptr, "Exigir senha para transferir mesa"},
             {"ckExigirSenhaTransferirItem", nullptr, "Exigir senha para transferir Item"},
             {"ckHabilitarAlterarValorUnitario", "ckHabilitarAlterarValorUnitarioComanda", "Habilitar valor unitário para venda"},
-            {"ckAgruparItensIguaisMesa", "ckAgruparItensIguaisComanda", "Agrupar itens iguais (mesmo código)"},
+            {"ckAgruparItensIguaisMesa", "ckAgruparItensIguaisComanda", "Agrupar itens com mesmo código na mesa",
+             "Agrupar itens iguais (mesmo código)"},
             {"ckExigePreFechamentoMesa", "ckExigePreFechamentoComanda", "Exigir a impressão do cupom de pré fechamento"},
             {"ckImprimirIngredientesCozinhaMesa", "ckImprimirIngredientesCozinhaComanda", "Imprimir lista de ingredientes para cozinha"},
             {"ckFacionadoMaiorValorMesa", "ckFacionadoMaiorValorComanda", "Cobrar maior valor para Item Fracionado"},
@@ -775,7 +778,8 @@ void TfrmConfiguracao::montarPaginas()
             {"ckImprimirCupomCancelamentoItemMesa", "ckImprimirCupomCancelamentoItemComanda", "Imprimir cupom ao cancelar item"},
             {"ckLiberacaoPosFechamentoMesa", "ckLiberacaoPosFechamentoComanda", "Aguardar liberação após o fechamento (limpeza)"},
             {"ckExigirSenhaReabrirMesa", "ckExigirSenhaReabrirComanda", "Exigir senha para reabrir"},
-            {"ckExigirSenhaCancelarMesa", "ckExigirSenhaCancelamentoComanda", "Exigir senha para cancelar"},
+            {"ckExigirSenhaCancelarMesa", "ckExigirSenhaCancelamentoComanda", "Exigir senha para cancelar",
+             "Exigir senha para cancelar comanda"},
             {"ckCederTrocoGarcomMesa", "ckCederTrocoGarcomComanda", "Ceder troco da venda ao garçom (caixinha)"},
             {"ckOcultarValoresMesa", "ckOcultarValoresComanda", "Ocultar os valores da venda na tela"},
             {"ckAvisaEstoqueMinimoMesa", "ckAvisaEstoqueMinimoComanda", "Emitir aviso de estoque mínimo ao lançar item"},

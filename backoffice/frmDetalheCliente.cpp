@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -108,7 +109,7 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* sender, int id)
     g.ColocarSozinho(lbSituacao);
     btAtivar = botao(tsCadastro, QStringLiteral("Desativar Cliente"), "btAtivar");
     g.ColocarSozinho(btAtivar);
-    edNome = g.Texto(QStringLiteral("Nome"), "edNome", 2);
+    edNome = g.Texto(QStringLiteral("NOME / RAZÃO SOCIAL:"), "edNome", 2);
     cbTipoPessoa = g.Campo<QComboBox>(QStringLiteral("Tipo"), "cbTipoPessoa");
     opcoes(cbTipoPessoa, {{QStringLiteral("Física"), QStringLiteral("F")}, {QStringLiteral("Jurídica"), QStringLiteral("J")}});
     edDocumento = g.Texto(QStringLiteral("CPF/CNPJ"), "edDocumento");
@@ -168,12 +169,21 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* sender, int id)
     // BLOQUEIO
     auto* tsBloqueio = new QWidget;
     pcPrincipal->addTab(tsBloqueio, QStringLiteral("BLOQUEIO"));
-    TGradeCampos b(tsBloqueio, 2);
-    edObsBloqueio = b.Leitura(QStringLiteral("Motivo"), "edObsBloqueio", 2);
-    btBloquear = botao(tsBloqueio, QStringLiteral("Bloquear cliente"), "btBloquear");
-    btDesbloquear = botao(tsBloqueio, QStringLiteral("Desbloquear cliente"), "btDesbloquear");
-    b.ColocarSozinho(btBloquear);
-    b.ColocarSozinho(btDesbloquear);
+    auto* lBloqueio = new QVBoxLayout(tsBloqueio);
+    auto* gbBloqueio = new QGroupBox(QStringLiteral("Bloquear cliente para delivery"), tsBloqueio);
+    gbBloqueio->setObjectName(QStringLiteral("gbBloqueio"));
+    auto* gbFuncoes = new QGroupBox(QStringLiteral("Funções"), tsBloqueio);
+    gbFuncoes->setObjectName(QStringLiteral("gbFuncoes"));
+    lBloqueio->addWidget(gbBloqueio);
+    lBloqueio->addWidget(gbFuncoes);
+    lBloqueio->addStretch();
+    TGradeCampos d(gbBloqueio, 2);
+    edObsBloqueio = d.Leitura(QStringLiteral("Motivo"), "edObsBloqueio", 2);
+    btBloquear = botao(gbBloqueio, QStringLiteral("Bloquear cliente"), "btBloquear");
+    btDesbloquear = botao(gbBloqueio, QStringLiteral("Desbloquear cliente"), "btDesbloquear");
+    d.ColocarSozinho(btBloquear);
+    d.ColocarSozinho(btDesbloquear);
+    TGradeCampos b(gbFuncoes, 2);
     edDataSPC = b.Campo<QDateEdit>(QStringLiteral("Data consulta SPC/ Serasa"), "edDataSPC");
     edDataSPC->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edDiaVencimento = b.Texto(QStringLiteral("Dia vencimento da parcela"), "edDiaVencimento");
