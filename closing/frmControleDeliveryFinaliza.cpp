@@ -127,7 +127,7 @@ bool TfrmControleDeliveryFinaliza::lerVenda()
     b_taxa_entrega = q.logico(QStringLiteral("b_taxa_entrega"));
     lbSubtotal->setText(moeda(q.decimal(QStringLiteral("subtotal_venda"))));
     lbDataSaida->setText(data_saida.isValid() ? data_saida.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-    lbHoraSaida->setText(data_saida.isValid() ? data_saida.toString(QStringLiteral("hh:mm")) : QString());
+    lbHoraSaida->setText(data_saida.isValid() ? data_saida.toString(QStringLiteral("HH:mm")) : QString());
     return true;
 }
 
