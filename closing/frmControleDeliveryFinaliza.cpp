@@ -56,6 +56,12 @@ TfrmControleDeliveryFinaliza::TfrmControleDeliveryFinaliza(QWidget* sender, int 
     lbAdiantamento->setObjectName(QStringLiteral("lbAdiantamento"));
     lbTotalReceber = new QLabel(QStringLiteral("R$0"), pnPrincipal);
     lbTotalReceber->setObjectName(QStringLiteral("lbTotalReceber"));
+    lbSubtotal = new QLabel(pnPrincipal);
+    lbSubtotal->setObjectName(QStringLiteral("lbSubtotal"));
+    lbDataSaida = new QLabel(pnPrincipal);
+    lbDataSaida->setObjectName(QStringLiteral("lbDataSaida"));
+    lbHoraSaida = new QLabel(pnPrincipal);
+    lbHoraSaida->setObjectName(QStringLiteral("lbHoraSaida"));
     lbEntregador = new QLabel(pnPrincipal);
     cbEntregador = new QComboBox(pnPrincipal);
     cbEntregador->setObjectName(QStringLiteral("cbEntregador"));
@@ -67,6 +73,9 @@ TfrmControleDeliveryFinaliza::TfrmControleDeliveryFinaliza(QWidget* sender, int 
     f->addRow(QStringLiteral("Troco:"), lbTroco);
     f->addRow(QStringLiteral("Adiantamento:"), lbAdiantamento);
     f->addRow(QStringLiteral("Total a Receber:"), lbTotalReceber);
+    f->addRow(QStringLiteral("Subtotal:"), lbSubtotal);
+    f->addRow(QStringLiteral("Data Saída:"), lbDataSaida);
+    f->addRow(QStringLiteral("Hora Saída:"), lbHoraSaida);
     f->addRow(QStringLiteral("Entregador:"), lbEntregador);
     f->addRow(QStringLiteral("Alterar entregador:"), cbEntregador);
     f->addRow(QStringLiteral("Observações"), edObservacao);
@@ -88,28 +97,39 @@ TfrmControleDeliveryFinaliza::TfrmControleDeliveryFinaliza(QWidget* sender, int 
     for (const TEntregador& e : std::as_const(qrEntregador))
         cbEntregador->addItem(e.nome, e.id_usuario);
 
-    plat::Consulta q;
-    q.definirSQL(QStringLiteral("select coalesce(v.id_entregador, 0) as id_entregador, u.usu_002, v.ven_027, v.data_saida, "
-                                "coalesce(v.b_taxa_entrega, false) as b_taxa_entrega from venda v "
-                                "left join usuarios u on u.usu_001 = v.id_entregador where v.ven_001 = :id and v.emp_001 = :emp"));
-    q.parametro(QStringLiteral("id"), id_venda);
-    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-    q.abrir();
-    if (q.vazia()) {
+    if (!lerVenda()) {
         plat::MostrarMensagem(kAtencao, QStringLiteral("Não foi informada a venda!"), plat::Icone::Informacao);
         plat::Abort();
     }
-    lbEntregador->setText(q.texto(QStringLiteral("usu_002")));
-    cbEntregador->setCurrentIndex(std::max(0, cbEntregador->findData(q.inteiro(QStringLiteral("id_entregador")))));
-    edObservacao->setText(q.texto(QStringLiteral("ven_027")));
-    data_saida = q.dataHora(QStringLiteral("data_saida"));
-    b_taxa_entrega = q.logico(QStringLiteral("b_taxa_entrega"));
 
     frmFechamento = std::make_unique<TfrmControleDeliveryFechamento>(this, id_venda, false);
     MostrarValores();
 }
 
 TfrmControleDeliveryFinaliza::~TfrmControleDeliveryFinaliza() = default;
+
+bool TfrmControleDeliveryFinaliza::lerVenda()
+{
+    plat::Consulta q;
+    q.definirSQL(QStringLiteral("select coalesce(v.id_entregador, 0) as id_entregador, u.usu_002, v.ven_027, v.data_saida, "
+                                "coalesce(v.b_taxa_entrega, false) as b_taxa_entrega, "
+                                "coalesce(v.ven_009, 0) - coalesce(v.ven_007, 0) as subtotal_venda from venda v "
+                                "left join usuarios u on u.usu_001 = v.id_entregador where v.ven_001 = :id and v.emp_001 = :emp"));
+    q.parametro(QStringLiteral("id"), id_venda);
+    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    q.abrir();
+    if (q.vazia())
+        return false;
+    lbEntregador->setText(q.texto(QStringLiteral("usu_002")));
+    cbEntregador->setCurrentIndex(std::max(0, cbEntregador->findData(q.inteiro(QStringLiteral("id_entregador")))));
+    edObservacao->setText(q.texto(QStringLiteral("ven_027")));
+    data_saida = q.dataHora(QStringLiteral("data_saida"));
+    b_taxa_entrega = q.logico(QStringLiteral("b_taxa_entrega"));
+    lbSubtotal->setText(moeda(q.decimal(QStringLiteral("subtotal_venda"))));
+    lbDataSaida->setText(data_saida.isValid() ? data_saida.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    lbHoraSaida->setText(data_saida.isValid() ? data_saida.toString(QStringLiteral("HH:mm")) : QString());
+    return true;
+}
 
 int TfrmControleDeliveryFinaliza::EntregadorSelecionado() const
 {
@@ -142,6 +162,8 @@ void TfrmControleDeliveryFinaliza::btAlterarPagamentoClick()
     // The screen's lines as registered now; a new hidden screen reads them as the conclusion will.
     frmFechamento = std::make_unique<TfrmControleDeliveryFechamento>(this, id_venda, false);
     MostrarValores();
+    // A discount given on the closing screen changes the subtotal.
+    lerVenda();
 }
 
 void TfrmControleDeliveryFinaliza::btConfirmaClick()

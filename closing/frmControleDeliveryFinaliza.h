@@ -36,6 +36,9 @@ public:
     QLabel* lbTroco = nullptr;
     QLabel* lbAdiantamento = nullptr;
     QLabel* lbTotalReceber = nullptr;
+    QLabel* lbSubtotal = nullptr;   // "Subtotal:", the sale's total less its discount
+    QLabel* lbDataSaida = nullptr;  // "Data Saída:", empty before the dispatch
+    QLabel* lbHoraSaida = nullptr;  // "Hora Saída:"
     QLabel* lbEntregador = nullptr;
     QComboBox* cbEntregador = nullptr;  // "Alterar entregador:", the first entry empty
     QLineEdit* edObservacao = nullptr;
@@ -51,6 +54,8 @@ public:
 
 private:
     void gravarDialogo();
+    // The order's row into the dialog; false when the company has no such order.
+    bool lerVenda();
 };
 
 }  // namespace delivery

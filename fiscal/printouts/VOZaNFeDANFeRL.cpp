@@ -115,3 +115,29 @@ QString TfrlDANFeRL::PreencherItemA4(TVOZaNFeDANFeRL& d, const TNFe& n, int i, b
     info.replace(QLatin1Char(';'), QLatin1Char('\n'));
     return info;
 }
+
+double TfrlDANFeRL::VolumesSeguintesA4(const TTransp& tr, plat::TBandaControles& b, const QString& quadro,
+                                       const QStringList& nomes,
+                                       const std::function<QStringList(const TVolCollectionItem&)>& textos)
+{
+    if (tr.Vol.Count() < 2 || nomes.isEmpty())
+        return 0;
+    const double h = b.controle(nomes.first())->altura;
+    for (int i = 1; i < tr.Vol.Count(); ++i) {
+        const QStringList t = textos(*tr.Vol.Items(i));
+        for (int k = 0; k < nomes.size(); ++k) {
+            plat::TControle c = *b.controle(nomes.at(k));
+            c.nome = nomes.at(k) + QString::number(i);
+            c.texto = t.value(k);
+            c.y += i * h;
+            b.adicionar(c);
+        }
+    }
+    const double mais = (tr.Vol.Count() - 1) * h;
+    const QString titulo = quadro + QStringLiteral("_titulo"), rotulo = quadro + QStringLiteral("_rotulo"),
+                  divisoes = quadro + QStringLiteral("_v2_");
+    for (plat::TControle& c : b.controles)
+        if (c.nome == quadro || c.nome == titulo || c.nome == rotulo || c.nome.startsWith(divisoes))
+            c.altura += mais;
+    return mais;
+}

@@ -10,7 +10,9 @@
 #include <memory>
 
 class TNFe;
+class TTransp;
 class TVOZaNFeDANFeRL;
+class TVolCollectionItem;
 struct TSaidaRelatorio;
 
 // What the three form bases share: their forms prepared into one report (page numbers restarting per
@@ -51,4 +53,12 @@ public:
     // total the total cell holds the discount and the discount cell the net value. Returns the item's
     // additional information, a line per ";".
     static QString PreencherItemA4(TVOZaNFeDANFeRL& ADANFe, const TNFe& ANFe, int i, bool totalLiquido, plat::TBandaControles& b);
+
+    // The carrier box's volumes after the first: each on a line of its own, one label height below the
+    // one before, its labels copies of the first line's `nomes` filled with `textos` of the volume. The
+    // frame `quadro`, its title column line and turned title, and the dividers of its volume row grow
+    // with them. Returns the height added (0 for one volume or none).
+    static double VolumesSeguintesA4(const TTransp& ATransp, plat::TBandaControles& b, const QString& quadro,
+                                     const QStringList& nomes,
+                                     const std::function<QStringList(const TVolCollectionItem&)>& textos);
 };

@@ -540,6 +540,11 @@ void TfrlDANFeRLPaisagem::MontarTransp()
     TBandaControles& b = NovaBanda(QStringLiteral("rlbTransp"), TTipoBandaControles::Titulo, 3 * a + 2 + 2);
     const bool temVol = t.Vol.Count() > 0;
     const TVolCollectionItem* v = temVol ? t.Vol.Items(0) : nullptr;
+    auto textos = [](const TVolCollectionItem& v) {
+        return QStringList{QString::number(v.qVol), v.esp, v.marca, v.nVol, FormatarNumeroBrasil(v.pesoB, 3),
+                           FormatarNumeroBrasil(v.pesoL, 3)};
+    };
+    const QStringList volume = v ? textos(*v) : QStringList();
     bool ok = false;
     const TvovVersaoDF versao = DblToVersaoDF(ok, n.infNFe.Versao());
     Caixa(b, QStringLiteral("rliTransp"), m_x0, 0, a, QStringLiteral("TRANSPORTADOR\nVOL. TRANSP."),
@@ -554,15 +559,19 @@ void TfrlDANFeRLPaisagem::MontarTransp()
             {500, 773, S("MUNICÍPIO"), QStringLiteral("rllTransCidade"), t.Transporta.xMun},
             {773, 806, QStringLiteral("UF"), QStringLiteral("rllTransUF"), t.Transporta.UF},
             {806, kBanda, S("INSCRIÇÃO ESTADUAL"), QStringLiteral("rllTransIE"), t.Transporta.IE}},
-           {{32, 123, QStringLiteral("QUANTIDADE"), QStringLiteral("rllTransQTDE"), v ? QString::number(v->qVol) : QString()},
-            {123, 290, S("ESPÉCIE"), QStringLiteral("rllTransEspecie"), v ? v->esp : QString()},
-            {290, 500, QStringLiteral("MARCA"), QStringLiteral("rllTransMarca"), v ? v->marca : QString()},
-            {500, 615, S("NUMERAÇÃO"), QStringLiteral("rllTransNumeracao"), v ? v->nVol : QString()},
-            {615, 806, QStringLiteral("PESO BRUTO"), QStringLiteral("rllTransPesoBruto"), v ? FormatarNumeroBrasil(v->pesoB, 3) : QString(),
-             TAlinhamento::Direita},
-            {806, kBanda, S("PESO LÍQUIDO"), QStringLiteral("rllTransPesoLiq"), v ? FormatarNumeroBrasil(v->pesoL, 3) : QString(),
-             TAlinhamento::Direita}}},
+           {{32, 123, QStringLiteral("QUANTIDADE"), QStringLiteral("rllTransQTDE"), volume.value(0)},
+            {123, 290, S("ESPÉCIE"), QStringLiteral("rllTransEspecie"), volume.value(1)},
+            {290, 500, QStringLiteral("MARCA"), QStringLiteral("rllTransMarca"), volume.value(2)},
+            {500, 615, S("NUMERAÇÃO"), QStringLiteral("rllTransNumeracao"), volume.value(3)},
+            {615, 806, QStringLiteral("PESO BRUTO"), QStringLiteral("rllTransPesoBruto"), volume.value(4), TAlinhamento::Direita},
+            {806, kBanda, S("PESO LÍQUIDO"), QStringLiteral("rllTransPesoLiq"), volume.value(5), TAlinhamento::Direita}}},
           3 * a + 2);
+    // Each further volume on a line of its own; the frame and its full-height lines follow.
+    b.altura += VolumesSeguintesA4(t, b, QStringLiteral("rliTransp"),
+                                   {QStringLiteral("rllTransQTDE"), QStringLiteral("rllTransEspecie"), QStringLiteral("rllTransMarca"),
+                                    QStringLiteral("rllTransNumeracao"), QStringLiteral("rllTransPesoBruto"),
+                                    QStringLiteral("rllTransPesoLiq")},
+                                   textos);
 }
 
 void TfrlDANFeRLPaisagem::MontarItens()

@@ -735,27 +735,13 @@ void TfrlDANFeRLRetrato::MontarTransp()
           {356, 487, S("NUMERAÇÃO"), QStringLiteral("rllTransNumeracao"), v0 ? v0->nVol : QString()},
           {487, 614, QStringLiteral("PESO BRUTO"), QStringLiteral("rllTransPesoBruto"), peso(v0, true), dir},
           {614, 740, S("PESO LÍQUIDO"), QStringLiteral("rllTransPesoLiquido"), peso(v0, false), dir}}});
-    // Each further volume on a line of its own, one label-height below the last.
-    const QStringList nomes = {QStringLiteral("rllTransQTDE"), QStringLiteral("rllTransEspecie"), QStringLiteral("rllTransMarca"),
-                               QStringLiteral("rllTransNumeracao"), QStringLiteral("rllTransPesoBruto"), QStringLiteral("rllTransPesoLiquido")};
-    const double h = b.controle(nomes.first())->altura;
-    for (int i = 1; i < tr.Vol.Count(); ++i) {
-        const TVolCollectionItem* v = tr.Vol.Items(i);
-        const QString textos[] = {qtd(v), v->esp, v->marca, v->nVol, peso(v, true), peso(v, false)};
-        for (int k = 0; k < nomes.size(); ++k) {
-            TControle c = *b.controle(nomes.at(k));
-            c.nome = nomes.at(k) + QString::number(i);
-            c.texto = textos[k];
-            c.y += i * h;
-            b.adicionar(c);
-        }
-    }
-    const double mais = tr.Vol.Count() > 1 ? (tr.Vol.Count() - 1) * h : 0;
-    TControle& quadro = *b.controle(QStringLiteral("rliTransp"));
-    quadro.altura += mais;
-    for (TControle& c : b.controles)
-        if (c.nome.startsWith(QLatin1String("rliTransp_v2_")))
-            c.altura += mais;
+    const double mais = VolumesSeguintesA4(
+        tr, b, QStringLiteral("rliTransp"),
+        {QStringLiteral("rllTransQTDE"), QStringLiteral("rllTransEspecie"), QStringLiteral("rllTransMarca"),
+         QStringLiteral("rllTransNumeracao"), QStringLiteral("rllTransPesoBruto"), QStringLiteral("rllTransPesoLiquido")},
+        [&](const TVolCollectionItem& v) {
+            return QStringList{qtd(&v), v.esp, v.marca, v.nVol, peso(&v, true), peso(&v, false)};
+        });
     b.altura = fim + mais + 2;
 }
 

@@ -1281,6 +1281,25 @@ TEST_F(FechamentoDelivery, FinalizarComESemEntregador)
     EXPECT_TRUE(impressos.first().contains(QStringLiteral("RETIRADA NO BALCÃO")));
 }
 
+// What the dialog shows of the order beside the amounts: the total less its discount, and when it left.
+TEST_F(FechamentoDelivery, FinalizarMostraSubtotalESaida)
+{
+    pedido50(1, 6);
+    banco->executar(QStringLiteral("update venda set ven_008 = 5.00, ven_007 = 2.00, ven_009 = 53.00, "
+                                   "data_saida = '2027-02-10 18:45:30' where ven_001 = 1"));
+    pedido50(2, 8);
+    const struct {
+        int venda;
+        const char *subtotal, *data, *hora;
+    } casos[] = {{1, "R$51,00", "10/02/2027", "18:45"}, {2, "R$50,00", "", ""}};
+    for (const auto& c : casos) {
+        TfrmControleDeliveryFinaliza f(nullptr, c.venda);
+        EXPECT_EQ(f.lbSubtotal->text(), QString::fromUtf8(c.subtotal)) << c.venda;
+        EXPECT_EQ(f.lbDataSaida->text(), QString::fromUtf8(c.data)) << c.venda;
+        EXPECT_EQ(f.lbHoraSaida->text(), QString::fromUtf8(c.hora)) << c.venda;
+    }
+}
+
 // The customer register as the desk sees it through its interface: what it is opened with, and the
 // customer it saved.
 class RegistroClienteGravado : public IDetalheCliente {

@@ -1308,6 +1308,31 @@ TEST_F(DANFeA4, PaisagemCaixasEFontes)
         EXPECT_EQ(doc.controles(S("RLDraw29_v0_3")).first().x - x, 599);
     }
     {
+        // Two volumes: the second on a line of its own, the frame, its title column and the volume
+        // row's dividers one label higher.
+        const TNFe& n = NovaNota([](TNFe& nota) {
+            for (int i = 1; i <= 2; ++i) {
+                TVolCollectionItem* v = nota.Transp.Vol.New();
+                v->qVol = i;
+                v->esp = S("CAIXA");
+                v->pesoB = D("12.5");
+            }
+        }).NFe();
+        TfrlDANFeRLPaisagem um, dois;
+        const plat::TDocumentoControles base = Preparado(NovaNota().NFe(), um);
+        const plat::TDocumentoControles doc = Preparado(n, dois);
+        const plat::TControle q1 = doc.controles(S("rllTransQTDE")).first();
+        const plat::TControle q2 = doc.controles(S("rllTransQTDE1")).first();
+        EXPECT_EQ(q1.texto, S("1"));
+        EXPECT_EQ(q2.texto, S("2"));
+        EXPECT_EQ(doc.controles(S("rllTransEspecie1")).first().texto, S("CAIXA"));
+        EXPECT_EQ(doc.controles(S("rllTransPesoBruto1")).first().texto, S("12,500"));
+        EXPECT_NEAR(q2.y - q1.y, q1.altura, 0.01);
+        for (const char* nome : {"rliTransp", "rliTransp_titulo", "rliTransp_v2_1", "rliTransp_v2_5"})
+            EXPECT_NEAR(doc.controles(S(nome)).first().altura - base.controles(S(nome)).first().altura, q1.altura, 0.01) << nome;
+        EXPECT_NEAR(doc.banda(S("rlbTransp"))->altura - base.banda(S("rlbTransp"))->altura, q1.altura, 0.01);
+    }
+    {
         // The item information line on page 2 spans the strip's width too.
         m_danfe.ExibeInforAdicProduto = infSeparadamente;
         const TNFe& n = NovaNota([](TNFe& nota) {
