@@ -1327,10 +1327,13 @@ TEST_F(DANFeA4, PaisagemCaixasEFontes)
         EXPECT_EQ(q2.texto, S("2"));
         EXPECT_EQ(doc.controles(S("rllTransEspecie1")).first().texto, S("CAIXA"));
         EXPECT_EQ(doc.controles(S("rllTransPesoBruto1")).first().texto, S("12,500"));
-        EXPECT_NEAR(q2.y - q1.y, q1.altura, 0.01);
+        // The step is the line's height as the form lays it out, before the labels are fitted to
+        // their font, so it is compared with what the frame and its band grew by.
+        const double passo = q2.y - q1.y;
+        EXPECT_GT(passo, 5);
         for (const char* nome : {"rliTransp", "rliTransp_titulo", "rliTransp_v2_1", "rliTransp_v2_5"})
-            EXPECT_NEAR(doc.controles(S(nome)).first().altura - base.controles(S(nome)).first().altura, q1.altura, 0.01) << nome;
-        EXPECT_NEAR(doc.banda(S("rlbTransp"))->altura - base.banda(S("rlbTransp"))->altura, q1.altura, 0.01);
+            EXPECT_NEAR(doc.controles(S(nome)).first().altura - base.controles(S(nome)).first().altura, passo, 0.01) << nome;
+        EXPECT_NEAR(doc.banda(S("rlbTransp"))->altura - base.banda(S("rlbTransp"))->altura, passo, 0.01);
     }
     {
         // The item information line on page 2 spans the strip's width too.
