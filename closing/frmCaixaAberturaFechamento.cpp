@@ -173,6 +173,8 @@ TfrmCaixaAberturaFechamento::TfrmCaixaAberturaFechamento(QWidget* sender, const 
         valores->addWidget(new QLabel(campos.at(i).first, grValores), i, 0);
         valores->addWidget(campos.at(i).second, i, 1);
     }
+    for (QLineEdit* e : {edValorDinheiro, edValorCartao, edValorCheque, edValorOutros})
+        e->installEventFilter(this);
     corpo->addWidget(grValores);
 
     grNumKeys = new QWidget(pnPrincipal);
@@ -446,6 +448,49 @@ void TfrmCaixaAberturaFechamento::btNumKey_LimparClick()
     auto* edit = qobject_cast<QLineEdit*>(campo);
     if (edit && edit->isEnabled() && !edit->isReadOnly())
         plat::LimparCampo(edit);
+}
+
+bool TfrmCaixaAberturaFechamento::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (evento->type() == QEvent::MouseButtonRelease) {
+        if (objeto == edValorDinheiro)
+            edValorDinheiroClick();
+        else if (objeto == edValorCartao)
+            edValorCartaoClick();
+        else if (objeto == edValorCheque)
+            edValorChequeClick();
+        else if (objeto == edValorOutros)
+            edValorOutrosClick();
+    }
+    return TfrmModelo::eventFilter(objeto, evento);
+}
+
+namespace {
+// After the edit has handled the click itself (a click inside a selection would clear it).
+void selecionarTudo(QLineEdit* e)
+{
+    QMetaObject::invokeMethod(e, &QLineEdit::selectAll, Qt::QueuedConnection);
+}
+}  // namespace
+
+void TfrmCaixaAberturaFechamento::edValorDinheiroClick()
+{
+    selecionarTudo(edValorDinheiro);
+}
+
+void TfrmCaixaAberturaFechamento::edValorCartaoClick()
+{
+    selecionarTudo(edValorCartao);
+}
+
+void TfrmCaixaAberturaFechamento::edValorChequeClick()
+{
+    selecionarTudo(edValorCheque);
+}
+
+void TfrmCaixaAberturaFechamento::edValorOutrosClick()
+{
+    selecionarTudo(edValorOutros);
 }
 
 void TfrmCaixaAberturaFechamento::btCancelaClick()

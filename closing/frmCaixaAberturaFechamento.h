@@ -94,9 +94,17 @@ public:
     // The keypad: a key press for the focused control, "LIMPAR" empties it.
     void btNumKeyClick(const QString& tecla);
     void btNumKey_LimparClick();
+    // A click on an amount edit selects its whole text, so the amount typed next replaces it.
+    void edValorDinheiroClick();
+    void edValorCartaoClick();
+    void edValorChequeClick();
+    void edValorOutrosClick();
 
     // The amounts of the four groups as the edits show them.
     plat::Decimal valorEdit(QLineEdit* e) const;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void carregarMovimentos();

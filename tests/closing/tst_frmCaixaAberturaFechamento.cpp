@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -286,6 +287,20 @@ TEST_F(CaixaAberturaFechamento, AberturaGravaOCaixaESeuItemUm)
     f->show();
     QApplication::setActiveWindow(f.get());
     f->edValorDinheiro->setFocus();
+    // A click on the cash edit selects its amount (the second click too, though it lands in the
+    // selection), so the first key typed replaces it.
+    for (int clique = 0; clique < 2; ++clique) {
+        const QPointF meio = QRectF(f->edValorDinheiro->rect()).center();
+        for (const QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, meio, f->edValorDinheiro->mapToGlobal(meio), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(f->edValorDinheiro, &e);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->edValorDinheiro->selectedText(), QStringLiteral("0,00")) << clique;
+    }
+    f->btNumKey.at(7)->click();
+    EXPECT_EQ(f->edValorDinheiro->text(), QStringLiteral("7"));
     f->btNumKey_Limpar->click();
     EXPECT_TRUE(f->edValorDinheiro->text().isEmpty());
     for (QPushButton* b : {f->btNumKey.at(1), f->btNumKey.at(5), f->btNumKey.at(9), f->btNumKey_Del, f->btNumKey.at(0),
