@@ -121,6 +121,10 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     ckImprimirCupom->setChecked(chave("PRE_FECHAMENTODELIVERYCKIMPCUPOM"));
     ckImprimirCupom->setVisible(!concluir_venda);
 
+    // The delivery's own line names and overdue question.
+    sDescricaoDinheiro = QStringLiteral("DINHEIRO");
+    sDescricaoFiado = QStringLiteral("A RECEBER");
+    sPerguntaContasAtraso = fechamento::kPerguntaContasAtrasoDelivery;
     // An on-account form without an account would leave its receivable nowhere to be settled.
     b_fiado_so_com_conta = true;
     carregaPagamentosBotoes();
@@ -270,6 +274,10 @@ void TfrmControleDeliveryFechamento::ConfirmarDelivery()
     } reabilitar{btConfirma};
 
     if (venda_concluida) {
+        // Whether overdue receivables stop the order is the company's rule as it stands now.
+        RetornaValorSQLLogico(b_utiliza_controle_cliente,
+                              QStringLiteral("select coalesce(b_utiliza_controle_cliente, false) from empresas where emp_001=:emp"),
+                              QString(), false, {Projeto.iEmp});
         // The closing's road, as every closing runs it, on two transactions here.
         const fechamento::TResultadoFechamento r = Confirmar();
         if (r.desfecho == fechamento::TDesfecho::Fechado || r.desfecho == fechamento::TDesfecho::Retomado)

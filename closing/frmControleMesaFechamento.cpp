@@ -854,7 +854,7 @@ void TfrmControleMesaFechamento::adicionarDoBotao(QObject* origem, const QString
 void TfrmControleMesaFechamento::btDinheiroClick()
 {
     if (VerificaLimiteDesconto())
-        adicionarDoBotao(btDinheiro, QStringLiteral("Dinheiro"), true, false, false);
+        adicionarDoBotao(btDinheiro, sDescricaoDinheiro, true, false, false);
 }
 
 void TfrmControleMesaFechamento::btChequeClick()
@@ -866,7 +866,7 @@ void TfrmControleMesaFechamento::btChequeClick()
 void TfrmControleMesaFechamento::btFiadoClick()
 {
     if (VerificaLimiteDesconto())
-        adicionarDoBotao(btFiado, QStringLiteral("A receber"), false, true, false);
+        adicionarDoBotao(btFiado, sDescricaoFiado, false, true, false);
 }
 
 void TfrmControleMesaFechamento::abrirMenu(QPushButton* botao, QMenu* menu)

@@ -170,6 +170,9 @@ public:
     // --- payment lines (the buttons, their menus, the list) ----------------------------------------
     // When set, an on-account form binds a button only with an account of its own to post to.
     bool b_fiado_so_com_conta = false;
+    // How the "Dinheiro" and "A receber" lines are described (on the receipts and documents too).
+    QString sDescricaoDinheiro = QStringLiteral("Dinheiro");
+    QString sDescricaoFiado = QStringLiteral("A receber");
     void carregaPagamentosBotoes();
     void habilitaItemMenuFPag(QAction* menuItem, int id_formapgto);
     void btDinheiroClick();
@@ -251,6 +254,8 @@ protected:
     QList<venda::TItemVenda> linhasVenda() const;
     // How the closing commits its records and its completion.
     TTransacoesFechamento transacoes_fechamento = TTransacoesFechamento::UmaSemDocumento;
+    // The question a customer with overdue receivables brings up.
+    QString sPerguntaContasAtraso = kPerguntaContasAtraso;
 
 private:
     // The fields the keypad types into.
