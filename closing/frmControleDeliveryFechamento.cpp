@@ -125,6 +125,8 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     sDescricaoDinheiro = QStringLiteral("DINHEIRO");
     sDescricaoFiado = QStringLiteral("A RECEBER");
     sPerguntaContasAtraso = fechamento::kPerguntaContasAtrasoDelivery;
+    // After a line change the remainder goes into the payment field without being selected.
+    b_seleciona_valor_pagamento = false;
     // An on-account form without an account would leave its receivable nowhere to be settled.
     b_fiado_so_com_conta = true;
     carregaPagamentosBotoes();

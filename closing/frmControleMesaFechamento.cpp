@@ -591,7 +591,8 @@ void TfrmControleMesaFechamento::CalculaValorPago(bool flag_outros)
     edValorPagamento->setText(v.valor_restante.paraTextoBrasil(2, false));
     if (!flag_outros && isVisible()) {
         edValorPagamento->setFocus();
-        edValorPagamento->selectAll();
+        if (b_seleciona_valor_pagamento)
+            edValorPagamento->selectAll();
     }
     mostrarTotais();
 }

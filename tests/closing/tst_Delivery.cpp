@@ -1182,11 +1182,17 @@ TEST_F(FechamentoDelivery, LinhasDosBotoesEContasEmAtrasoNaConclusao)
 {
     pedido50(1, 8);
     auto c = tela(1, true);
-    // The delivery names its cash and on-account lines in capitals.
-    for (auto [botao, valor] : {std::pair{c->btDinheiro, "20,00"}, std::pair{c->btFiado, "30,00"}}) {
+    c->show();
+    // The delivery names its cash and on-account lines in capitals, and leaves the remainder in the
+    // payment field unselected.
+    for (auto [botao, valor] : {std::pair{c->btDinheiro, "20,00"}, std::pair{c->btFiado, "10,00"}}) {
         c->edValorPagamento->setText(QString::fromLatin1(valor));
         botao->click();
+        EXPECT_FALSE(c->edValorPagamento->hasSelectedText());
     }
+    EXPECT_EQ(c->edValorPagamento->text(), QStringLiteral("20,00"));
+    c->edValorPagamento->setText(QStringLiteral("20,00"));
+    c->btFiado->click();
     ASSERT_EQ(c->cdsParcelasPagamentos->quantidade(), 2);
     EXPECT_EQ(c->cdsParcelasPagamentos->linha(0).desc_formapag, QStringLiteral("DINHEIRO"));
     EXPECT_EQ(c->cdsParcelasPagamentos->linha(1).desc_formapag, QStringLiteral("A RECEBER"));

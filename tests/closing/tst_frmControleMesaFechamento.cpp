@@ -778,6 +778,8 @@ TEST_F(Fechamento, EnterNoValorDoPagamento)
     EXPECT_TRUE(enter(f->edValorPagamento));
     EXPECT_EQ(f->focusWidget(), f->btDinheiro);
     pagar(*f, f->btDinheiro, QStringLiteral("100"));
+    // The line's remainder comes into the field selected, ready to be typed over.
+    EXPECT_TRUE(f->edValorPagamento->hasSelectedText());
     f->edValorPagamento->setFocus();
     EXPECT_TRUE(enter(f->edValorPagamento));
     EXPECT_EQ(f->focusWidget(), f->btConfirma);
