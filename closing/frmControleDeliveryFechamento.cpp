@@ -125,6 +125,9 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     sDescricaoDinheiro = QStringLiteral("DINHEIRO");
     sDescricaoFiado = QStringLiteral("A RECEBER");
     sPerguntaContasAtraso = fechamento::kPerguntaContasAtrasoDelivery;
+    // Menu items add plain lines: a registered payment may be replaced many times before the order
+    // is concluded, so none is announced to the MF-e.
+    b_itens_menu_cartao = false;
     // After a line change the remainder goes into the payment field without being selected.
     b_seleciona_valor_pagamento = false;
     // An on-account form without an account would leave its receivable nowhere to be settled.

@@ -902,7 +902,7 @@ void TfrmControleMesaFechamento::PopupItemClick(QAction* item)
         descricao = QStringLiteral("Crédito ") + descricao;
     else if (pmDebito->actions().contains(item))
         descricao = QStringLiteral("Débito ") + descricao;
-    adicionarDoBotao(item, semAtalho(descricao), false, false, true);
+    adicionarDoBotao(item, semAtalho(descricao), false, false, b_itens_menu_cartao);
 }
 
 // ---------------------------------------------------------------------------------------------------

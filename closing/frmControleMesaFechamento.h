@@ -173,6 +173,8 @@ public:
     // How the "Dinheiro" and "A receber" lines are described (on the receipts and documents too).
     QString sDescricaoDinheiro = QStringLiteral("Dinheiro");
     QString sDescricaoFiado = QStringLiteral("A receber");
+    // The brand and "Outra" menu items add card lines, which the MF-e is told of.
+    bool b_itens_menu_cartao = true;
     // After a line change the payment-value field takes the focus with its text selected.
     bool b_seleciona_valor_pagamento = true;
     void carregaPagamentosBotoes();

@@ -7,6 +7,8 @@
 #include "Delivery.h"
 #include "FixtureApp.h"
 #include "IdentificadorChamada.h"
+#include "NotaFiscalPagamento.h"
+#include "NotaFiscalFalsa.h"
 #include "PagamentosAntecipados.h"
 #include "ParcelasPagamento.h"
 #include "RotaFiscal.h"
@@ -1212,6 +1214,28 @@ TEST_F(FechamentoDelivery, LinhasDosBotoesEContasEmAtrasoNaConclusao)
     EXPECT_EQ(v(QStringLiteral("select concat_ws(':', (select count(*) from encerravenda), (select count(*) from creceber), "
                                "sit_001) from venda where ven_001 = 1")),
               QStringLiteral("0:1:8"));
+}
+
+TEST_F(FechamentoDelivery, ItensDeMenuNaoSaoAnunciadosAoMFe)
+{
+    GravarConfigLogico(QStringLiteral("CKUTILIZASAT"), true, cfgArq());
+    banco->executar(QStringLiteral("insert into formapgto (emp_001, for_001, for_002, sfi_codigo, b_fiado, dias, id_conta, sit_001) "
+                                   "values (1, 22, 'VALE REFEICAO', 6, false, 0, null, 4)"));
+    testsupport::ValidadorFalso validador;
+    testsupport::InstalarValidadorFalso instalado(validador);
+    pedido50(1, 8);
+    for (const bool concluir : {false, true}) {
+        SCOPED_TRACE(concluir);
+        auto f = tela(1, concluir);
+        f->edValorPagamento->setText(QStringLiteral("50,00"));
+        const QList<QAction*> outras = f->pmOutros->actions();
+        ASSERT_EQ(outras.size(), 1);
+        outras.first()->trigger();
+        ASSERT_EQ(f->cdsParcelasPagamentos->quantidade(), 1);
+        EXPECT_EQ(f->cdsParcelasPagamentos->linha(0).desc_formapag, QStringLiteral("VALE REFEICAO"));
+        EXPECT_TRUE(validador.chamadas.isEmpty());
+        EXPECT_TRUE(f->IdPagamentos.isEmpty());
+    }
 }
 
 TEST_F(FechamentoDelivery, DuasConclusoesDoMesmoPedidoFazemUmFechamento)
