@@ -77,7 +77,7 @@ plat::TRelatorio TfrmControleMesaFechamento::RelatorioCupom()
              << valorLinha(QStringLiteral("Total:"), moeda(v.valor_total_venda)).comNegrito().comFonte(11)
              << valorLinha(QStringLiteral("Qtde. de itens:"), QString::number(v.nro_itens))
              << valorLinha(QStringLiteral("Qtde. de Pessoas:"), QString::number(v.nro_pessoas))
-             << valorLinha(QStringLiteral("Total por pessoa:"), moeda(v.valor_pessoa_total))
+             << valorLinha(QStringLiteral("Total por pessoa:"), moeda(v.valor_pessoa))
              << valorLinha(QStringLiteral("Garcom:"), v.usu_002);
     for (const fechamento::TParcelaPagamento& p : cdsParcelasPagamentos->linhas())
         r.resumo << valorLinha(p.desc_formapag, moeda(p.valor));

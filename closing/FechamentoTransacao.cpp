@@ -146,6 +146,7 @@ TPedidoFechamento TfrmControleMesaFechamento::PedidoFechamento()
     p.transacoes = transacoes_fechamento;
     p.troco_todas_formas = b_permite_troco_todas_formas;
     p.controle_cliente = b_utiliza_controle_cliente;
+    p.pergunta_atraso = sPerguntaContasAtraso;
     p.tem_parcela = temParcela;
     p.condicao_pagamento = condicaoPagamento;
     p.valor_condicao = valorTotalDaVenda;

@@ -121,6 +121,15 @@ TfrmControleDeliveryFechamento::TfrmControleDeliveryFechamento(QWidget* Sender, 
     ckImprimirCupom->setChecked(chave("PRE_FECHAMENTODELIVERYCKIMPCUPOM"));
     ckImprimirCupom->setVisible(!concluir_venda);
 
+    // The delivery's own line names and overdue question.
+    sDescricaoDinheiro = QStringLiteral("DINHEIRO");
+    sDescricaoFiado = QStringLiteral("A RECEBER");
+    sPerguntaContasAtraso = fechamento::kPerguntaContasAtrasoDelivery;
+    // Menu items add plain lines: a registered payment may be replaced many times before the order
+    // is concluded, so none is announced to the MF-e.
+    b_itens_menu_cartao = false;
+    // After a line change the remainder goes into the payment field without being selected.
+    b_seleciona_valor_pagamento = false;
     // An on-account form without an account would leave its receivable nowhere to be settled.
     b_fiado_so_com_conta = true;
     carregaPagamentosBotoes();
@@ -270,6 +279,10 @@ void TfrmControleDeliveryFechamento::ConfirmarDelivery()
     } reabilitar{btConfirma};
 
     if (venda_concluida) {
+        // Whether overdue receivables stop the order is the company's rule as it stands now.
+        RetornaValorSQLLogico(b_utiliza_controle_cliente,
+                              QStringLiteral("select coalesce(b_utiliza_controle_cliente, false) from empresas where emp_001=:emp"),
+                              QString(), false, {Projeto.iEmp});
         // The closing's road, as every closing runs it, on two transactions here.
         const fechamento::TResultadoFechamento r = Confirmar();
         if (r.desfecho == fechamento::TDesfecho::Fechado || r.desfecho == fechamento::TDesfecho::Retomado)

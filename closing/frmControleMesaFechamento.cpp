@@ -591,7 +591,8 @@ void TfrmControleMesaFechamento::CalculaValorPago(bool flag_outros)
     edValorPagamento->setText(v.valor_restante.paraTextoBrasil(2, false));
     if (!flag_outros && isVisible()) {
         edValorPagamento->setFocus();
-        edValorPagamento->selectAll();
+        if (b_seleciona_valor_pagamento)
+            edValorPagamento->selectAll();
     }
     mostrarTotais();
 }
@@ -854,7 +855,7 @@ void TfrmControleMesaFechamento::adicionarDoBotao(QObject* origem, const QString
 void TfrmControleMesaFechamento::btDinheiroClick()
 {
     if (VerificaLimiteDesconto())
-        adicionarDoBotao(btDinheiro, QStringLiteral("Dinheiro"), true, false, false);
+        adicionarDoBotao(btDinheiro, sDescricaoDinheiro, true, false, false);
 }
 
 void TfrmControleMesaFechamento::btChequeClick()
@@ -866,7 +867,7 @@ void TfrmControleMesaFechamento::btChequeClick()
 void TfrmControleMesaFechamento::btFiadoClick()
 {
     if (VerificaLimiteDesconto())
-        adicionarDoBotao(btFiado, QStringLiteral("A receber"), false, true, false);
+        adicionarDoBotao(btFiado, sDescricaoFiado, false, true, false);
 }
 
 void TfrmControleMesaFechamento::abrirMenu(QPushButton* botao, QMenu* menu)
@@ -901,7 +902,7 @@ void TfrmControleMesaFechamento::PopupItemClick(QAction* item)
         descricao = QStringLiteral("Crédito ") + descricao;
     else if (pmDebito->actions().contains(item))
         descricao = QStringLiteral("Débito ") + descricao;
-    adicionarDoBotao(item, semAtalho(descricao), false, false, true);
+    adicionarDoBotao(item, semAtalho(descricao), false, false, b_itens_menu_cartao);
 }
 
 // ---------------------------------------------------------------------------------------------------

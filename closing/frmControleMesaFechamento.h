@@ -170,6 +170,13 @@ public:
     // --- payment lines (the buttons, their menus, the list) ----------------------------------------
     // When set, an on-account form binds a button only with an account of its own to post to.
     bool b_fiado_so_com_conta = false;
+    // How the "Dinheiro" and "A receber" lines are described (on the receipts and documents too).
+    QString sDescricaoDinheiro = QStringLiteral("Dinheiro");
+    QString sDescricaoFiado = QStringLiteral("A receber");
+    // The brand and "Outra" menu items add card lines, which the MF-e is told of.
+    bool b_itens_menu_cartao = true;
+    // After a line change the payment-value field takes the focus with its text selected.
+    bool b_seleciona_valor_pagamento = true;
     void carregaPagamentosBotoes();
     void habilitaItemMenuFPag(QAction* menuItem, int id_formapgto);
     void btDinheiroClick();
@@ -251,6 +258,8 @@ protected:
     QList<venda::TItemVenda> linhasVenda() const;
     // How the closing commits its records and its completion.
     TTransacoesFechamento transacoes_fechamento = TTransacoesFechamento::UmaSemDocumento;
+    // The question a customer with overdue receivables brings up.
+    QString sPerguntaContasAtraso = kPerguntaContasAtraso;
 
 private:
     // The fields the keypad types into.

@@ -57,6 +57,10 @@ const QString kVendaAlteradaFechamento = QStringLiteral(
     "A venda foi alterada em outro terminal. Confira os itens e valores e confirme novamente.");
 const QString kFechandoEmOutroTerminal = QStringLiteral(
     "Esta venda está sendo fechada em outro terminal. Aguarde o fim desse fechamento e confirme novamente.");
+const QString kPerguntaContasAtraso =
+    QStringLiteral("O cliente possui contas em atraso. Deseja fazer a venda mesmo com as parcelas em atraso?   ");
+const QString kPerguntaContasAtrasoDelivery =
+    QStringLiteral("Cliente possui contas em atraso. Deseja fazer a venda mesmo com as parcelas em atraso?   ");
 
 int ExecutarFechamento(plat::Conexao* c, const QString& sql, const QVariantMap& parametros)
 {
@@ -235,8 +239,7 @@ TFiadoFechamento VerificaFiado(plat::Conexao* c, TVendaMesa& v, const QList<TPar
     if (const QString recusa = RecusaCadastroCliente(c, cliente()); !recusa.isEmpty())
         return parar(recusa, true);
     if (pedido.controle_cliente && ClienteEmAtraso(c, cliente())) {
-        if (!plat::PerguntarSimNao(kAtencao, QStringLiteral("O cliente possui contas em atraso. Deseja fazer a venda mesmo "
-                                                            "com as parcelas em atraso?   ")))
+        if (!plat::PerguntarSimNao(kAtencao, pedido.pergunta_atraso))
             return parar();
         if (!perguntas.LiberaContaAtraso())
             return parar();

@@ -64,6 +64,9 @@ int ExecutarFechamento(plat::Conexao* c, const QString& sql, const QVariantMap& 
 extern const QString kVendaAlteradaFechamento;
 // "Esta venda está sendo fechada em outro terminal. ..."
 extern const QString kFechandoEmOutroTerminal;
+// Overdue receivables of the customer: the sale closing's question, and the delivery closing's.
+extern const QString kPerguntaContasAtraso;
+extern const QString kPerguntaContasAtrasoDelivery;
 
 // ---------------------------------------------------------------------------------------------------
 // The closing's rules, their refusals as values: nothing is written, nothing is shown
@@ -142,6 +145,7 @@ struct TPedidoFechamento {
     TTransacoesFechamento transacoes = TTransacoesFechamento::UmaSemDocumento;
     bool troco_todas_formas = false;  // empresas.b_permite_troco_todas_formas
     bool controle_cliente = false;    // empresas.b_utiliza_controle_cliente: overdue receivables need a supervisor
+    QString pergunta_atraso = kPerguntaContasAtraso;  // what such a customer's sale asks first
     // A budget's payment condition with instalments (the screen's temParcela): its id and the value
     // it covers.
     bool tem_parcela = false;

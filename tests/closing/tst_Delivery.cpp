@@ -7,6 +7,8 @@
 #include "Delivery.h"
 #include "FixtureApp.h"
 #include "IdentificadorChamada.h"
+#include "NotaFiscalPagamento.h"
+#include "NotaFiscalFalsa.h"
 #include "PagamentosAntecipados.h"
 #include "ParcelasPagamento.h"
 #include "RotaFiscal.h"
@@ -29,6 +31,7 @@
 #include <VOZaPosPrinter.h>
 
 #include <functional>
+#include <utility>
 
 #include <Abortou.h>
 #include <ImpressoraTCP.h>
@@ -1175,6 +1178,64 @@ TEST_F(FechamentoDelivery, AReceberAbreParcelasEOutraFiadoDaUmReceber)
     EXPECT_EQ(s->Tag, 0);
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Não foi possível fazer a venda, cadastro do cliente está no SPC!")});
     EXPECT_EQ(v(QStringLiteral("select sit_001 from venda where ven_001 = 3")), QStringLiteral("8"));
+}
+
+TEST_F(FechamentoDelivery, LinhasDosBotoesEContasEmAtrasoNaConclusao)
+{
+    pedido50(1, 8);
+    auto c = tela(1, true);
+    c->show();
+    // The delivery names its cash and on-account lines in capitals, and leaves the remainder in the
+    // payment field unselected.
+    for (auto [botao, valor] : {std::pair{c->btDinheiro, "20,00"}, std::pair{c->btFiado, "10,00"}}) {
+        c->edValorPagamento->setText(QString::fromLatin1(valor));
+        botao->click();
+        EXPECT_FALSE(c->edValorPagamento->hasSelectedText());
+    }
+    EXPECT_EQ(c->edValorPagamento->text(), QStringLiteral("20,00"));
+    c->edValorPagamento->setText(QStringLiteral("20,00"));
+    c->btFiado->click();
+    ASSERT_EQ(c->cdsParcelasPagamentos->quantidade(), 2);
+    EXPECT_EQ(c->cdsParcelasPagamentos->linha(0).desc_formapag, QStringLiteral("DINHEIRO"));
+    EXPECT_EQ(c->cdsParcelasPagamentos->linha(1).desc_formapag, QStringLiteral("A RECEBER"));
+
+    // The company's customer control switched on after the screen opened still counts: an overdue
+    // receivable brings up the delivery's question, and No writes nothing.
+    banco->executar(QStringLiteral(
+        "update empresas set b_utiliza_controle_cliente = true where emp_001 = 1;"
+        "insert into creceber (id_empresa, id_cliente, id_venda, documento, data_vencimento, valor, id_situacao) values "
+        "(1, 1, 99, '99-1', localtimestamp - interval '3 days', 10, 4)"));
+    testsupport::RespondedorTeste r;
+    r.responderProxima(false);
+    c->ConfirmarDelivery();
+    EXPECT_EQ(c->Tag, 0);
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral(
+                              "Cliente possui contas em atraso. Deseja fazer a venda mesmo com as parcelas em atraso?   ")});
+    EXPECT_EQ(v(QStringLiteral("select concat_ws(':', (select count(*) from encerravenda), (select count(*) from creceber), "
+                               "sit_001) from venda where ven_001 = 1")),
+              QStringLiteral("0:1:8"));
+}
+
+TEST_F(FechamentoDelivery, ItensDeMenuNaoSaoAnunciadosAoMFe)
+{
+    GravarConfigLogico(QStringLiteral("CKUTILIZASAT"), true, cfgArq());
+    banco->executar(QStringLiteral("insert into formapgto (emp_001, for_001, for_002, sfi_codigo, b_fiado, dias, id_conta, sit_001) "
+                                   "values (1, 22, 'VALE REFEICAO', 6, false, 0, null, 4)"));
+    testsupport::ValidadorFalso validador;
+    testsupport::InstalarValidadorFalso instalado(validador);
+    pedido50(1, 8);
+    for (const bool concluir : {false, true}) {
+        SCOPED_TRACE(concluir);
+        auto f = tela(1, concluir);
+        f->edValorPagamento->setText(QStringLiteral("50,00"));
+        const QList<QAction*> outras = f->pmOutros->actions();
+        ASSERT_EQ(outras.size(), 1);
+        outras.first()->trigger();
+        ASSERT_EQ(f->cdsParcelasPagamentos->quantidade(), 1);
+        EXPECT_EQ(f->cdsParcelasPagamentos->linha(0).desc_formapag, QStringLiteral("VALE REFEICAO"));
+        EXPECT_TRUE(validador.chamadas.isEmpty());
+        EXPECT_TRUE(f->IdPagamentos.isEmpty());
+    }
 }
 
 TEST_F(FechamentoDelivery, DuasConclusoesDoMesmoPedidoFazemUmFechamento)

@@ -257,6 +257,16 @@ TEST_F(Fechamento, TotaisPorTipoDeVenda)
         // The payment value is the remainder, and with nothing left every button is off.
         EXPECT_EQ(f->edValorPagamento->text(), v.valor_restante.paraTextoBrasil(2, false));
         EXPECT_EQ(f->btDinheiro->isEnabled(), !v.valor_restante.ehZero());
+        // The graphic receipt's figure per person is what each still pays, the advance taken off.
+        if (c.antecipado) {
+            QList<testsupport::TrabalhoRelatorio> trabalhos;
+            f->aoImprimirRelatorio = testsupport::capturarEmPdf(trabalhos, pasta());
+            f->ImprimeCupom(1);
+            ASSERT_EQ(trabalhos.size(), 1);
+            EXPECT_TRUE(trabalhos.at(0).texto.simplified().contains(
+                QStringLiteral("Total por pessoa: ") + D(c.por_pessoa).paraTextoBrasil(2)))
+                << trabalhos.at(0).texto.toStdString();
+        }
     }
 }
 
@@ -768,6 +778,8 @@ TEST_F(Fechamento, EnterNoValorDoPagamento)
     EXPECT_TRUE(enter(f->edValorPagamento));
     EXPECT_EQ(f->focusWidget(), f->btDinheiro);
     pagar(*f, f->btDinheiro, QStringLiteral("100"));
+    // The line's remainder comes into the field selected, ready to be typed over.
+    EXPECT_TRUE(f->edValorPagamento->hasSelectedText());
     f->edValorPagamento->setFocus();
     EXPECT_TRUE(enter(f->edValorPagamento));
     EXPECT_EQ(f->focusWidget(), f->btConfirma);
