@@ -57,6 +57,10 @@ TfrmControleDeliveryFinaliza::TfrmControleDeliveryFinaliza(QWidget* sender, int 
     lbTotalReceber = new QLabel(QStringLiteral("R$0"), pnPrincipal);
     lbTotalReceber->setObjectName(QStringLiteral("lbTotalReceber"));
     lbEntregador = new QLabel(pnPrincipal);
+    lbDataSaida = new QLabel(pnPrincipal);
+    lbDataSaida->setObjectName(QStringLiteral("lbDataSaida"));
+    lbHoraSaida = new QLabel(pnPrincipal);
+    lbHoraSaida->setObjectName(QStringLiteral("lbHoraSaida"));
     cbEntregador = new QComboBox(pnPrincipal);
     cbEntregador->setObjectName(QStringLiteral("cbEntregador"));
     edObservacao = new QLineEdit(pnPrincipal);
@@ -69,6 +73,8 @@ TfrmControleDeliveryFinaliza::TfrmControleDeliveryFinaliza(QWidget* sender, int 
     f->addRow(QStringLiteral("Total a Receber:"), lbTotalReceber);
     f->addRow(QStringLiteral("Entregador:"), lbEntregador);
     f->addRow(QStringLiteral("Alterar entregador:"), cbEntregador);
+    f->addRow(QStringLiteral("Data Saída:"), lbDataSaida);
+    f->addRow(QStringLiteral("Hora Saída:"), lbHoraSaida);
     f->addRow(QStringLiteral("Observações"), edObservacao);
     f->addRow(QString(), btAlterarPagamento);
     btConfirma = NovoBotao(QStringLiteral("btConfirma"), QStringLiteral("Confirma"));
@@ -103,6 +109,11 @@ TfrmControleDeliveryFinaliza::TfrmControleDeliveryFinaliza(QWidget* sender, int 
     cbEntregador->setCurrentIndex(std::max(0, cbEntregador->findData(q.inteiro(QStringLiteral("id_entregador")))));
     edObservacao->setText(q.texto(QStringLiteral("ven_027")));
     data_saida = q.dataHora(QStringLiteral("data_saida"));
+    // An order finished without dispatch has no departure yet: both stay empty.
+    if (data_saida.isValid()) {
+        lbDataSaida->setText(data_saida.toString(QStringLiteral("dd/MM/yyyy")));
+        lbHoraSaida->setText(data_saida.toString(QStringLiteral("HH:mm")));
+    }
     b_taxa_entrega = q.logico(QStringLiteral("b_taxa_entrega"));
 
     frmFechamento = std::make_unique<TfrmControleDeliveryFechamento>(this, id_venda, false);

@@ -37,6 +37,8 @@ public:
     QLabel* lbAdiantamento = nullptr;
     QLabel* lbTotalReceber = nullptr;
     QLabel* lbEntregador = nullptr;
+    QLabel* lbDataSaida = nullptr;  // the departure, dd/mm/yyyy and hh:nn
+    QLabel* lbHoraSaida = nullptr;
     QComboBox* cbEntregador = nullptr;  // "Alterar entregador:", the first entry empty
     QLineEdit* edObservacao = nullptr;
     QPushButton* btAlterarPagamento = nullptr;

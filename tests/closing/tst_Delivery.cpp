@@ -25,6 +25,7 @@
 #include "Projeto.h"
 #include "Utilitarios.h"
 
+#include <Legendas.h>
 #include <TamanhoTela.h>
 #include <VOZaPosPrinter.h>
 
@@ -1279,6 +1280,32 @@ TEST_F(FechamentoDelivery, FinalizarComESemEntregador)
     EXPECT_EQ(caixa(2), QStringLiteral("E:50.00:3:f:t"));
     ASSERT_EQ(impressos.size(), 1);
     EXPECT_TRUE(impressos.first().contains(QStringLiteral("RETIRADA NO BALCÃO")));
+}
+
+// The departure as it was dispatched, under its captions: the day and the minute, or nothing for an
+// order not yet sent out.
+TEST_F(FechamentoDelivery, FinalizarMostraASaidaDoPedido)
+{
+    RespondedorTeste r;
+    pedido50(1, 6);
+    pedido50(2, 8);
+    banco->executar(QStringLiteral("update venda set data_saida = '2026-03-07 09:05:41' where ven_001 = 1;"
+                                   "update venda set data_saida = null where ven_001 = 2"));
+    const struct {
+        int venda;
+        const char* data;
+        const char* hora;
+    } casos[] = {{1, "07/03/2026", "09:05"}, {2, "", ""}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.venda);
+        TfrmControleDeliveryFinaliza f(nullptr, c.venda);
+        EXPECT_EQ(testsupport::GrupoELegenda(&f, QStringLiteral("lbDataSaida")), QStringLiteral(" / Data Saída:"));
+        EXPECT_EQ(testsupport::GrupoELegenda(&f, QStringLiteral("lbHoraSaida")), QStringLiteral(" / Hora Saída:"));
+        EXPECT_EQ(f.lbDataSaida->text(), QString::fromLatin1(c.data));
+        EXPECT_EQ(f.lbHoraSaida->text(), QString::fromLatin1(c.hora));
+        EXPECT_EQ(testsupport::NaoCabe(&f, testsupport::Tela1024).join(QLatin1Char('\n')).toStdString(), "");
+    }
+    EXPECT_TRUE(r.textos().isEmpty());
 }
 
 // The customer register as the desk sees it through its interface: what it is opened with, and the
