@@ -496,15 +496,14 @@ TEST_F(FiscalProduto, AliquotasSobUmaLegenda)
 {
     testsupport::RespondedorTeste r;
     TfrmDetalheProduto f(nullptr, 1);
-    const std::pair<const char*, const char*> casos[] = {
-        {"gbAliquotas", "ICMS / "},
-        {"ed_icms", "Alíquotas (%) / ICMS"},
-        {"ed_pis", "Alíquotas (%) / PIS"},
-        {"ed_cofins", "Alíquotas (%) / COFINS"},
-        {"ed_redbasecalcicms", "ICMS / Red. Base de Calculo"},
-    };
-    for (const auto& [nome, esperado] : casos)
-        EXPECT_EQ(testsupport::GrupoELegenda(&f, QString::fromLatin1(nome)), QString::fromUtf8(esperado)) << nome;
+    EXPECT_EQ(testsupport::LegendasDiferentes(&f, {
+                  {"gbAliquotas", "ICMS / "},
+                  {"ed_icms", "Alíquotas (%) / ICMS"},
+                  {"ed_pis", "Alíquotas (%) / PIS"},
+                  {"ed_cofins", "Alíquotas (%) / COFINS"},
+                  {"ed_redbasecalcicms", "ICMS / Red. Base de Calculo"},
+              }),
+              "");
     EXPECT_TRUE(r.mensagens().isEmpty());
 }
 

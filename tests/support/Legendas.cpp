@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QStringList>
 #include <QWidget>
 
 namespace testsupport {
@@ -22,6 +23,17 @@ QString GrupoELegenda(const QWidget* janela, const QString& nome)
             break;
         }
     return grupo + QStringLiteral(" / ") + legenda;
+}
+
+std::string LegendasDiferentes(const QWidget* janela, std::initializer_list<std::pair<const char*, const char*>> esperados)
+{
+    QStringList r;
+    for (const auto& [nome, esperado] : esperados) {
+        const QString visto = GrupoELegenda(janela, QString::fromLatin1(nome));
+        if (visto != QString::fromUtf8(esperado))
+            r << QStringLiteral("%1: \"%2\", esperado \"%3\"").arg(QString::fromLatin1(nome), visto, QString::fromUtf8(esperado));
+    }
+    return r.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace testsupport
