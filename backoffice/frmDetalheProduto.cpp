@@ -34,6 +34,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 using plat::Decimal;
 
 namespace {
@@ -333,9 +335,14 @@ void TfrmDetalheProduto::MontarTela()
         ficms->addRow(QString::fromUtf8(legenda), c);
         Vincular(QString::fromLatin1(coluna), c, TTipoCampo::Lista, QString::fromUtf8(legenda));
     }
-    decimal(ficms, "icms", "ICMS (%)");
-    decimal(ficms, "pis", "PIS (%)");
-    decimal(ficms, "cofins", "COFINS (%)");
+    // The three rates under one caption that gives their unit; a message still names each in full.
+    auto* gbAliquotas = new QGroupBox(QStringLiteral("Alíquotas (%)"));
+    gbAliquotas->setObjectName(QStringLiteral("gbAliquotas"));
+    auto* faliq = new QFormLayout(gbAliquotas);
+    for (const auto& [coluna, legenda, nome] : {std::tuple{"icms", "ICMS", "ICMS (%)"}, std::tuple{"pis", "PIS", "PIS (%)"},
+                                                std::tuple{"cofins", "COFINS", "COFINS (%)"}})
+        qobject_cast<QLabel*>(faliq->labelForField(decimal(faliq, coluna, nome)))->setText(QString::fromLatin1(legenda));
+    ficms->addRow(gbAliquotas);
     decimal(ficms, "redbasecalcicms", "Red. Base de Calculo");
     auto* gbClass = new QGroupBox(QStringLiteral("Classificação"));
     auto* fclass = new QFormLayout(gbClass);

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,37 +61,41 @@ QString lerDescricao(const TCodigo& c, const QString& codigo, bool* achou)
     return *achou ? plat::VariantTexto(q.valor(0)) : QString();
 }
 
-// The columns computed or typed as money or quantities, with their captions and decimals.
+// The columns computed or typed as money or quantities: the name a message gives each, its
+// decimals, the group it is shown in and, where the group says the rest, its shorter caption there
+// (an empty one: the group's title is the caption).
 struct TNumero {
     const char* coluna;
     const char* rotulo;
     int casas;
+    const char* grupo;
+    const char* legenda = nullptr;
 };
 
 const TNumero kNumeros[] = {
-    {"quantidade", "Quantidade", 3},
-    {"valor_unitario", "Valor unitário", 2},
-    {"valor_desconto", "Desconto", 2},
-    {"valor_despesas", "Outras Despesas", 2},
-    {"valor_total", "Total", 2},
-    {"icms_aliq", "Alíquota ICMS", 2},
-    {"valor_base_icms", "Base de Cálculo", 2},
-    {"icms_aliq_reducao", "Redução", 2},
-    {"valor_icms", "Valor do ICMS", 2},
-    {"mvast", "MVA", 2},
-    {"valor_base_icms_sub", "Base de Cálculo ST", 2},
-    {"valor_icms_sub", "Valor ST", 2},
-    {"ipi_aliq", "Alíquota IPI", 2},
-    {"valor_base_ipi", "Base de cálculo IPI", 2},
-    {"valor_ipi", "Valor IPI", 2},
-    {"peso_unitario_bruto", "Peso Bruto", 3},
-    {"peso_unitario_liquido", "Peso Liquído", 3},
-    {"valor_base_pis_cofins", "Base PIS / COFINS", 2},
-    {"pis_aliq", "Alíquota PIS", 2},
-    {"valor_pis", "Valor PIS", 2},
-    {"cofins_aliq", "Alíquota COFINS", 2},
-    {"valor_cofins", "Valor COFINS", 2},
-    {"valor_icms_isento", "Isentas", 2},
+    {"quantidade", "Quantidade", 3, "Valores"},
+    {"valor_unitario", "Valor unitário", 2, "Valores"},
+    {"valor_desconto", "Desconto", 2, "Valores"},
+    {"valor_despesas", "Outras Despesas", 2, "Valores"},
+    {"valor_total", "Total", 2, "Valores"},
+    {"icms_aliq", "Alíquota ICMS", 2, "ICMS"},
+    {"valor_base_icms", "Base de Cálculo", 2, "ICMS"},
+    {"icms_aliq_reducao", "Redução", 2, "ICMS"},
+    {"valor_icms", "Valor do ICMS", 2, "ICMS"},
+    {"mvast", "MVA", 2, "Substituição Tributária"},
+    {"valor_base_icms_sub", "Base de Cálculo ST", 2, "Substituição Tributária", "Base de Cálculo"},
+    {"valor_icms_sub", "Valor ST", 2, "Substituição Tributária", "Valor"},
+    {"ipi_aliq", "Alíquota IPI", 2, "IPI", "Alíquota"},
+    {"valor_base_ipi", "Base de cálculo IPI", 2, "IPI", "Base de cálculo"},
+    {"valor_ipi", "Valor IPI", 2, "IPI", "Valor"},
+    {"peso_unitario_bruto", "Peso Bruto", 3, "Peso Unitário"},
+    {"peso_unitario_liquido", "Peso Liquído", 3, "Peso Unitário"},
+    {"valor_base_pis_cofins", "Base PIS / COFINS", 2, "PIS"},
+    {"pis_aliq", "Alíquota PIS", 2, "PIS", "Alíquota"},
+    {"valor_pis", "Valor PIS", 2, "PIS", "Valor"},
+    {"cofins_aliq", "Alíquota COFINS", 2, "COFINS", "Alíquota"},
+    {"valor_cofins", "Valor COFINS", 2, "COFINS", "Valor"},
+    {"valor_icms_isento", "Isentas", 2, "Isentas", ""},
 };
 
 const QStringList kBases{QStringLiteral("valor_base_icms"), QStringLiteral("valor_base_icms_sub"),
@@ -110,7 +115,7 @@ TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int nota
 {
     setObjectName(QStringLiteral("frmDetalheNotaEntradaItem"));
     setWindowTitle(QStringLiteral("Nota Fiscal de Entrada - Item"));
-    DefinirTamanho(1000, 600);
+    DefinirTamanho(1000, 680);
     {
         plat::Consulta q(plat::Conexao::ouPrincipal(nullptr));
         q.definirSQL(QStringLiteral("select coalesce(e.crt_codigo, 0) as regime, n.cfop from nota_entrada n "
@@ -127,56 +132,109 @@ TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int nota
     auto* g = new QGridLayout();
     layout->addLayout(g);
     const auto texto = [&](const char* nome, int linha, int coluna, const QString& rotulo, int largura = 1) {
-        g->addWidget(new QLabel(rotulo, pnPrincipal), linha, coluna);
+        auto* l = new QLabel(rotulo, pnPrincipal);
+        g->addWidget(l, linha, coluna);
         auto* e = apoio::NovoNomeado<QLineEdit>(pnPrincipal, nome);
+        l->setBuddy(e);
         g->addWidget(e, linha, coluna + 1, 1, largura);
         return e;
     };
-    g->addWidget(new QLabel(QStringLiteral("Tipo de Item"), pnPrincipal), 0, 0);
+    auto* lbTipoItem = new QLabel(QStringLiteral("Tipo de Item"), pnPrincipal);
+    g->addWidget(lbTipoItem, 0, 0);
     cbTipoItem = apoio::NovoNomeado<QComboBox>(pnPrincipal, "cbTipoItem");
+    lbTipoItem->setBuddy(cbTipoItem);
     cbTipoItem->addItem(QStringLiteral("Produto"), QStringLiteral("M"));
     cbTipoItem->addItem(QStringLiteral("Matéria prima (Composição / Ingrediente)"), QStringLiteral("C"));
-    g->addWidget(cbTipoItem, 0, 1, 1, 3);
-    edProduto = texto("edProduto", 1, 0, QStringLiteral("Produto"));
+    g->addWidget(cbTipoItem, 0, 1, 1, 2);
+    edProduto = texto("edProduto", 0, 3, QStringLiteral("Produto"));
     auto* btProduto = apoio::NovoNomeado<QPushButton>(pnPrincipal, "btBuscaProduto");
     btProduto->setText(QStringLiteral("..."));
     btProduto->setAutoDefault(false);
-    g->addWidget(btProduto, 1, 2);
-    edCodigo = texto("edCodigo", 1, 3, QStringLiteral("Código"));
+    g->addWidget(btProduto, 0, 5);
+    edCodigo = texto("edCodigo", 0, 6, QStringLiteral("Código"), 2);
     edCodigo->setReadOnly(true);
-    edDescricao = texto("edDescricao", 2, 0, QStringLiteral("Descrição"), 3);
+    edDescricao = texto("edDescricao", 1, 0, QStringLiteral("Descrição"), 5);
     edDescricao->setReadOnly(true);
-    edEstoque = texto("edEstoque", 2, 4, QStringLiteral("Estoque"));
+    edEstoque = texto("edEstoque", 1, 6, QStringLiteral("Estoque"), 2);
     edEstoque->setReadOnly(true);
-    edMateriaPrima = texto("edMateriaPrima", 3, 0, QStringLiteral("Matéria prima"));
+    edMateriaPrima = texto("edMateriaPrima", 2, 0, QStringLiteral("Matéria prima"));
     auto* btMateria = apoio::NovoNomeado<QPushButton>(pnPrincipal, "btBuscaMateriaPrima");
     btMateria->setText(QStringLiteral("..."));
     btMateria->setAutoDefault(false);
-    g->addWidget(btMateria, 3, 2);
-    edUnidade = texto("edUnidade", 3, 3, QStringLiteral("Unidade"));
+    g->addWidget(btMateria, 2, 2);
+    edUnidade = texto("edUnidade", 2, 3, QStringLiteral("Unidade"), 2);
     edUnidade->setMaxLength(3);
-    edSerial = texto("edSerial", 4, 0, QStringLiteral("Serial"));
+    edSerial = texto("edSerial", 2, 6, QStringLiteral("Serial"), 2);
     edSerial->setMaxLength(100);
-    edNumeracao = texto("edNumeracao", 4, 3, QStringLiteral("Numeração"));
+    edNumeracao = texto("edNumeracao", 3, 0, QStringLiteral("Numeração"), 2);
     edNumeracao->setMaxLength(100);
-    edNcm = texto("edNcm", 5, 0, QStringLiteral("NCM"));
+    edNcm = texto("edNcm", 3, 3, QStringLiteral("NCM"), 2);
     edNcm->setMaxLength(10);
-    edComplemento = texto("edComplemento", 5, 3, QStringLiteral("Complemento"), 2);
+    edComplemento = texto("edComplemento", 3, 6, QStringLiteral("Complemento"), 2);
     edComplemento->setMaxLength(200);
+    // Three caption and editor pairs a row, the editors sharing the width.
+    for (int c : {1, 4, 7})
+        g->setColumnStretch(c, 1);
+
+    // The values and taxes, each group with its own fields; the grid's pairs are caption and editor.
+    const auto grupo = [&](const char* titulo, const char* nome, int pares) {
+        auto* caixa = new QGroupBox(QString::fromUtf8(titulo), pnPrincipal);
+        caixa->setObjectName(QString::fromLatin1(nome));
+        auto* grade = new QGridLayout(caixa);
+        int n = 0;
+        const auto colocar = [&](QWidget* e, const QString& legenda) {
+            if (!legenda.isEmpty()) {
+                auto* l = new QLabel(legenda, caixa);
+                l->setBuddy(e);
+                grade->addWidget(l, n / pares, (n % pares) * 2);
+            }
+            grade->addWidget(e, n / pares, (n % pares) * 2 + 1);
+            ++n;
+        };
+        for (const TNumero& v : kNumeros) {
+            if (qstrcmp(v.grupo, titulo) != 0)
+                continue;
+            auto* e = new TEdicaoNumero(caixa, v.casas);
+            e->setObjectName(QStringLiteral("ed_") + QString::fromLatin1(v.coluna));
+            numeros.insert(QString::fromLatin1(v.coluna), e);
+            colocar(e, QString::fromUtf8(v.legenda ? v.legenda : v.rotulo));
+            // The subtotal follows the unit value, and the discount's percentage sits beside the discount.
+            if (qstrcmp(v.coluna, "valor_unitario") == 0) {
+                edSubtotal = new TEdicaoNumero(caixa, 2);
+                edSubtotal->setObjectName(QStringLiteral("edSubtotal"));
+                edSubtotal->setReadOnly(true);
+                colocar(edSubtotal, QStringLiteral("Subtotal"));
+                // The discount, its percentage, the expenses and the total on a row of their own.
+                n = (n / pares + 1) * pares;
+            } else if (qstrcmp(v.coluna, "valor_desconto") == 0) {
+                edDescontoPerc = new TEdicaoNumero(caixa, 2);
+                edDescontoPerc->setObjectName(QStringLiteral("edDescontoPerc"));
+                edDescontoPerc->setReadOnly(true);
+                colocar(edDescontoPerc, QStringLiteral("% Desconto"));
+            }
+        }
+        return caixa;
+    };
+    layout->addWidget(grupo("Valores", "gbValores", 4));
 
     auto* classificacao = new QGroupBox(QStringLiteral("Classificação"), pnPrincipal);
-    layout->addWidget(classificacao);
     auto* gc = new QGridLayout(classificacao);
     const auto codigo = [&](const char* nome, const char* botao, int linha, const QString& rotulo, QLabel*& descricao) {
-        gc->addWidget(new QLabel(rotulo, classificacao), linha, 0);
+        auto* l = new QLabel(rotulo, classificacao);
+        gc->addWidget(l, linha, 0);
         auto* e = apoio::NovoNomeado<QLineEdit>(classificacao, nome);
+        l->setBuddy(e);
+        // A code is a few digits: the room goes to its description.
+        e->setMaximumWidth(90);
         gc->addWidget(e, linha, 1);
         auto* b = apoio::NovoNomeado<QPushButton>(classificacao, botao);
         b->setText(QStringLiteral("..."));
         b->setAutoDefault(false);
+        b->setFixedWidth(28);
         gc->addWidget(b, linha, 2);
         descricao = new QLabel(classificacao);
         gc->addWidget(descricao, linha, 3);
+        gc->setColumnStretch(3, 1);
         EditsValidacao << b;
         return std::pair{e, b};
     };
@@ -193,29 +251,20 @@ TfrmDetalheNotaEntradaItem::TfrmDetalheNotaEntradaItem(QWidget* sender, int nota
     edCstCofins = cstCofins;
     edCest = cest;
 
-    auto* valores = new QGroupBox(QStringLiteral("Valores"), pnPrincipal);
-    layout->addWidget(valores);
-    auto* gv = new QGridLayout(valores);
-    int n = 0;
-    for (const TNumero& v : kNumeros) {
-        auto* e = new TEdicaoNumero(valores, v.casas);
-        e->setObjectName(QStringLiteral("ed_") + QString::fromLatin1(v.coluna));
-        gv->addWidget(new QLabel(QString::fromUtf8(v.rotulo), valores), n / 4, (n % 4) * 2);
-        gv->addWidget(e, n / 4, (n % 4) * 2 + 1);
-        numeros.insert(QString::fromLatin1(v.coluna), e);
-        ++n;
-    }
-    edSubtotal = new TEdicaoNumero(valores, 2);
-    edSubtotal->setObjectName(QStringLiteral("edSubtotal"));
-    edSubtotal->setReadOnly(true);
-    gv->addWidget(new QLabel(QStringLiteral("Subtotal"), valores), n / 4, (n % 4) * 2);
-    gv->addWidget(edSubtotal, n / 4, (n % 4) * 2 + 1);
-    ++n;
-    edDescontoPerc = new TEdicaoNumero(valores, 2);
-    edDescontoPerc->setObjectName(QStringLiteral("edDescontoPerc"));
-    edDescontoPerc->setReadOnly(true);
-    gv->addWidget(new QLabel(QStringLiteral("% Desconto"), valores), n / 4, (n % 4) * 2);
-    gv->addWidget(edDescontoPerc, n / 4, (n % 4) * 2 + 1);
+    // The classification across the form, its descriptions with the room; below it the taxes, a
+    // group each.
+    layout->addWidget(classificacao);
+    auto* icms = new QHBoxLayout;
+    layout->addLayout(icms);
+    icms->addWidget(grupo("ICMS", "gbICMS", 2));
+    icms->addWidget(grupo("Substituição Tributária", "gbST", 2));
+    icms->addWidget(grupo("IPI", "gbIPI", 2));
+    auto* outros = new QHBoxLayout;
+    layout->addLayout(outros);
+    outros->addWidget(grupo("Peso Unitário", "gbPesoUnitario", 2));
+    outros->addWidget(grupo("PIS", "gbPIS", 2));
+    outros->addWidget(grupo("COFINS", "gbCOFINS", 2));
+    outros->addWidget(grupo("Isentas", "gbIsentas", 1));
     for (const QString& c : kCalculados)
         numero(c)->setReadOnly(true);
 

@@ -12,10 +12,13 @@
 #include <Mensagens.h>
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using plat::Decimal;
 
@@ -58,6 +61,41 @@ const char* const kColunasNumero[] = {
     "ipi_aliq", "valor_base_ipi", "valor_ipi", "peso_unitario_bruto", "peso_unitario_liquido",
     "valor_base_pis_cofins", "pis_aliq", "valor_pis", "cofins_aliq", "valor_cofins"};
 
+// The tax groups of the form in their order, each with its fields: caption, editor, column and
+// decimals. One base serves PIS and COFINS; it stands in the PIS group.
+struct TCampoImposto {
+    const char* rotulo = nullptr;
+    const char* nome = nullptr;
+    const char* coluna = nullptr;
+    int casas = 2;
+};
+
+struct TGrupoImposto {
+    const char* titulo;
+    const char* nome;
+    int pares;    // pairs a row inside the group
+    int largura;  // pairs of the form's row it takes
+    TCampoImposto campos[4];
+};
+
+const TGrupoImposto kImpostos[] = {
+    {"ICMS", "gbICMS", 2, 2,
+     {{"Alíq. ICMS", "edAliqICMS", "icms_aliq"}, {"Base ICMS", "edBaseICMS", "valor_base_icms"},
+      {"Redução base", "edReducaoICMS", "icms_aliq_reducao"}, {"Valor ICMS", "edValorICMS", "valor_icms"}}},
+    {"Substituição Tributária", "gbST", 2, 2,
+     {{"MVA", "edMVA", "mvast"}, {"Alíq. ST", "edAliqST", "icms_aliq_sub"}, {"Base ST", "edBaseST", "valor_base_icms_sub"},
+      {"Valor ST", "edValorST", "valor_icms_sub"}}},
+    {"IPI", "gbIPI", 2, 2,
+     {{"Alíq. IPI", "edAliqIPI", "ipi_aliq"}, {"Base IPI", "edBaseIPI", "valor_base_ipi"}, {"Valor IPI", "edValorIPI", "valor_ipi"}}},
+    {"PIS", "gbPIS", 2, 2,
+     {{"Base PIS/COFINS", "edBasePisCofins", "valor_base_pis_cofins"}, {"Alíq. PIS", "edAliqPIS", "pis_aliq"},
+      {"Valor PIS", "edValorPIS", "valor_pis"}}},
+    {"COFINS", "gbCOFINS", 1, 1, {{"Alíq. COFINS", "edAliqCOFINS", "cofins_aliq"}, {"Valor COFINS", "edValorCOFINS", "valor_cofins"}}},
+    {"Isentas", "gbIsentas", 1, 1, {{"Isentas", "edIsentas", "valor_icms_isento"}}},
+    {"Peso Unitário", "gbPesoUnitario", 2, 2,
+     {{"Peso bruto", "edPesoBruto", "peso_unitario_bruto", 3}, {"Peso líquido", "edPesoLiquido", "peso_unitario_liquido", 3}}},
+};
+
 }  // namespace
 
 TfrmDetalheNotaSaidaItem::TfrmDetalheNotaSaidaItem(QWidget* sender, int id_nota, int id_tabela)
@@ -65,80 +103,91 @@ TfrmDetalheNotaSaidaItem::TfrmDetalheNotaSaidaItem(QWidget* sender, int id_nota,
 {
     setObjectName(QStringLiteral("frmDetalheNotaSaidaItem"));
     setWindowTitle(QStringLiteral("Nota Fiscal de Saida - Item"));
-    DefinirTamanho(980, 600);
+    DefinirTamanho(980, 630);
     LerContexto(id_nota);
 
+    // The product and its companions on top, then the line's values, its codes and its taxes each in
+    // a group of its own; Enter walks the fields in that order.
     TGradeCampos g(pnPrincipal, 4);
     edProduto = g.TextoComBusca(QStringLiteral("Produto"), "edProduto", btBuscaProduto, "btBuscaProduto");
     edCodigoProduto = g.Leitura(QStringLiteral("Código"), "edCodigoProduto");
     edDescricaoProduto = g.Leitura(QStringLiteral("Descrição"), "edDescricaoProduto", 2);
     m_edits.insert(QStringLiteral("id_material"), edProduto);
     VincularCampo(QStringLiteral("id_material"), edProduto, QStringLiteral("Produto"), true, TTipoValor::Inteiro);
-
-    // Valores
-    Numero(g, QStringLiteral("Quantidade"), "edQuantidade", QStringLiteral("quantidade"), 3);
-    Numero(g, QStringLiteral("Valor unitário"), "edValorUnitario", QStringLiteral("valor_unitario"), 2);
-    Numero(g, QStringLiteral("Desconto"), "edDesconto", QStringLiteral("valor_desconto"), 2);
-    Numero(g, QStringLiteral("Outras Despesas"), "edDespesas", QStringLiteral("valor_despesas"), 2);
-    edSubtotal = g.Leitura(QStringLiteral("Subtotal"), "edSubtotal");
-    Numero(g, QStringLiteral("Total"), "edTotal", QStringLiteral("valor_total"), 2, true);
-    edDescontoPerc = g.Leitura(QStringLiteral("Desconto %"), "edDescontoPerc");
     edEstoque = g.Leitura(QStringLiteral("Estoque"), "edEstoque");
-
-    // Classificação: each code with its description.
-    const auto codigo = [&](const QString& rotulo, const char* nome, const QString& coluna, bool texto) {
-        QPushButton* b = nullptr;
-        QLineEdit* e = g.TextoComBusca(rotulo, nome, b, (QByteArray("bt") + nome).constData());
-        m_edits.insert(coluna, e);
-        const bool obrigatorio = coluna == QLatin1String("cst") || coluna == QLatin1String("csosn")
-                                 || coluna == QLatin1String("cst_pis") || coluna == QLatin1String("cst_cofins");
-        VincularCampo(coluna, e, rotulo, obrigatorio, texto ? TTipoValor::Texto : TTipoValor::Inteiro);
-        QLineEdit* d = g.Leitura(QString(), (QByteArray(nome) + "Descricao").constData());
-        descricoes.insert(coluna, d);
-        EditsValidacao << b;
-        connect(b, &QPushButton::clicked, this, [this, coluna] { plat::ExecutarComando([this, coluna] { Buscar(coluna); }); });
-    };
-    codigo(QStringLiteral("CST"), "edCST", QStringLiteral("cst"), false);
-    codigo(QStringLiteral("CSOSN"), "edCSOSN", QStringLiteral("csosn"), false);
-    codigo(QStringLiteral("CFOP"), "edCFOP", QStringLiteral("cfop"), true);
-    codigo(QStringLiteral("CST PIS"), "edCSTPIS", QStringLiteral("cst_pis"), false);
-    codigo(QStringLiteral("CST COFINS"), "edCSTCOFINS", QStringLiteral("cst_cofins"), false);
-    codigo(QStringLiteral("CEST"), "edCEST", QStringLiteral("cest"), true);
-    codigo(QStringLiteral("CST IPI"), "edCSTIPI", QStringLiteral("cst_ipi"), false);
-    g.NovaLinha();
-
-    // ICMS, ST, exempt, IPI, weights, PIS and COFINS.
-    Numero(g, QStringLiteral("Alíq. ICMS"), "edAliqICMS", QStringLiteral("icms_aliq"), 2);
-    Numero(g, QStringLiteral("Base ICMS"), "edBaseICMS", QStringLiteral("valor_base_icms"), 2);
-    Numero(g, QStringLiteral("Redução base"), "edReducaoICMS", QStringLiteral("icms_aliq_reducao"), 2);
-    Numero(g, QStringLiteral("Valor ICMS"), "edValorICMS", QStringLiteral("valor_icms"), 2);
-    Numero(g, QStringLiteral("MVA"), "edMVA", QStringLiteral("mvast"), 2);
-    Numero(g, QStringLiteral("Alíq. ST"), "edAliqST", QStringLiteral("icms_aliq_sub"), 2);
-    Numero(g, QStringLiteral("Base ST"), "edBaseST", QStringLiteral("valor_base_icms_sub"), 2);
-    Numero(g, QStringLiteral("Valor ST"), "edValorST", QStringLiteral("valor_icms_sub"), 2);
-    Numero(g, QStringLiteral("Isentas"), "edIsentas", QStringLiteral("valor_icms_isento"), 2);
-    Numero(g, QStringLiteral("Alíq. IPI"), "edAliqIPI", QStringLiteral("ipi_aliq"), 2);
-    Numero(g, QStringLiteral("Base IPI"), "edBaseIPI", QStringLiteral("valor_base_ipi"), 2);
-    Numero(g, QStringLiteral("Valor IPI"), "edValorIPI", QStringLiteral("valor_ipi"), 2);
-    Numero(g, QStringLiteral("Peso bruto"), "edPesoBruto", QStringLiteral("peso_unitario_bruto"), 3);
-    Numero(g, QStringLiteral("Peso líquido"), "edPesoLiquido", QStringLiteral("peso_unitario_liquido"), 3);
-    Numero(g, QStringLiteral("Base PIS/COFINS"), "edBasePisCofins", QStringLiteral("valor_base_pis_cofins"), 2);
-    Numero(g, QStringLiteral("Alíq. PIS"), "edAliqPIS", QStringLiteral("pis_aliq"), 2);
-    Numero(g, QStringLiteral("Valor PIS"), "edValorPIS", QStringLiteral("valor_pis"), 2);
-    Numero(g, QStringLiteral("Alíq. COFINS"), "edAliqCOFINS", QStringLiteral("cofins_aliq"), 2);
-    Numero(g, QStringLiteral("Valor COFINS"), "edValorCOFINS", QStringLiteral("valor_cofins"), 2);
-
+    // The texts are bound after the values and taxes, so that the save's checks keep their order.
+    QList<std::function<void()>> vincularTextos;
     const auto texto = [&](const QString& rotulo, const char* nome, const QString& coluna, bool obrigatorio, int largura) {
         QLineEdit* e = g.Texto(rotulo, nome, largura);
         m_edits.insert(coluna, e);
-        VincularCampo(coluna, e, rotulo, obrigatorio);
+        vincularTextos << [this, coluna, e, rotulo, obrigatorio] { VincularCampo(coluna, e, rotulo, obrigatorio); };
     };
-    texto(QStringLiteral("NCM"), "edNCM", QStringLiteral("ncm"), true, 1);
     texto(QStringLiteral("Unidade"), "edUnidade", QStringLiteral("unidade"), true, 1);
+    texto(QStringLiteral("NCM"), "edNCM", QStringLiteral("ncm"), true, 1);
     texto(QStringLiteral("Cód. ANP"), "edANP", QStringLiteral("codigo_anp"), false, 1);
     texto(QStringLiteral("Serial"), "edSerial", QStringLiteral("serial"), false, 1);
     texto(QStringLiteral("Numeração"), "edNumeracao", QStringLiteral("numeracao"), false, 1);
-    texto(QStringLiteral("Complemento"), "edComplemento", QStringLiteral("complemento_descricao"), false, 3);
+    texto(QStringLiteral("Complemento"), "edComplemento", QStringLiteral("complemento_descricao"), false, 2);
+
+    // A titled group of the form, `largura` pairs of the grid wide, with its own grid of `pares` pairs
+    // a row.
+    const auto grupo = [&](TGradeCampos& gr, const QString& titulo, const char* nome, int pares, int largura) {
+        auto* caixa = new QGroupBox(titulo, gr.grade()->parentWidget());
+        caixa->setObjectName(QString::fromLatin1(nome));
+        gr.ColocarSozinho(caixa, largura);
+        return TGradeCampos(caixa, pares);
+    };
+    {
+        TGradeCampos v = grupo(g, QStringLiteral("Valores"), "gbValores", 4, 4);
+        Numero(v, QStringLiteral("Quantidade"), "edQuantidade", QStringLiteral("quantidade"), 3);
+        Numero(v, QStringLiteral("Valor unitário"), "edValorUnitario", QStringLiteral("valor_unitario"), 2);
+        Numero(v, QStringLiteral("Desconto"), "edDesconto", QStringLiteral("valor_desconto"), 2);
+        edDescontoPerc = v.Leitura(QStringLiteral("Desconto %"), "edDescontoPerc");
+        Numero(v, QStringLiteral("Outras Despesas"), "edDespesas", QStringLiteral("valor_despesas"), 2);
+        edSubtotal = v.Leitura(QStringLiteral("Subtotal"), "edSubtotal");
+        Numero(v, QStringLiteral("Total"), "edTotal", QStringLiteral("valor_total"), 2, true);
+    }
+
+    // Classificação: each code with its description, two codes a row.
+    {
+        TGradeCampos c = grupo(g, QStringLiteral("Classificação"), "gbClassificacao", 4, 4);
+        const auto codigo = [&](const QString& rotulo, const char* nome, const QString& coluna, bool texto) {
+            QPushButton* b = nullptr;
+            QLineEdit* e = c.TextoComBusca(rotulo, nome, b, (QByteArray("bt") + nome).constData());
+            m_edits.insert(coluna, e);
+            const bool obrigatorio = coluna == QLatin1String("cst") || coluna == QLatin1String("csosn")
+                                     || coluna == QLatin1String("cst_pis") || coluna == QLatin1String("cst_cofins");
+            VincularCampo(coluna, e, rotulo, obrigatorio, texto ? TTipoValor::Texto : TTipoValor::Inteiro);
+            QLineEdit* d = c.Leitura(QString(), (QByteArray(nome) + "Descricao").constData());
+            descricoes.insert(coluna, d);
+            EditsValidacao << b;
+            connect(b, &QPushButton::clicked, this, [this, coluna] { plat::ExecutarComando([this, coluna] { Buscar(coluna); }); });
+        };
+        codigo(QStringLiteral("CST"), "edCST", QStringLiteral("cst"), false);
+        codigo(QStringLiteral("CFOP"), "edCFOP", QStringLiteral("cfop"), true);
+        codigo(QStringLiteral("CSOSN"), "edCSOSN", QStringLiteral("csosn"), false);
+        codigo(QStringLiteral("CST PIS"), "edCSTPIS", QStringLiteral("cst_pis"), false);
+        codigo(QStringLiteral("CST COFINS"), "edCSTCOFINS", QStringLiteral("cst_cofins"), false);
+        codigo(QStringLiteral("CEST"), "edCEST", QStringLiteral("cest"), true);
+        codigo(QStringLiteral("CST IPI"), "edCSTIPI", QStringLiteral("cst_ipi"), false);
+    }
+
+    // The taxes, groups of two or one pairs wide, six pairs a row.
+    auto* pnImpostos = new QWidget(pnPrincipal);
+    g.ColocarSozinho(pnImpostos, 4);
+    TGradeCampos impostos(pnImpostos, 6);
+    impostos.grade()->setContentsMargins(0, 0, 0, 0);
+    for (const TGrupoImposto& grupoImposto : kImpostos) {
+        TGradeCampos campos = grupo(impostos, QString::fromUtf8(grupoImposto.titulo), grupoImposto.nome, grupoImposto.pares,
+                                    grupoImposto.largura);
+        for (const TCampoImposto& c : grupoImposto.campos)
+            if (c.coluna)
+                Numero(campos, QString::fromUtf8(c.rotulo), c.nome, QString::fromLatin1(c.coluna), c.casas);
+    }
+
+    for (const auto& vincular : vincularTextos)
+        vincular();
+
     ckEfetuarCalculos = new QCheckBox(QStringLiteral("Efetuar cálculos de bases e impostos automaticamente"), pnPrincipal);
     ckEfetuarCalculos->setObjectName(QStringLiteral("ckEfetuarCalculos"));
     g.NovaLinha();
@@ -176,7 +225,7 @@ void TfrmDetalheNotaSaidaItem::NovoRegistro()
 QLineEdit* TfrmDetalheNotaSaidaItem::Numero(TGradeCampos& g, const QString& rotulo, const char* nome,
                                             const QString& coluna, int casas, bool somenteLeitura)
 {
-    auto* e = new TEdicaoNumero(pnPrincipal, casas, false);
+    auto* e = new TEdicaoNumero(g.grade()->parentWidget(), casas, false);
     g.Colocar(rotulo, e, nome);
     e->setReadOnly(somenteLeitura);
     m_edits.insert(coluna, e);

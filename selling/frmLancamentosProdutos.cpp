@@ -766,9 +766,12 @@ void TfrmLancamentosProdutos::montarTela()
     grade->addWidget(inserir, 1, 3);
     grade->addWidget(new QLabel(QStringLiteral("Observações"), this), 2, 0);
     grade->addWidget(edObservacao, 3, 0, 1, 4);
-    grade->addWidget(new QLabel(QStringLiteral("Garçom"), this), 4, 0);
+    // The waiter's code and password are one identification, under one caption.
+    auto* lbGarcomSenha = apoio::NovoNomeado<QLabel>(this, "lbGarcomSenha");
+    lbGarcomSenha->setText(QStringLiteral("Garçom/Senha"));
+    lbGarcomSenha->setBuddy(edCodGarcom);
+    grade->addWidget(lbGarcomSenha, 4, 0, 1, 2);
     grade->addWidget(edCodGarcom, 5, 0);
-    grade->addWidget(new QLabel(QStringLiteral("Senha"), this), 4, 1);
     grade->addWidget(edSenhaGarcom, 5, 1);
     layout->addLayout(grade);
     connect(edCodProduto, &QLineEdit::editingFinished, this, [this] {

@@ -8,6 +8,7 @@
 #include "frmBuscaRegistro.h"
 
 #include <DadosBase.h>
+#include <Legendas.h>
 
 #include <QApplication>
 #include <QFile>
@@ -487,6 +488,22 @@ TEST_F(FiscalProduto, NcmECest)
                                    "cst_consumidor || '|' || cso_codigo || '|' || pis_codigo_saida || '|' || cof_codigo_saida "
                                    "from materiais where mat_001 = 1")),
               QStringLiteral("22021000|0300100|0|5405|60|500|49|49"));
+    EXPECT_TRUE(r.mensagens().isEmpty());
+}
+
+// The three rates in percent under one caption inside the ICMS group, beside its base reduction.
+TEST_F(FiscalProduto, AliquotasSobUmaLegenda)
+{
+    testsupport::RespondedorTeste r;
+    TfrmDetalheProduto f(nullptr, 1);
+    EXPECT_EQ(testsupport::LegendasDiferentes(&f, {
+                  {"gbAliquotas", "ICMS / "},
+                  {"ed_icms", "Alíquotas (%) / ICMS"},
+                  {"ed_pis", "Alíquotas (%) / PIS"},
+                  {"ed_cofins", "Alíquotas (%) / COFINS"},
+                  {"ed_redbasecalcicms", "ICMS / Red. Base de Calculo"},
+              }),
+              "");
     EXPECT_TRUE(r.mensagens().isEmpty());
 }
 

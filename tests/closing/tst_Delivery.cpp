@@ -27,6 +27,7 @@
 #include "Projeto.h"
 #include "Utilitarios.h"
 
+#include <Legendas.h>
 #include <TamanhoTela.h>
 #include <VOZaPosPrinter.h>
 
@@ -1353,12 +1354,18 @@ TEST_F(FechamentoDelivery, FinalizarMostraSubtotalESaida)
         int venda;
         const char *subtotal, *data, *hora;
     } casos[] = {{1, "R$51,00", "10/02/2027", "18:45"}, {2, "R$50,00", "", ""}};
+    RespondedorTeste r;
     for (const auto& c : casos) {
+        SCOPED_TRACE(c.venda);
         TfrmControleDeliveryFinaliza f(nullptr, c.venda);
+        EXPECT_EQ(testsupport::GrupoELegenda(&f, QStringLiteral("lbDataSaida")), QStringLiteral(" / Data Saída:"));
+        EXPECT_EQ(testsupport::GrupoELegenda(&f, QStringLiteral("lbHoraSaida")), QStringLiteral(" / Hora Saída:"));
+        EXPECT_EQ(testsupport::NaoCabe(&f, testsupport::Tela1024).join(QLatin1Char('\n')).toStdString(), "");
         EXPECT_EQ(f.lbSubtotal->text(), QString::fromUtf8(c.subtotal)) << c.venda;
         EXPECT_EQ(f.lbDataSaida->text(), QString::fromUtf8(c.data)) << c.venda;
         EXPECT_EQ(f.lbHoraSaida->text(), QString::fromUtf8(c.hora)) << c.venda;
     }
+    EXPECT_TRUE(r.textos().isEmpty());
 }
 
 // The customer register as the desk sees it through its interface: what it is opened with, and the

@@ -11,6 +11,8 @@
 #include <Abortou.h>
 #include <DecimalTeste.h>
 #include <EdicaoNumero.h>
+#include <Legendas.h>
+#include <TamanhoTela.h>
 #include <Relogio.h>
 
 #include <QComboBox>
@@ -130,6 +132,60 @@ TEST_F(NotaEntrada, DuplicatasEDocumentosReferenciados)
     d.Salvar();
     EXPECT_EQ(banco->valor(QStringLiteral("select item || tipo_doc || length(chave_nfe) from nota_entrada_doc_referenciado")),
               QStringLiteral("1NFE44"));
+}
+
+// Every field of the line under its group and caption, and the whole form within its fixed size on
+// the smaller screen.
+TEST_F(NotaEntrada, GruposELegendasDaLinha)
+{
+    TfrmDetalheNotaEntradaItem f(nullptr, nota(), 0);
+    EXPECT_EQ(testsupport::LegendasDiferentes(&f, {
+                  {"cbTipoItem", " / Tipo de Item"},
+                  {"edProduto", " / Produto"},
+                  {"edCodigo", " / Código"},
+                  {"edDescricao", " / Descrição"},
+                  {"edEstoque", " / Estoque"},
+                  {"edMateriaPrima", " / Matéria prima"},
+                  {"edUnidade", " / Unidade"},
+                  {"edSerial", " / Serial"},
+                  {"edNumeracao", " / Numeração"},
+                  {"edNcm", " / NCM"},
+                  {"edComplemento", " / Complemento"},
+                  {"ed_quantidade", "Valores / Quantidade"},
+                  {"ed_valor_unitario", "Valores / Valor unitário"},
+                  {"edSubtotal", "Valores / Subtotal"},
+                  {"ed_valor_desconto", "Valores / Desconto"},
+                  {"edDescontoPerc", "Valores / % Desconto"},
+                  {"ed_valor_despesas", "Valores / Outras Despesas"},
+                  {"ed_valor_total", "Valores / Total"},
+                  {"ed_icms_aliq", "ICMS / Alíquota ICMS"},
+                  {"ed_valor_base_icms", "ICMS / Base de Cálculo"},
+                  {"ed_icms_aliq_reducao", "ICMS / Redução"},
+                  {"ed_valor_icms", "ICMS / Valor do ICMS"},
+                  {"edCst", "Classificação / CST"},
+                  {"edCfop", "Classificação / CFOP"},
+                  {"edCsosn", "Classificação / CSOSN"},
+                  {"edCstPis", "Classificação / CST PIS"},
+                  {"edCstCofins", "Classificação / CST COFINS"},
+                  {"edCest", "Classificação / CEST"},
+                  {"ed_mvast", "Substituição Tributária / MVA"},
+                  {"ed_valor_base_icms_sub", "Substituição Tributária / Base de Cálculo"},
+                  {"ed_valor_icms_sub", "Substituição Tributária / Valor"},
+                  {"ed_ipi_aliq", "IPI / Alíquota"},
+                  {"ed_valor_base_ipi", "IPI / Base de cálculo"},
+                  {"ed_valor_ipi", "IPI / Valor"},
+                  {"ed_peso_unitario_bruto", "Peso Unitário / Peso Bruto"},
+                  {"ed_peso_unitario_liquido", "Peso Unitário / Peso Liquído"},
+                  {"ed_valor_base_pis_cofins", "PIS / Base PIS / COFINS"},
+                  {"ed_pis_aliq", "PIS / Alíquota"},
+                  {"ed_valor_pis", "PIS / Valor"},
+                  {"ed_cofins_aliq", "COFINS / Alíquota"},
+                  {"ed_valor_cofins", "COFINS / Valor"},
+                  {"ed_valor_icms_isento", "Isentas / "},
+              }),
+              "");
+    EXPECT_EQ(testsupport::NaoCabeSalvoBuscas(&f, testsupport::Tela1024).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(testsupport::MolduraNaoCabe(&f, testsupport::Tela1024).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(NotaEntrada, LinhaDoProdutoEDaMateriaPrima)

@@ -4,6 +4,9 @@
 #include "FixtureNotas.h"
 #include "frmDetalheNotaSaidaItem.h"
 
+#include <Legendas.h>
+#include <TamanhoTela.h>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
@@ -210,6 +213,67 @@ TEST_F(ItemNota, EditorEscondidoGravaComOsMesmosImpostos)
     f.Definir(QStringLiteral("valor_desconto"), QVariant::fromValue(testsupport::D("0")));
     f.btSalvarClick();
     EXPECT_EQ(linha(id), "1 1 5102 0/101 3.000x2.50=7.50 icms 7.50/1.35 pis 0.12 cofins 0.57");
+}
+
+// Every field under its group and caption, and the whole form within its fixed size on the smaller
+// screen.
+TEST_F(ItemNota, GruposELegendasDoFormulario)
+{
+    const int id = nota(240);
+    testsupport::RespondedorTeste r;
+    TfrmDetalheNotaSaidaItem f(nullptr, id, 0);
+    EXPECT_EQ(testsupport::LegendasDiferentes(&f, {
+                  {"edProduto", " / Produto"},
+                  {"edCodigoProduto", " / Código"},
+                  {"edDescricaoProduto", " / Descrição"},
+                  {"edEstoque", " / Estoque"},
+                  {"edUnidade", " / Unidade"},
+                  {"edNCM", " / NCM"},
+                  {"edANP", " / Cód. ANP"},
+                  {"edSerial", " / Serial"},
+                  {"edNumeracao", " / Numeração"},
+                  {"edComplemento", " / Complemento"},
+                  {"edQuantidade", "Valores / Quantidade"},
+                  {"edValorUnitario", "Valores / Valor unitário"},
+                  {"edDesconto", "Valores / Desconto"},
+                  {"edDescontoPerc", "Valores / Desconto %"},
+                  {"edDespesas", "Valores / Outras Despesas"},
+                  {"edSubtotal", "Valores / Subtotal"},
+                  {"edTotal", "Valores / Total"},
+                  {"edCST", "Classificação / CST"},
+                  {"edCFOP", "Classificação / CFOP"},
+                  {"edCSOSN", "Classificação / CSOSN"},
+                  {"edCSTPIS", "Classificação / CST PIS"},
+                  {"edCSTCOFINS", "Classificação / CST COFINS"},
+                  {"edCEST", "Classificação / CEST"},
+                  {"edCSTIPI", "Classificação / CST IPI"},
+                  {"edCSTIPIDescricao", "Classificação / "},
+                  {"edAliqICMS", "ICMS / Alíq. ICMS"},
+                  {"edBaseICMS", "ICMS / Base ICMS"},
+                  {"edReducaoICMS", "ICMS / Redução base"},
+                  {"edValorICMS", "ICMS / Valor ICMS"},
+                  {"edMVA", "Substituição Tributária / MVA"},
+                  {"edAliqST", "Substituição Tributária / Alíq. ST"},
+                  {"edBaseST", "Substituição Tributária / Base ST"},
+                  {"edValorST", "Substituição Tributária / Valor ST"},
+                  {"edIsentas", "Isentas / Isentas"},
+                  {"edAliqIPI", "IPI / Alíq. IPI"},
+                  {"edBaseIPI", "IPI / Base IPI"},
+                  {"edValorIPI", "IPI / Valor IPI"},
+                  {"edPesoBruto", "Peso Unitário / Peso bruto"},
+                  {"edPesoLiquido", "Peso Unitário / Peso líquido"},
+                  {"edBasePisCofins", "PIS / Base PIS/COFINS"},
+                  {"edAliqPIS", "PIS / Alíq. PIS"},
+                  {"edValorPIS", "PIS / Valor PIS"},
+                  {"edAliqCOFINS", "COFINS / Alíq. COFINS"},
+                  {"edValorCOFINS", "COFINS / Valor COFINS"},
+                  {"ckEfetuarCalculos", " / "},
+              }),
+              "");
+    EXPECT_EQ(f.ckEfetuarCalculos->text(), QStringLiteral("Efetuar cálculos de bases e impostos automaticamente"));
+    EXPECT_EQ(testsupport::NaoCabeSalvoBuscas(&f, testsupport::Tela1024).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(testsupport::MolduraNaoCabe(&f, testsupport::Tela1024).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_TRUE(r.mensagens().isEmpty());
 }
 
 }  // namespace

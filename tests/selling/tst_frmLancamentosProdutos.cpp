@@ -16,6 +16,7 @@
 
 #include <Abortar.h>
 #include <DecimalTeste.h>
+#include <Legendas.h>
 #include <Modal.h>
 #include <PastaPrograma.h>
 #include <TamanhoTela.h>
@@ -385,6 +386,23 @@ TEST_F(Lancamentos, SemNomesDeTamanhoOsItensAparecemEOProdutoEVendido)
     banco->executar(QStringLiteral("insert into desc_tamanho_material values (1, 'Broto', 'Média', 'Grande', 'Gigante', 'Família')"));
     janela->CarregarItens();
     EXPECT_EQ(janela->cdsVendaItemLanc.at(0).descricao_item, QStringLiteral("PORTUGUESA (Grande)"));
+}
+
+// The waiter's code and password are one identification: one caption above both edits.
+TEST_F(Lancamentos, GarcomESenhaSobUmaLegenda)
+{
+    abrir();
+    janela->show();
+    EXPECT_EQ(testsupport::GrupoELegenda(janela.get(), QStringLiteral("edCodGarcom")), QStringLiteral(" / Garçom/Senha"));
+    EXPECT_EQ(testsupport::GrupoELegenda(janela.get(), QStringLiteral("edSenhaGarcom")), QStringLiteral(" / "));
+    const QRect legenda = janela->findChild<QLabel*>(QStringLiteral("lbGarcomSenha"))->geometry();
+    for (const QLineEdit* e : {janela->edCodGarcom, janela->edSenhaGarcom}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        EXPECT_LE(legenda.bottom(), e->geometry().top());
+        EXPECT_LE(legenda.left(), e->geometry().left());
+        EXPECT_GE(legenda.right(), e->geometry().left());
+    }
+    janela->hide();
 }
 
 TEST_F(Lancamentos, CabecalhoTotaisEReinicioDoMapa)

@@ -85,6 +85,14 @@ QStringList NaoCabe(QWidget* janela, QSize tela)
     return r;
 }
 
+QStringList NaoCabeSalvoBuscas(QWidget* janela, QSize tela)
+{
+    QStringList r = NaoCabe(janela, tela);
+    const QString busca = QStringLiteral(": botão \"...\" com ");
+    r.removeIf([&busca](const QString& linha) { return linha.contains(busca); });
+    return r;
+}
+
 QStringList MolduraNaoCabe(QWidget* janela, QSize tela)
 {
     janela->show();

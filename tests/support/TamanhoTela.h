@@ -23,6 +23,8 @@ inline constexpr int LarguraBorda = 4;
 // What does not fit (empty when all of it does). The window is shown offscreen and left shown. A
 // window of fixed size must also hold what its layout needs, or its lower or right edge is cut.
 QStringList NaoCabe(QWidget* janela, QSize tela);
+// The same, but for the lookup buttons "..." that stand narrow beside their edits on purpose.
+QStringList NaoCabeSalvoBuscas(QWidget* janela, QSize tela);
 
 // Whether the window, with its caption bar and borders, fits the screen above the task bar at the
 // size it opens with (empty when it does). The window is shown offscreen and left shown.
