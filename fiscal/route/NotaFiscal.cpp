@@ -303,11 +303,14 @@ TObjetoJSON TNotaFiscal::consultarSessaoSAT(const TObjetoJSON& dadosNota)
             }
             GravarDocumento(m_caminhoCanc + QStringLiteral("CANC_") + chCanc + QStringLiteral(".xml"),
                             sat.CFeCanc().AsXMLString());
+            // A cancellation looked up carries its sale as one just made does: the receipt needs both.
+            m_xmlAut = LerVendaAutorizada(chCanc, sat.CFeCanc().infCFe.dEmi());
         }
         retorno = MontarRetorno(true);
     } catch (const std::exception& e) {
         retorno = Falha(QString::fromUtf8(e.what()));
     }
+    m_xmlAut.reset();
     Log(QStringLiteral("consultarSessaoSAT    JSON RETORNO = ") + retorno.ToJSON());
     return retorno;
 }

@@ -189,6 +189,14 @@ TEST_F(NotaFiscalPelaBiblioteca, AutorizaCancelaEConsulta)
     EXPECT_EQ(LerValorJSON(r, QStringLiteral("codigoDeRetorno")), QStringLiteral("6000"));
     EXPECT_EQ(LerValorJSON(r, QStringLiteral("Chave")), chave);
     EXPECT_EQ(s(LerValorJSON(r, QStringLiteral("XML"))), s(LerValorJSON(venda, QStringLiteral("XML"))));
+
+    // The cancellation's session looked up: its document, and the sale's file with it.
+    TObjetoJSON consultaCanc;
+    consultaCanc.AddPair(QStringLiteral("Ambiente"), "H").AddPair(QStringLiteral("numSessao"), 4);
+    const TObjetoJSON rc = TNotaFiscal::Transmitir(opConsultar, consultaCanc);
+    EXPECT_EQ(LerValorJSON(rc, QStringLiteral("codigoDeRetorno")), QStringLiteral("7000")) << s(rc.ToJSON());
+    EXPECT_EQ(LerValorJSON(rc, QStringLiteral("Chave")), chaveCanc);
+    EXPECT_EQ(s(LerValorJSON(rc, QStringLiteral("XML_Aut"))), s(xmlVenda));
 }
 
 // A cancellation of a sale that is not the device's last one: the device refuses it (a failure
