@@ -56,7 +56,8 @@ void PrepararGruposItens(plat::TRelatorio& r, const QString& faixaFracionado)
     auto fracionado = [](const plat::TContextoRelatorio& c) { return c.valor(QStringLiteral("grupo")).toInt() > 0; };
     plat::TGrupoRelatorio grupo;
     grupo.campo = QStringLiteral("grupo");
-    grupo.cabecalho << TBanda{TCelula(faixaFracionado, 0, TAlinhamento::Centro)}.quando(fracionado);
+    // One size smaller, so that the dashed heading fits the roll's width on one line.
+    grupo.cabecalho << TBanda{TCelula(faixaFracionado, 0, TAlinhamento::Centro)}.comFonte(7).quando(fracionado);
     grupo.rodape << TBanda::Linha().quando(fracionado);
     r.grupos << grupo;
     plat::TSubDetalheRelatorio opcionais;

@@ -482,7 +482,7 @@ plat::TRelatorio TfrmPDVFechamento::RelatorioCupom(bool relatorio2)
                                   .comLinhaAbaixo();
         r.detalhe << TBanda{descricao, valor, qtde, total};
     }
-    fechamento::PrepararGruposItens(r, QStringLiteral("- - - - - - - - Item Fracionado - - - - - - - -"));
+    fechamento::PrepararGruposItens(r, QStringLiteral("- - - - - - - - - - - - - - Item Fracionado - - - - - - - - - - - - - -"));
     fechamento::AdicionarItensCupom(r, m_itens->itens, *m_dsOpcionais, false);
     fechamento::AdicionarItensCupom(r, m_itens->fracionados, *m_dsOpcionaisFracionados, true);
 

@@ -329,7 +329,7 @@ TEST_F(PDVFechamento, RotaGraficaEmPdf)
                                "RUA DAS FLORES 1200", "Fone.: (11) 3333-4444", "Venda: 1234", "Operador: Usuário CAIXA",
                                "Data: 10/02/2027 13:05", "Vendedor: Usuário VENDEDORA", "X-BURGUER", "28,90", "2,000",
                                "68,80", "Obs: SEM CEBOLA", "Opcional: BACON EXTRA (Valor: 11,00)", "SUCO (Grande)",
-                               "Item Fracionado", "1/2", "Opcional: BORDA RECHEADA (Valor: 8,00)", "138,30", "DINHEIRO",
+                               "- - - - - - - - - - - - - - Item Fracionado - - - - - - - - - - - - - -", "1/2", "Opcional: BORDA RECHEADA (Valor: 8,00)", "138,30", "DINHEIRO",
                                "140,00", "Troco", "1,70", "Sistema desenvolvido por Talvora"}) {
         EXPECT_TRUE(cupom.contains(QString::fromUtf8(trecho))) << trecho << "\n" << cupom.toStdString();
     }
