@@ -14,6 +14,7 @@
 #include <frmBuscaRegistro.h>
 
 #include <QApplication>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -435,6 +436,17 @@ TEST_F(ClientePDV, CabeEm1366ComOEnderecoInteiro)
     EXPECT_EQ(testsupport::NaoCabe(&f, testsupport::Tela1366).join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(testsupport::MolduraNaoCabe(&f, testsupport::Tela1366).join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(f.lbReferencia->text(), QStringLiteral("EM FRENTE A PADARIA"));
+    // Each address field under its own caption, as the cashiers know them.
+    const std::pair<QWidget*, const char*> legendas[] = {
+        {f.lbEndereco, "Endereço"}, {f.lbNumero, "Número"}, {f.lbComplemento, "Complemento"}, {f.lbBairro, "Bairro"},
+        {f.lbCidade, "Cidade"},     {f.lbCep, "CEP"},       {f.lbReferencia, "Ponto de referência"}};
+    for (const auto& [campo, legenda] : legendas) {
+        auto* form = qobject_cast<QFormLayout*>(campo->parentWidget()->layout());
+        ASSERT_NE(form, nullptr) << legenda;
+        auto* rotulo = qobject_cast<QLabel*>(form->labelForField(campo));
+        ASSERT_NE(rotulo, nullptr) << legenda;
+        EXPECT_EQ(rotulo->text(), QString::fromUtf8(legenda));
+    }
     EXPECT_EQ(testsupport::TextosCortados({f.lbEndereco, f.lbNumero, f.lbComplemento, f.lbBairro, f.lbCidade, f.lbCep,
                                            f.lbReferencia, f.edNomeCliente})
                   .join(QLatin1Char('\n'))
