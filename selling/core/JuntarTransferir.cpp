@@ -166,7 +166,8 @@ QList<LinhaCopia> TravarLinhas(Conexao& c, int empresa, int venda, const std::op
         LinhaCopia l;
         l.venda = venda;
         l.item = q.inteiro(QStringLiteral("ite_001"));
-        if (!q.nulo(QStringLiteral("item_fracionado")))
+        // A whole item has no group: null, or 0 as mobile devices and older data write it.
+        if (!q.nulo(QStringLiteral("item_fracionado")) && q.inteiro(QStringLiteral("item_fracionado")) > 0)
             l.grupo = q.inteiro(QStringLiteral("item_fracionado"));
         // A dispatch run claims only live lines.
         l.emImpressao = viva && q.texto(QStringLiteral("ite_008")) == QLatin1String("S")

@@ -507,6 +507,22 @@ TEST_F(Transferir, QuantidadeMudadaDepoisDaListaVaiComALinha)
     EXPECT_EQ(v(QStringLiteral("select ite_005 from vendaitem where ven_001 = 2 and ite_001 = 3")), "90.00");
 }
 
+// Mobile devices and older data write a whole item's group as 0: it is no split item, so it moves
+// alone and its copy has no group, on a transfer as on a join.
+TEST_F(Transferir, GrupoZeroEItemInteiro)
+{
+    banco->executar(QStringLiteral("update vendaitem set item_fracionado = 0 where ven_001 = 1 and ite_001 in (1, 2)"));
+    RespondedorTeste r;
+    auto f = abrir({0});
+    r.responderProxima(true);
+    f->btConfirmarClick();
+    EXPECT_EQ(linhas(1), "2:2:2.000:0 3:3:0.500:6 4:3:0.500:6");
+    EXPECT_EQ(linhas(2), "1:3:0.500:2 2:3:0.500:2 3:1:1.000:-");
+
+    ASSERT_EQ(JuntarVendas(banco->conexao(), 1, 3, QStringLiteral("M"), {1}, QStringLiteral("T1")), TResultadoMesa::Feito);
+    EXPECT_EQ(linhas(3), "1:2:2.000:- 2:3:0.500:1 3:3:0.500:1");
+}
+
 TEST_F(Transferir, NenhumaLinhaMarcadaFechaSemMover)
 {
     RespondedorTeste r;
