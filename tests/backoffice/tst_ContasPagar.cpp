@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -409,7 +410,17 @@ TEST_F(ContasPagar, PagamentoPeloCaixaConfereOTotal)
     }
     f.rbCaixa->setChecked(true);
     EXPECT_EQ(f.edValorCaixa->valor(), D("100.00"));
+    // Entering the value fills it with the total only while it is not above 0.
+    const auto entrar = [](QWidget* w) {
+        QFocusEvent e(QEvent::FocusIn);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    f.edValorCaixa->definirValor(D("0"));
+    entrar(f.edValorCaixa);
+    EXPECT_EQ(f.edValorCaixa->valor(), D("100.00"));
     f.edValorCaixa->definirValor(D("90.00"));
+    entrar(f.edValorCaixa);
+    EXPECT_EQ(f.edValorCaixa->valor(), D("90.00"));
     {
         testsupport::RespondedorTeste r;
         r.esperar();
