@@ -215,9 +215,10 @@ TfrmContasPagarPagamento::TfrmContasPagarPagamento(QWidget* sender, const QList<
     connect(grdContas, &QTableWidget::currentCellChanged, this, [this](int l, int, int, int) { linhaAtual(l); });
     connect(rbContaBancaria, &QRadioButton::toggled, this, [this] { origemMudou(); });
     rbContaBancaria->setChecked(true);
+    origemMudou();
+    // Both values start at 0: entering one, or switching to it, fills it with the total.
     edValorBanco->definirValor(Decimal());
     edValorCaixa->definirValor(Decimal());
-    origemMudou();
     preencher();
     linhaAtual(cdsContasPagar.isEmpty() ? -1 : 0);
 }
