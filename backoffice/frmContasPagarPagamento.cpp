@@ -13,6 +13,7 @@
 #include <Sql.h>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -130,6 +131,8 @@ TfrmContasPagarPagamento::TfrmContasPagarPagamento(QWidget* sender, const QList<
     cbFormaPagamento = apoio::NovoNomeado<QComboBox>(origem, "cbFormaPagamento");
     go->addWidget(cbFormaPagamento, 1, 2);
     edValorCaixa = apoio::NovoNomeado<TEdicaoNumero>(origem, "edValorCaixa");
+    edValorBanco->installEventFilter(this);
+    edValorCaixa->installEventFilter(this);
     go->addWidget(edValorCaixa, 3, 2);
     go->addWidget(new QLabel(QStringLiteral("Observações:"), origem), 4, 0);
     meObservacao = apoio::NovoNomeado<QPlainTextEdit>(origem, "meObservacao");
@@ -212,9 +215,10 @@ TfrmContasPagarPagamento::TfrmContasPagarPagamento(QWidget* sender, const QList<
     connect(grdContas, &QTableWidget::currentCellChanged, this, [this](int l, int, int, int) { linhaAtual(l); });
     connect(rbContaBancaria, &QRadioButton::toggled, this, [this] { origemMudou(); });
     rbContaBancaria->setChecked(true);
+    origemMudou();
+    // Both values start at 0: entering one, or switching to it, fills it with the total.
     edValorBanco->definirValor(Decimal());
     edValorCaixa->definirValor(Decimal());
-    origemMudou();
     preencher();
     linhaAtual(cdsContasPagar.isEmpty() ? -1 : 0);
 }
@@ -357,6 +361,16 @@ void TfrmContasPagarPagamento::origemMudou()
     (banco ? edValorCaixa : edValorBanco)->definirValor(Decimal());
     if (ativo->valor().sinal() <= 0)
         ativo->definirValor(totalPago());
+}
+
+bool TfrmContasPagarPagamento::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if ((objeto == edValorBanco || objeto == edValorCaixa) && evento->type() == QEvent::FocusIn) {
+        auto* e = static_cast<TEdicaoNumero*>(objeto);
+        if (e->valor().sinal() <= 0)
+            e->definirValor(totalPago());
+    }
+    return TfrmModelo::eventFilter(objeto, evento);
 }
 
 void TfrmContasPagarPagamento::btConfirmaClick()

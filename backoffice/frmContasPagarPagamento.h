@@ -77,6 +77,10 @@ public:
     void origemMudou();
     void btConfirmaClick();
 
+protected:
+    // Entering a payment value that is not above 0 fills it with the total to pay.
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
     void preencher();
     void mostrarTotais();

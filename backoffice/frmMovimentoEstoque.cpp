@@ -17,6 +17,7 @@
 #include <Relogio.h>
 #include <Sql.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -177,6 +178,14 @@ TfrmMovimentoEstoque::TfrmMovimentoEstoque(QWidget* sender, int id_prod, const Q
     connect(edFornecedor, &QLineEdit::editingFinished, this, acao(&TfrmMovimentoEstoque::VerificarFornecedor));
     connect(edSetor, &QLineEdit::editingFinished, this, acao(&TfrmMovimentoEstoque::VerificarSetor));
     connect(btBuscaProduto, &QPushButton::clicked, this, acao(&TfrmMovimentoEstoque::btBuscaProdutoClick));
+    // F2 anywhere on the form opens the product search, as its button does.
+    acInserirItem = new QAction(QStringLiteral("Inserir item [F2]"), this);
+    acInserirItem->setObjectName(QStringLiteral("acInserirItem"));
+    acInserirItem->setShortcut(QKeySequence(Qt::Key_F2));
+    acInserirItem->setShortcutContext(Qt::WindowShortcut);
+    addAction(acInserirItem);
+    btBuscaProduto->setToolTip(acInserirItem->text());
+    connect(acInserirItem, &QAction::triggered, this, acao(&TfrmMovimentoEstoque::btBuscaProdutoClick));
     connect(btBuscaFornecedor, &QPushButton::clicked, this, acao(&TfrmMovimentoEstoque::btBuscaFornecedorClick));
     connect(btBuscaSetor, &QPushButton::clicked, this, acao(&TfrmMovimentoEstoque::btBuscaSetorClick));
     connect(btIncluir, &QPushButton::clicked, this, acao(&TfrmMovimentoEstoque::btIncluirClick));

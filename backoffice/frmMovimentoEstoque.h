@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -32,6 +33,7 @@ public:
     QComboBox* cbTipoItem = nullptr;  // hidden: "PRODUTO" / "MATÉRIA PRIMA"
     QLineEdit* edCodigo = nullptr;
     QPushButton* btBuscaProduto = nullptr;
+    QAction* acInserirItem = nullptr;  // "Inserir item [F2]": the product search
     QLabel* lbProduto = nullptr;
     QLineEdit* edFornecedor = nullptr;
     QPushButton* btBuscaFornecedor = nullptr;

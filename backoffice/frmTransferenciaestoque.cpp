@@ -16,6 +16,7 @@
 #include <Sql.h>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -97,6 +98,7 @@ TfrmTransferenciaestoque::TfrmTransferenciaestoque(QWidget* sender) : TfrmModelo
     edQuantidade = new TEdicaoNumero(pagina, 3, false);
     edQuantidade->setObjectName(QStringLiteral("edQuantidade"));
     edQuantidade->definirMaximo(Decimal(transferencia::kQuantidadeMaximaTransferencia));
+    edQuantidade->installEventFilter(this);
     rotulo(QStringLiteral("SETOR ORIGEM"), 0, 0);
     campos->addWidget(cbOrigem, 0, 1);
     rotulo(QStringLiteral("SETOR DESTINO"), 0, 2);
@@ -447,6 +449,13 @@ void TfrmTransferenciaestoque::MostrarDetalhe(int l)
                                                          historico.at(l).data);
     for (const auto& i : itens)
         linha(grHistDetalhe, {i.codigo, i.descricao, i.quantidade.paraTextoBrasil(3), plat::DinheiroTexto(i.valor_total)});
+}
+
+bool TfrmTransferenciaestoque::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == edQuantidade && evento->type() == QEvent::FocusIn)
+        edQuantidade->definirValor(Decimal(1));
+    return TfrmModelo::eventFilter(objeto, evento);
 }
 
 void TfrmTransferenciaestoque::MostrarItens()

@@ -71,6 +71,10 @@ public:
     void btPesquisarClick();
     void MostrarDetalhe(int linha);
 
+protected:
+    // Entering the quantity starts it at 1.
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
     void EstadoInicial();
     void MostrarItens();

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -33,6 +34,13 @@ using testsupport::D;
 QDate dia(const char* texto)
 {
     return QDate::fromString(QString::fromLatin1(texto), QStringLiteral("dd/MM/yyyy"));
+}
+
+// The user entering a field, as the focus moving into it tells the form.
+void entrar(QWidget* w)
+{
+    QFocusEvent e(QEvent::FocusIn);
+    QCoreApplication::sendEvent(w, &e);
 }
 
 }  // namespace
@@ -400,7 +408,8 @@ TEST_F(ContasPagar, PagamentoPeloCaixaConfereOTotal)
     TfrmContasPagarPagamento f(nullptr, {b, a}, 2);
     ASSERT_EQ(f.cdsContasPagar.size(), 2);
     EXPECT_EQ(f.cdsContasPagar.at(0).pagamento.id_cpagar, a);
-    EXPECT_EQ(f.edValorBanco->valor(), D("100.00"));
+    EXPECT_EQ(f.edValorBanco->valor(), D("0"));
+    EXPECT_EQ(f.edValorCaixa->valor(), D("0"));
     {
         testsupport::RespondedorTeste r;
         r.esperar();
@@ -409,7 +418,13 @@ TEST_F(ContasPagar, PagamentoPeloCaixaConfereOTotal)
     }
     f.rbCaixa->setChecked(true);
     EXPECT_EQ(f.edValorCaixa->valor(), D("100.00"));
+    // Entering the value fills it with the total only while it is not above 0.
+    f.edValorCaixa->definirValor(D("0"));
+    entrar(f.edValorCaixa);
+    EXPECT_EQ(f.edValorCaixa->valor(), D("100.00"));
     f.edValorCaixa->definirValor(D("90.00"));
+    entrar(f.edValorCaixa);
+    EXPECT_EQ(f.edValorCaixa->valor(), D("90.00"));
     {
         testsupport::RespondedorTeste r;
         r.esperar();
@@ -440,6 +455,7 @@ TEST_F(ContasPagar, PagamentoEEstornoPelaContaBancaria)
         f.buscaContaCorrente->Definir(1);
         EXPECT_EQ(f.lbContaCorrente->text(), QStringLiteral("AG: 1234 | CC: 5678-9 | BB"));
         f.alterarConta(0, TfrmContasPagarPagamento::Campo::ValorPago, D("100.00"));
+        entrar(f.edValorBanco);
         r.responderProxima(true);
         f.btConfirmaClick();
         EXPECT_EQ(f.Tag, 1);

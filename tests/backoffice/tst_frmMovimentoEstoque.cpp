@@ -7,10 +7,12 @@
 #include "FixtureCadastros.h"
 #include "MovimentoManual.h"
 #include "frmContasPagarInclusao.h"
+#include "frmBuscaProdutos.h"
 #include "frmMovimentoEstoque.h"
 
 #include <Modal.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -247,6 +249,29 @@ TEST_F(MovimentoEstoque, VerificacoesDeIncluirECampos)
     f.edQuantidade->setFocus();
     QTest::keyClicks(f.edQuantidade, QStringLiteral("-5"));
     EXPECT_EQ(f.edQuantidade->text(), QStringLiteral("5"));
+}
+
+TEST_F(MovimentoEstoque, F2AbreABuscaDeProdutos)
+{
+    testsupport::RespondedorTeste r;
+    TfrmMovimentoEstoque f(nullptr, 0, QStringLiteral("M"));
+    int buscas = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmBuscaProdutos"), [&](QDialog* d) {
+        ++buscas;
+        auto* b = static_cast<TfrmBuscaRegistro*>(d);
+        b->valor_retorno = QStringLiteral("CERV");
+        b->Tag = 1;
+        return int(QDialog::Accepted);
+    });
+    ASSERT_NE(f.acInserirItem, nullptr);
+    EXPECT_EQ(f.acInserirItem->text(), QStringLiteral("Inserir item [F2]"));
+    EXPECT_EQ(f.acInserirItem->shortcut(), QKeySequence(Qt::Key_F2));
+    EXPECT_TRUE(f.actions().contains(f.acInserirItem));
+    f.acInserirItem->trigger();
+    EXPECT_EQ(buscas, 1);
+    EXPECT_EQ(f.edCodigo->text(), QStringLiteral("CERV"));
+    EXPECT_EQ(f.id_produto, 1);
+    EXPECT_TRUE(r.textos().isEmpty());
 }
 
 TEST_F(MovimentoEstoque, RegraCustoPrecoMargem)

@@ -19,6 +19,7 @@
 #include <TextosHostis.h>
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
@@ -311,6 +312,11 @@ TEST_F(Transferencia, LimiteDaQuantidade)
     TfrmTransferenciaestoque f(nullptr);
     f.btNovoClick();
     escolher(f.cbDestino, 3);
+    // Entering the quantity starts it at 1.
+    f.edQuantidade->setText(QStringLiteral("25"));
+    QFocusEvent entrada(QEvent::FocusIn);
+    QCoreApplication::sendEvent(f.edQuantidade, &entrada);
+    EXPECT_EQ(f.edQuantidade->valor(), D("1"));
     for (const auto& [digitado, aceito] : {std::pair{"123456", "1234"}, std::pair{"9999,5", "9999,"},
                                            std::pair{"9999,000", "9999,000"}}) {
         f.edQuantidade->clear();
