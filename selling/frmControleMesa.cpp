@@ -1293,6 +1293,8 @@ void TfrmControleMesa::btTipoMesaClick()
     btTipoMesa->setEnabled(false);
     btTipoComanda->setEnabled(true);
     aplicarModo(true);
+    // Switched from the top bar, payment reads as closing the table.
+    acFecharMesa->setText(QStringLiteral("&Fechar mesa [F6]"));
     IrPara(qrVendaMesa->linhas() > 0 ? 0 : -1);
 }
 
@@ -1304,6 +1306,7 @@ void TfrmControleMesa::btTipoComandaClick()
     btTipoMesa->setEnabled(true);
     btTipoComanda->setEnabled(false);
     aplicarModo(false);
+    acFecharMesa->setText(QStringLiteral("&Fechar comanda [F6]"));
     IrPara(qrVendaMesa->linhas() > 0 ? 0 : -1);
 }
 

@@ -501,6 +501,30 @@ TEST_F(Mapa, DireitosDosModos)
     }
 }
 
+// The top bar's MESA and COMANDA switch the cells and the captions of the mode, payment reading as
+// closing; the radio buttons, and so the number box's mode, stay as they were.
+TEST_F(Mapa, BotoesDoTopoTrocamOModo)
+{
+    auto m = NovoMapa();
+    ASSERT_TRUE(m->btTipoMesa);
+    m->btTipoComanda->click();
+    EXPECT_EQ(m->qrVendaMesa->filtro(), QStringLiteral("C"));
+    EXPECT_EQ(m->tipoVendaSelecionada, QStringLiteral("C"));
+    EXPECT_EQ(m->acFecharMesa->text(), QStringLiteral("&Fechar comanda [F6]"));
+    EXPECT_EQ(m->acReabrirMesa->text(), QStringLiteral("Rea&brir comanda [Ctrl+A]"));
+    EXPECT_TRUE(m->btTipoMesa->isEnabled());
+    EXPECT_FALSE(m->btTipoComanda->isEnabled());
+    EXPECT_TRUE(m->rbMesa->isChecked());
+    m->btTipoMesa->click();
+    EXPECT_EQ(m->qrVendaMesa->filtro(), QStringLiteral("M"));
+    EXPECT_EQ(m->acFecharMesa->text(), QStringLiteral("&Fechar mesa [F6]"));
+    EXPECT_EQ(m->acLimparMesa->text(), QStringLiteral("Liberar mesa"));
+    // The radio buttons bring the payment caption back.
+    m->rbComanda->setChecked(true);
+    m->rbMesaClick();
+    EXPECT_EQ(m->acFecharMesa->text(), QStringLiteral("&Pagamento [F6]"));
+}
+
 TEST_F(Mapa, AberturaPeloMapa)
 {
     testsupport::RespondedorTeste r;
