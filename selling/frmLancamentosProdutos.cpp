@@ -1029,12 +1029,13 @@ void TfrmLancamentosProdutos::AdvGlowButton5Click()
     buscaproduto::TProdutoBusca& p = *busca->qrBuscaItem;
     // What is in the edits is what goes in: a typed quantity or price replaces the lookup's.
     // A typed price first: a quantity under the 70 % rule then prices the item from the product's price.
+    // A price that is no number is told after the quantity, which is checked first.
     bool ok = true;
+    bool precoLegivel = true;
     if (edValorUnitario->isEnabled() && !edValorUnitario->text().trimmed().isEmpty()) {
-        const Decimal v = Decimal::deTextoBrasil(edValorUnitario->text().trimmed(), &ok);
-        if (!ok)
-            Recusar(QStringLiteral("Valor unitário inválido!"), edValorUnitario);
-        p.valor_unit = v;
+        const Decimal v = Decimal::deTextoBrasil(edValorUnitario->text().trimmed(), &precoLegivel);
+        if (precoLegivel)
+            p.valor_unit = v;
     }
     if (edQuantidade->text().trimmed().isEmpty())
         Recusar(QStringLiteral("Quantidade inválida!"), edQuantidade);
@@ -1045,7 +1046,7 @@ void TfrmLancamentosProdutos::AdvGlowButton5Click()
         busca->qrBuscaItemquantidadeChange(q);
     if (p.quantidade < Decimal::deTexto(u"0.001") || p.quantidade > Decimal(999999))
         Recusar(QStringLiteral("Quantidade inválida!"), edQuantidade);
-    if (!p.valor_unit || *p.valor_unit <= Decimal() || *p.valor_unit > Decimal(99999999))
+    if (!precoLegivel || !p.valor_unit || *p.valor_unit <= Decimal() || *p.valor_unit > Decimal(99999999))
         Recusar(QStringLiteral("Valor unitário inválido!"), edValorUnitario);
 
     lancamento::TNovoItem item;

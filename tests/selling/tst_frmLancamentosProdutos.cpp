@@ -201,6 +201,47 @@ TEST_F(Lancamentos, QuantidadeForaDosLimitesNaoGrava)
     }
 }
 
+// A product whose price is typed at the sale: the price is checked after the quantity, from above 0 up
+// to 99999999; a refused one writes nothing.
+TEST_F(Lancamentos, ValorUnitarioForaDosLimitesNaoGrava)
+{
+    banco->executar(QStringLiteral("update materiais set b_exige_alterar_preco_venda = true where mat_001 = 1"));
+    abrir();
+    const QString quantidade = QStringLiteral("Quantidade inválida!");
+    const QString valor = QStringLiteral("Valor unitário inválido!");
+    const struct {
+        const char* quantidade;
+        const char* valor;
+        const QString* recusa;
+    } casos[] = {{"1", "0", &valor},          {"1", "100000000", &valor}, {"1", "abc", &valor},
+                 {"", "abc", &quantidade},     {"0", "0", &quantidade},    {"1", "99999999", nullptr},
+                 {"2", "0,01", nullptr}};
+    int linhas = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.quantidade) + " x " + c.valor);
+        testsupport::RespondedorTeste r;
+        janela->edCodProduto->setText(QStringLiteral("101"));
+        janela->edCodProdutoExit();
+        ASSERT_TRUE(janela->edValorUnitario->isEnabled());
+        janela->edValorUnitario->setText(QString::fromUtf8(c.valor));
+        janela->edQuantidade->setText(QString::fromUtf8(c.quantidade));
+        if (c.recusa) {
+            r.esperar(1);
+            EXPECT_THROW(janela->AdvGlowButton5Click(), plat::EAbort);
+            EXPECT_EQ(r.textos(), QStringList{*c.recusa});
+            janela->busca->qrBuscaItem.reset();
+        } else {
+            janela->AdvGlowButton5Click();
+            ++linhas;
+            EXPECT_TRUE(r.mensagens().isEmpty());
+        }
+        EXPECT_EQ(contar(QStringLiteral("vendaitem")), linhas);
+    }
+    EXPECT_EQ(v(QStringLiteral("select string_agg(ite_003 || '*' || ite_002 || '=' || ite_005, ';' order by ite_001) "
+                               "from vendaitem where ven_001 = 1")),
+              "99999999.00*1.000=99999999.00;0.01*2.000=0.02");
+}
+
 TEST_F(Lancamentos, EditsLimitamOQueSeDigita)
 {
     abrir();
