@@ -25,6 +25,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTableView;
@@ -114,9 +115,16 @@ class TModeloItensMapa : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit TModeloItensMapa(QObject* parent = nullptr);
-    // The sale's active lines in their order (the model's lines); 0 empties the list.
+    // The sale's active lines in their order, with their notes and add-ons; 0 empties the list.
     void carregar(int emp, int id_venda);
+    // The stored lines, whatever the pane shows.
     const QList<TItemMapa>& itens() const { return m_itens; }
+    // What the pane shows instead of the stored lines: the waiter's working list, with its note and
+    // add-on lines. carregar shows the stored lines again.
+    void exibir(const QList<lancamento::TItemLancamento>& lista, const QList<lancamento::TObsOpcionalLanc>& obs);
+    void exibirCarregados();
+    // The note ("Obs: ...") and the add-ons ("Opc: ... (price)") of the shown line, note first.
+    QStringList detalhes(int linha) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -125,6 +133,9 @@ public:
 
 private:
     QList<TItemMapa> m_itens;
+    QList<lancamento::TObsOpcionalLanc> m_obs;
+    QList<TItemMapa> m_exibidos;
+    QList<lancamento::TObsOpcionalLanc> m_obsExibidos;
 };
 
 class TfrmControleMesa : public plat::TDialogo {
@@ -141,6 +152,7 @@ public:
     QListView* DBCtrlGrid1 = nullptr;
     TModeloItensMapa* qrVendaItem = nullptr;
     QTableView* cxGridVendaItem = nullptr;
+    QListWidget* cxGridObsOpcionais = nullptr;  // the note and add-ons of the selected item
     QRadioButton* rbMesa = nullptr;
     QRadioButton* rbComanda = nullptr;
     QLineEdit* edMesa = nullptr;
@@ -290,6 +302,9 @@ public:
     QList<lancamento::TObsOpcionalLanc> cdsVendaItemOpcionalObsLanc;
     int vendaListaTrabalho = 0;  // the sale the working list belongs to
     void CarregarListaTrabalho(int id_venda);
+    // The pane's items: the working list while it belongs to the selected sale in the waiter's mode,
+    // else the stored lines.
+    void MostrarItens();
     // Sends the current sale's order (F7): asks "only the pending items?" when pedir_confirmacao
     // (Yes, No: the kitchen-print chooser, Cancel: nothing); in temporary mode writes the working list
     // first. Refuses, writing nothing, when the sale is no longer open. The print runs after the commit.
