@@ -1458,9 +1458,12 @@ void TfrmControleMesa::DBCtrlGrid1Click()
 
 void TfrmControleMesa::DBCtrlGrid1DblClick()
 {
+    // A closed sale waiting for release is only offered its release: once released the selection has
+    // moved to another cell, which the double click never meant to open.
+    const bool liberar = acLimparMesa->isEnabled();
     Executar(acLimparMesa);
     const TLinhaMapa* l = Atual();
-    if (l && l->nro_mesa != 0 && l->status != situacao::PreFechada)
+    if (!liberar && l && l->nro_mesa != 0 && l->status != situacao::PreFechada)
         AbrirLancamentos();
     sMesaRetorno.clear();
 }
