@@ -1598,18 +1598,30 @@ void TfrmControleMesa::acAberturaDeMesaExecute(QObject* Sender, const QString& t
                                                const QVariant& id_mesa, int status, int& id_venda)
 {
     Q_UNUSED(Sender);
-    // Asked before anything is locked: nobody waits on a person with the opening lock held.
-    if (tipo_venda == QLatin1String("M") && status == situacao::Reservada
-        && !plat::PerguntarSimNao(QStringLiteral("Atenção"),
-                                  QStringLiteral("A mesa está reservada, gostaria de abrir mesmo assim?"),
-                                  plat::Icone::Pergunta))
+    if (tipo_venda == QLatin1String("M") && status == situacao::Reservada && !perguntarReservada())
         return;
     bLancandoItens = false;
+    AbrirVenda(tipo_venda, comanda, id_mesa, situacao::Ativa, id_garcom_selecionado, bExigirnomeabrirmesa, id_venda);
+}
+
+bool TfrmControleMesa::perguntarReservada()
+{
+    // Asked before anything is locked: nobody waits on a person with the opening lock held.
+    return plat::PerguntarSimNao(QStringLiteral("Atenção"),
+                                 QStringLiteral("A mesa está reservada, gostaria de abrir mesmo assim?"),
+                                 plat::Icone::Pergunta);
+}
+
+bool TfrmControleMesa::AbrirVenda(const QString& tipo_venda, const QVariant& comanda, const QVariant& id_mesa,
+                                  int status, int id_garcom, bool renomear, int& id_venda)
+{
+    if (tipo_venda == QLatin1String("M") && status == situacao::Reservada && !perguntarReservada())
+        return false;
     int novo = 0;
-    if (!AbrirVenda(tipo_venda, comanda, id_mesa, id_garcom_selecionado, novo)) {
+    if (!::AbrirVenda(tipo_venda, comanda, id_mesa, id_garcom, novo)) {
         plat::MostrarMensagem(QStringLiteral("Atenção"), MensagemVendaAtiva(), plat::Icone::Informacao);
         AtualizarMapa();
-        return;
+        return false;
     }
     id_venda = novo;
     AtualizarMapa();
@@ -1618,8 +1630,9 @@ void TfrmControleMesa::acAberturaDeMesaExecute(QObject* Sender, const QString& t
     if (linha >= 0)
         IrPara(linha);
     DBCtrlGrid1Click();
-    if (bExigirnomeabrirmesa)
+    if (renomear)
         acAlterarTituloMesa->trigger();
+    return true;
 }
 
 void TfrmControleMesa::AbrirLancamentos()

@@ -317,6 +317,10 @@ public:
     // id_venda receives the new key and is left as it was when nothing was opened.
     void acAberturaDeMesaExecute(QObject* Sender, const QString& tipo_venda, const QVariant& comanda,
                                  const QVariant& id_mesa, int status, int& id_venda);
+    // The same opening run by the item window: the window's waiter opens the sale and no rename dialog
+    // follows (the window has none). Returns whether a sale was opened (id_venda then holds its key).
+    bool AbrirVenda(const QString& tipo_venda, const QVariant& comanda, const QVariant& id_mesa, int status,
+                    int id_garcom, bool renomear, int& id_venda);
     // "Conta Parcial [F5]": the supervisor prompt when the type's setting asks for it, the sale chooser on
     // the current cell, the bill of the chosen sale, and the sale pre-closed (refused, with a message,
     // when another terminal closed or cancelled it meanwhile).
@@ -341,6 +345,8 @@ private:
     void aoChegarNaCelula();
     void aplicarModo(bool mesa);
     void restaurarSelecao(int primeiro, const QString& anterior);
+    // "A mesa está reservada, gostaria de abrir mesmo assim?"
+    bool perguntarReservada();
     bool temDireito(bool mesa) const;
     bool modoTemporario(const QString& tipo_venda) const;
     void enviarPedido(int id_venda, const QString& tipo_venda, bool pedir_confirmacao);

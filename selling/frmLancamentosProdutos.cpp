@@ -699,8 +699,11 @@ void TfrmLancamentosProdutos::acAberturaDeMesaExecute(QObject* Sender, const QSt
                                                       const QVariant& comanda, const QVariant& id_mesa, int status,
                                                       int& id_venda)
 {
-    // The window has no sale of its own: the map opens it, on its own row.
-    m_mapa->acAberturaDeMesaExecute(Sender, tipo_venda, comanda, id_mesa, status, id_venda);
+    // The window has no sale of its own: the map opens it, on its own row, with this window's waiter
+    // as the opener; the window has no rename to follow.
+    Q_UNUSED(Sender);
+    bLancandoItens = false;
+    m_mapa->AbrirVenda(tipo_venda, comanda, id_mesa, status, id_usuario_retorno_garcom, false, id_venda);
     AtualizarTotais();
 }
 

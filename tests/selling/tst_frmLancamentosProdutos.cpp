@@ -242,6 +242,36 @@ TEST_F(Lancamentos, ValorUnitarioForaDosLimitesNaoGrava)
               "99999999.00*1.000=99999999.00;0.01*2.000=0.02");
 }
 
+// "Abertura [F1]" in the item window opens the reserved table with the window's waiter as the opener;
+// the rename dialog of the title setting follows an opening on the map only.
+TEST_F(Lancamentos, AberturaPelaJanelaTemOGarcomDaJanelaESemRenomear)
+{
+    banco->executar(QStringLiteral(
+        "insert into mesa (emp_001, mes_001, mes_002, mes_003, sit_001, nome_reserva) values (1, 13, 'MESA 05', 5, 19, 'ANA')"));
+    GravarConfigLogico(QStringLiteral("CKEXIGIRNOMEMESA"), true, cfg());
+    int renomeada = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleMesaRenomear"), [&](QDialog*) {
+        ++renomeada;
+        return int(QDialog::Rejected);
+    });
+    abrir(false, 5);
+    janela->id_usuario_retorno_garcom = 2;
+    mapa->id_garcom_selecionado = 1;
+    janela->bLancandoItens = true;
+    testsupport::RespondedorTeste r;
+    r.responderProxima(true);
+    int id = 0;
+    janela->acAberturaDeMesaExecute(nullptr, QStringLiteral("M"), QVariant(), 13, 19, id);
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("A mesa está reservada, gostaria de abrir mesmo assim?")});
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(v(QStringLiteral("select concat_ws('|', ven_025, sit_001, usu_001_1) from venda where ven_001 = %1").arg(id)),
+              "13|8|2");
+    EXPECT_EQ(v(QStringLiteral("select coalesce(nome_reserva, '-') from mesa where mes_001 = 13")), "-");
+    EXPECT_EQ(renomeada, 0);
+    EXPECT_FALSE(janela->bLancandoItens);
+    plat::LimparManipuladoresModais();
+}
+
 TEST_F(Lancamentos, EditsLimitamOQueSeDigita)
 {
     abrir();
