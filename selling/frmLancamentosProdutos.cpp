@@ -619,7 +619,8 @@ TfrmLancamentosProdutos::TfrmLancamentosProdutos(TfrmControleMesa* mapa, const Q
         return a ? a->status : 0;
     };
     busca->enviarPedido = [this] { acEnviarCozinhaExecute(this, true); };
-    busca->abrirVenda = [this] { m_mapa->acAberturaDeMesa->trigger(); };
+    // This window's opening: its waiter opens the sale.
+    busca->abrirVenda = [this] { acAberturaDeMesa->trigger(); };
     if (temporario) {
         busca->garcomIdentificado = [this] { return id_usuario_retorno_garcom; };
         busca->maiorItemLista = [this] { return lancamento::MaiorItem(cdsVendaItemLanc); };

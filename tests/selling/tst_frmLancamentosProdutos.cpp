@@ -247,7 +247,8 @@ TEST_F(Lancamentos, ValorUnitarioForaDosLimitesNaoGrava)
 TEST_F(Lancamentos, AberturaPelaJanelaTemOGarcomDaJanelaESemRenomear)
 {
     banco->executar(QStringLiteral(
-        "insert into mesa (emp_001, mes_001, mes_002, mes_003, sit_001, nome_reserva) values (1, 13, 'MESA 05', 5, 19, 'ANA')"));
+        "insert into mesa (emp_001, mes_001, mes_002, mes_003, sit_001, nome_reserva) values "
+        "(1, 13, 'MESA 05', 5, 19, 'ANA'), (1, 14, 'MESA 06', 6, 19, 'BIA')"));
     GravarConfigLogico(QStringLiteral("CKEXIGIRNOMEMESA"), true, cfg());
     int renomeada = 0;
     plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleMesaRenomear"), [&](QDialog*) {
@@ -269,6 +270,16 @@ TEST_F(Lancamentos, AberturaPelaJanelaTemOGarcomDaJanelaESemRenomear)
     EXPECT_EQ(v(QStringLiteral("select coalesce(nome_reserva, '-') from mesa where mes_001 = 13")), "-");
     EXPECT_EQ(renomeada, 0);
     EXPECT_FALSE(janela->bLancandoItens);
+
+    // The product lookup's opening of a reserved table is the window's too.
+    const int linha = mapa->qrVendaMesa->localizar(6, QStringLiteral("M"));
+    ASSERT_GE(linha, 0);
+    mapa->IrPara(linha);
+    r.limpar();
+    r.responderProxima(true);
+    janela->busca->abrirVenda();
+    EXPECT_EQ(v(QStringLiteral("select concat_ws('|', sit_001, usu_001_1) from venda where ven_025 = 14")), "8|2");
+    EXPECT_EQ(renomeada, 0);
     plat::LimparManipuladoresModais();
 }
 
