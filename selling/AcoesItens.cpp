@@ -93,12 +93,14 @@ void AtualizarDireto(TfrmControleMesa& m, int id_venda)
     m.DBCtrlGrid1Click();
 }
 
-void Recalcular(TfrmLancamentosProdutos* janela, const TAlvo& a)
+void Recalcular(TfrmControleMesa& m, TfrmLancamentosProdutos* janela, const TAlvo& a)
 {
-    if (janela)
+    if (janela) {
         janela->AtualizaValorescdsVendaItemLanc();
-    else
+    } else {
         lancamento::AtualizarValores(*a.lista, *a.opcionais);
+        m.MostrarItens();
+    }
 }
 
 int ModoDialogo(TAcao acao)
@@ -270,6 +272,7 @@ TFim InserirFracionado(TfrmControleMesa& m, TfrmLancamentosProdutos* janela, con
             janela->AtualizaValorescdsVendaItemLanc();
         } else {
             lancamento::AtualizarValores(*lista, m.cdsVendaItemOpcionalLanc);
+            m.MostrarItens();
             m.ValidaAcoesStatusMesas();
         }
         return TFim::Ficar;
@@ -548,7 +551,7 @@ TFim ExecutarAcao(TfrmControleMesa& m, TfrmLancamentosProdutos* janela, TAcao ac
     plat::ExecModal(&dlg);
     if (dlg.Tag != 1) {
         if (acao == TAcao::Opcionais)
-            Recalcular(janela, a);
+            Recalcular(m, janela, a);
         return fim;
     }
     switch (acao) {
@@ -565,7 +568,7 @@ TFim ExecutarAcao(TfrmControleMesa& m, TfrmLancamentosProdutos* janela, TAcao ac
         CopiarValores(*a.lista, dlg.cdsVendaItem, acao == TAcao::Quantidade, NomeComputador());
         break;
     }
-    Recalcular(janela, a);
+    Recalcular(m, janela, a);
     return fim;
 }
 

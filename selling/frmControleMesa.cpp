@@ -40,7 +40,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
@@ -366,15 +368,78 @@ void TModeloItensMapa::carregar(int emp, int id_venda)
 {
     venda::TVenda v;
     if (id_venda > 0)
-        venda::LerVenda(v, emp, id_venda, venda::Linhas);
+        venda::LerVenda(v, emp, id_venda, venda::Linhas | venda::Opcionais);
+    QList<lancamento::TObsOpcionalLanc> obs;
+    for (const TItemMapa& i : std::as_const(v.linhas)) {
+        if (!i.observacao.trimmed().isEmpty())
+            obs.append({id_venda, emp, i.nro_item, 0, QStringLiteral("Obs: ") + i.observacao, Decimal(), 0});
+        for (const venda::TOpcionalVenda& o : std::as_const(v.opcionais))
+            if (o.nro_item == i.nro_item)
+                obs.append({id_venda, emp, i.nro_item, o.id_opcional, QStringLiteral("Opc: ") + o.descricao, o.valor, 1});
+    }
     beginResetModel();
     m_itens = v.linhas;
+    m_obs = obs;
+    m_exibidos = m_itens;
+    m_obsExibidos = m_obs;
     endResetModel();
+}
+
+void TModeloItensMapa::exibir(const QList<lancamento::TItemLancamento>& lista,
+                              const QList<lancamento::TObsOpcionalLanc>& obs)
+{
+    QList<TItemMapa> linhas;
+    for (const lancamento::TItemLancamento& i : lista) {
+        if (i.cod_status != situacao::Ativa)
+            continue;
+        TItemMapa t;
+        t.nro_item = i.nro_item;
+        t.id_material = i.id_material;
+        t.descricao_item = i.descricao_item;
+        t.vlrvenda = i.vlrvenda;
+        t.qtdevenda = i.qtdevenda;
+        t.desconto = i.desconto;
+        t.acrescimo = i.acrescimo;
+        t.valor_total = i.valor_total;
+        t.data_hora_lancamento = i.data_hora_lancamento;
+        t.id_garcom = i.gar_001;
+        t.nome_garcom = i.nome_garcom;
+        t.observacao = i.observacao;
+        t.item_fracionado = i.item_fracionado;
+        linhas.append(t);
+    }
+    beginResetModel();
+    m_exibidos = linhas;
+    m_obsExibidos = obs;
+    endResetModel();
+}
+
+void TModeloItensMapa::exibirCarregados()
+{
+    beginResetModel();
+    m_exibidos = m_itens;
+    m_obsExibidos = m_obs;
+    endResetModel();
+}
+
+QStringList TModeloItensMapa::detalhes(int linha) const
+{
+    QStringList r;
+    if (linha < 0 || linha >= m_exibidos.size())
+        return r;
+    const int nro = m_exibidos.at(linha).nro_item;
+    for (int ord : {0, 1})
+        for (const lancamento::TObsOpcionalLanc& o : m_obsExibidos)
+            if (o.nro_item == nro && (o.id_opcional > 0 ? 1 : 0) == ord)
+                r.append(o.id_opcional > 0
+                             ? o.descricao + QStringLiteral(" (") + plat::DinheiroTextoSemMilhar(o.valor) + QStringLiteral(")")
+                             : o.descricao);
+    return r;
 }
 
 int TModeloItensMapa::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_itens.size());
+    return parent.isValid() ? 0 : int(m_exibidos.size());
 }
 
 int TModeloItensMapa::columnCount(const QModelIndex& parent) const
@@ -384,9 +449,9 @@ int TModeloItensMapa::columnCount(const QModelIndex& parent) const
 
 QVariant TModeloItensMapa::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_itens.size())
+    if (!index.isValid() || index.row() >= m_exibidos.size())
         return {};
-    const TItemMapa& t = m_itens.at(index.row());
+    const TItemMapa& t = m_exibidos.at(index.row());
     if (role == Qt::TextAlignmentRole)
         return index.column() >= 1 && index.column() <= 3 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     if (role != Qt::DisplayRole)
@@ -570,6 +635,18 @@ void TfrmControleMesa::montarTela()
     cxGridVendaItem->setColumnHidden(4, true);
     cxGridVendaItem->setFocusPolicy(Qt::NoFocus);
     ld->addWidget(cxGridVendaItem, 1);
+    // The selected item's detail: its note and add-ons.
+    cxGridObsOpcionais = new QListWidget(direita);
+    cxGridObsOpcionais->setObjectName(QStringLiteral("cxGridObsOpcionais"));
+    cxGridObsOpcionais->setFocusPolicy(Qt::NoFocus);
+    cxGridObsOpcionais->setMaximumHeight(70);
+    ld->addWidget(cxGridObsOpcionais);
+    const auto detalhe = [this] {
+        cxGridObsOpcionais->clear();
+        cxGridObsOpcionais->addItems(qrVendaItem->detalhes(cxGridVendaItem->currentIndex().row()));
+    };
+    connect(cxGridVendaItem->selectionModel(), &QItemSelectionModel::currentRowChanged, this, detalhe);
+    connect(qrVendaItem, &QAbstractItemModel::modelReset, this, detalhe);
 
     auto* totais = new QGridLayout;
     lbTituloTotalVenda = Rotulo(QStringLiteral("Total da venda:"), direita);
@@ -946,6 +1023,7 @@ void TfrmControleMesa::aoChegarNaCelula()
     const venda::TTotaisTela t = venda::TotaisTela(v ? &*v : nullptr);
     lbQtdePessoas->setText(QString::number(t.pessoas));
     lbValorAntecipado->setText(plat::DinheiroTextoSemMilhar(t.antecipado));
+    MostrarItens();
     ValidaAcoesStatusMesas();
 }
 
@@ -1001,6 +1079,16 @@ void TfrmControleMesa::CarregarListaTrabalho(int id_venda)
         lancamento::MontarObsOpcionais(Projeto.iEmp, id_venda, cdsVendaItemLanc, cdsVendaItemOpcionalLanc);
     vendaListaTrabalho = id_venda;
     bLancandoItens = false;
+    MostrarItens();
+}
+
+void TfrmControleMesa::MostrarItens()
+{
+    const TLinhaMapa* l = Atual();
+    if (l && l->id_venda > 0 && l->id_venda == vendaListaTrabalho && modoTemporario(l->tipo_venda))
+        qrVendaItem->exibir(cdsVendaItemLanc, cdsVendaItemOpcionalObsLanc);
+    else
+        qrVendaItem->exibirCarregados();
 }
 
 void TfrmControleMesa::sairDaVenda(int linha_destino)
@@ -1140,6 +1228,7 @@ void TfrmControleMesa::enviarPedido(int id_venda, const QString& tipo_venda, boo
     avisoProducao->atualizar();
     if (const TLinhaMapa* l = Atual())
         qrVendaItem->carregar(Projeto.iEmp, l->id_venda);
+    MostrarItens();
 }
 
 void TfrmControleMesa::restaurarSelecao(int primeiro, const QString& anterior)
@@ -1293,6 +1382,8 @@ void TfrmControleMesa::btTipoMesaClick()
     btTipoMesa->setEnabled(false);
     btTipoComanda->setEnabled(true);
     aplicarModo(true);
+    // Switched from the top bar, payment reads as closing the table.
+    acFecharMesa->setText(QStringLiteral("&Fechar mesa [F6]"));
     IrPara(qrVendaMesa->linhas() > 0 ? 0 : -1);
 }
 
@@ -1304,6 +1395,7 @@ void TfrmControleMesa::btTipoComandaClick()
     btTipoMesa->setEnabled(true);
     btTipoComanda->setEnabled(false);
     aplicarModo(false);
+    acFecharMesa->setText(QStringLiteral("&Fechar comanda [F6]"));
     IrPara(qrVendaMesa->linhas() > 0 ? 0 : -1);
 }
 
@@ -1366,9 +1458,12 @@ void TfrmControleMesa::DBCtrlGrid1Click()
 
 void TfrmControleMesa::DBCtrlGrid1DblClick()
 {
+    // A closed sale waiting for release is only offered its release: once released the selection has
+    // moved to another cell, which the double click never meant to open.
+    const bool liberar = acLimparMesa->isEnabled();
     Executar(acLimparMesa);
     const TLinhaMapa* l = Atual();
-    if (l && l->nro_mesa != 0 && l->status != situacao::PreFechada)
+    if (!liberar && l && l->nro_mesa != 0 && l->status != situacao::PreFechada)
         AbrirLancamentos();
     sMesaRetorno.clear();
 }
@@ -1503,18 +1598,30 @@ void TfrmControleMesa::acAberturaDeMesaExecute(QObject* Sender, const QString& t
                                                const QVariant& id_mesa, int status, int& id_venda)
 {
     Q_UNUSED(Sender);
-    // Asked before anything is locked: nobody waits on a person with the opening lock held.
-    if (tipo_venda == QLatin1String("M") && status == situacao::Reservada
-        && !plat::PerguntarSimNao(QStringLiteral("Atenção"),
-                                  QStringLiteral("A mesa está reservada, gostaria de abrir mesmo assim?"),
-                                  plat::Icone::Pergunta))
+    if (tipo_venda == QLatin1String("M") && status == situacao::Reservada && !perguntarReservada())
         return;
     bLancandoItens = false;
+    AbrirVenda(tipo_venda, comanda, id_mesa, situacao::Ativa, id_garcom_selecionado, bExigirnomeabrirmesa, id_venda);
+}
+
+bool TfrmControleMesa::perguntarReservada()
+{
+    // Asked before anything is locked: nobody waits on a person with the opening lock held.
+    return plat::PerguntarSimNao(QStringLiteral("Atenção"),
+                                 QStringLiteral("A mesa está reservada, gostaria de abrir mesmo assim?"),
+                                 plat::Icone::Pergunta);
+}
+
+bool TfrmControleMesa::AbrirVenda(const QString& tipo_venda, const QVariant& comanda, const QVariant& id_mesa,
+                                  int status, int id_garcom, bool renomear, int& id_venda)
+{
+    if (tipo_venda == QLatin1String("M") && status == situacao::Reservada && !perguntarReservada())
+        return false;
     int novo = 0;
-    if (!AbrirVenda(tipo_venda, comanda, id_mesa, id_garcom_selecionado, novo)) {
+    if (!::AbrirVenda(tipo_venda, comanda, id_mesa, id_garcom, novo)) {
         plat::MostrarMensagem(QStringLiteral("Atenção"), MensagemVendaAtiva(), plat::Icone::Informacao);
         AtualizarMapa();
-        return;
+        return false;
     }
     id_venda = novo;
     AtualizarMapa();
@@ -1523,8 +1630,9 @@ void TfrmControleMesa::acAberturaDeMesaExecute(QObject* Sender, const QString& t
     if (linha >= 0)
         IrPara(linha);
     DBCtrlGrid1Click();
-    if (bExigirnomeabrirmesa)
+    if (renomear)
         acAlterarTituloMesa->trigger();
+    return true;
 }
 
 void TfrmControleMesa::AbrirLancamentos()

@@ -25,6 +25,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTableView;
@@ -114,9 +115,16 @@ class TModeloItensMapa : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit TModeloItensMapa(QObject* parent = nullptr);
-    // The sale's active lines in their order (the model's lines); 0 empties the list.
+    // The sale's active lines in their order, with their notes and add-ons; 0 empties the list.
     void carregar(int emp, int id_venda);
+    // The stored lines, whatever the pane shows.
     const QList<TItemMapa>& itens() const { return m_itens; }
+    // What the pane shows instead of the stored lines: the waiter's working list, with its note and
+    // add-on lines. carregar shows the stored lines again.
+    void exibir(const QList<lancamento::TItemLancamento>& lista, const QList<lancamento::TObsOpcionalLanc>& obs);
+    void exibirCarregados();
+    // The note ("Obs: ...") and the add-ons ("Opc: ... (price)") of the shown line, note first.
+    QStringList detalhes(int linha) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -125,6 +133,9 @@ public:
 
 private:
     QList<TItemMapa> m_itens;
+    QList<lancamento::TObsOpcionalLanc> m_obs;
+    QList<TItemMapa> m_exibidos;
+    QList<lancamento::TObsOpcionalLanc> m_obsExibidos;
 };
 
 class TfrmControleMesa : public plat::TDialogo {
@@ -141,6 +152,7 @@ public:
     QListView* DBCtrlGrid1 = nullptr;
     TModeloItensMapa* qrVendaItem = nullptr;
     QTableView* cxGridVendaItem = nullptr;
+    QListWidget* cxGridObsOpcionais = nullptr;  // the note and add-ons of the selected item
     QRadioButton* rbMesa = nullptr;
     QRadioButton* rbComanda = nullptr;
     QLineEdit* edMesa = nullptr;
@@ -290,6 +302,9 @@ public:
     QList<lancamento::TObsOpcionalLanc> cdsVendaItemOpcionalObsLanc;
     int vendaListaTrabalho = 0;  // the sale the working list belongs to
     void CarregarListaTrabalho(int id_venda);
+    // The pane's items: the working list while it belongs to the selected sale in the waiter's mode,
+    // else the stored lines.
+    void MostrarItens();
     // Sends the current sale's order (F7): asks "only the pending items?" when pedir_confirmacao
     // (Yes, No: the kitchen-print chooser, Cancel: nothing); in temporary mode writes the working list
     // first. Refuses, writing nothing, when the sale is no longer open. The print runs after the commit.
@@ -302,6 +317,10 @@ public:
     // id_venda receives the new key and is left as it was when nothing was opened.
     void acAberturaDeMesaExecute(QObject* Sender, const QString& tipo_venda, const QVariant& comanda,
                                  const QVariant& id_mesa, int status, int& id_venda);
+    // The same opening run by the item window: the window's waiter opens the sale and no rename dialog
+    // follows (the window has none). Returns whether a sale was opened (id_venda then holds its key).
+    bool AbrirVenda(const QString& tipo_venda, const QVariant& comanda, const QVariant& id_mesa, int status,
+                    int id_garcom, bool renomear, int& id_venda);
     // "Conta Parcial [F5]": the supervisor prompt when the type's setting asks for it, the sale chooser on
     // the current cell, the bill of the chosen sale, and the sale pre-closed (refused, with a message,
     // when another terminal closed or cancelled it meanwhile).
@@ -326,6 +345,8 @@ private:
     void aoChegarNaCelula();
     void aplicarModo(bool mesa);
     void restaurarSelecao(int primeiro, const QString& anterior);
+    // "A mesa está reservada, gostaria de abrir mesmo assim?"
+    bool perguntarReservada();
     bool temDireito(bool mesa) const;
     bool modoTemporario(const QString& tipo_venda) const;
     void enviarPedido(int id_venda, const QString& tipo_venda, bool pedir_confirmacao);

@@ -619,7 +619,8 @@ TfrmLancamentosProdutos::TfrmLancamentosProdutos(TfrmControleMesa* mapa, const Q
         return a ? a->status : 0;
     };
     busca->enviarPedido = [this] { acEnviarCozinhaExecute(this, true); };
-    busca->abrirVenda = [this] { m_mapa->acAberturaDeMesa->trigger(); };
+    // This window's opening: its waiter opens the sale.
+    busca->abrirVenda = [this] { acAberturaDeMesa->trigger(); };
     if (temporario) {
         busca->garcomIdentificado = [this] { return id_usuario_retorno_garcom; };
         busca->maiorItemLista = [this] { return lancamento::MaiorItem(cdsVendaItemLanc); };
@@ -699,8 +700,11 @@ void TfrmLancamentosProdutos::acAberturaDeMesaExecute(QObject* Sender, const QSt
                                                       const QVariant& comanda, const QVariant& id_mesa, int status,
                                                       int& id_venda)
 {
-    // The window has no sale of its own: the map opens it, on its own row.
-    m_mapa->acAberturaDeMesaExecute(Sender, tipo_venda, comanda, id_mesa, status, id_venda);
+    // The window has no sale of its own: the map opens it, on its own row, with this window's waiter
+    // as the opener; the window has no rename to follow.
+    Q_UNUSED(Sender);
+    bLancandoItens = false;
+    m_mapa->AbrirVenda(tipo_venda, comanda, id_mesa, status, id_usuario_retorno_garcom, false, id_venda);
     AtualizarTotais();
 }
 
@@ -1029,12 +1033,13 @@ void TfrmLancamentosProdutos::AdvGlowButton5Click()
     buscaproduto::TProdutoBusca& p = *busca->qrBuscaItem;
     // What is in the edits is what goes in: a typed quantity or price replaces the lookup's.
     // A typed price first: a quantity under the 70 % rule then prices the item from the product's price.
+    // A price that is no number is told after the quantity, which is checked first.
     bool ok = true;
+    bool precoLegivel = true;
     if (edValorUnitario->isEnabled() && !edValorUnitario->text().trimmed().isEmpty()) {
-        const Decimal v = Decimal::deTextoBrasil(edValorUnitario->text().trimmed(), &ok);
-        if (!ok)
-            Recusar(QStringLiteral("Valor unitário inválido!"), edValorUnitario);
-        p.valor_unit = v;
+        const Decimal v = Decimal::deTextoBrasil(edValorUnitario->text().trimmed(), &precoLegivel);
+        if (precoLegivel)
+            p.valor_unit = v;
     }
     if (edQuantidade->text().trimmed().isEmpty())
         Recusar(QStringLiteral("Quantidade inválida!"), edQuantidade);
@@ -1045,7 +1050,7 @@ void TfrmLancamentosProdutos::AdvGlowButton5Click()
         busca->qrBuscaItemquantidadeChange(q);
     if (p.quantidade < Decimal::deTexto(u"0.001") || p.quantidade > Decimal(999999))
         Recusar(QStringLiteral("Quantidade inválida!"), edQuantidade);
-    if (!p.valor_unit || *p.valor_unit <= Decimal() || *p.valor_unit > Decimal(99999999))
+    if (!precoLegivel || !p.valor_unit || *p.valor_unit <= Decimal() || *p.valor_unit > Decimal(99999999))
         Recusar(QStringLiteral("Valor unitário inválido!"), edValorUnitario);
 
     lancamento::TNovoItem item;

@@ -758,6 +758,50 @@ TEST_F(AcoesItens, MapaPedeOGarcomDoFracionadoNaPrimeiraInsercao)
     EXPECT_EQ(linhas(), "1:1:2.50:4:0,2:1:4.00:4:0,3:2:2.50:4:0,4:2:4.00:4:0");
 }
 
+// The map's item pane: the stored lines with the selected one's note and add-ons; in the waiter's mode
+// the working list, unsent split parts included, while the rules still count the stored lines.
+TEST_F(AcoesItens, PainelDoMapaMostraDetalhesEAListaDoGarcom)
+{
+    item(1, 1, "2", "5.00");
+    banco->executar(QStringLiteral(
+        "update vendaitem set ite_006 = 'SEM GELO' where ite_001 = 1;"
+        "insert into opcional (id_empresa, id_opcional, descricao, valor, id_situacao) values (1, 7, 'LIMAO', 1.50, 4);"
+        "insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) values (1, 1, 1, 7)"));
+    const auto detalhes = [this](int linha) {
+        mapa->cxGridVendaItem->setCurrentIndex(mapa->qrVendaItem->index(linha, 0));
+        QStringList r;
+        for (int i = 0; i < mapa->cxGridObsOpcionais->count(); ++i)
+            r << mapa->cxGridObsOpcionais->item(i)->text();
+        return r;
+    };
+    const QStringList doItem1{QStringLiteral("Obs: SEM GELO"), QStringLiteral("Opc: LIMAO (1,50)")};
+    abrirMapa();
+    ASSERT_EQ(mapa->qrVendaItem->rowCount(), 1);
+    EXPECT_EQ(detalhes(0), doItem1);
+
+    GravarConfigLogico(QStringLiteral("CKEXIGIRGARCOMLANCARITEM"), true, cfg());
+    mapa.reset();
+    abrirMapa();
+    EXPECT_EQ(detalhes(0), doItem1);
+    responderSenha(true);
+    responderFracionado(DuasMetades(QStringLiteral("SEM SAL")));
+    TfrmControleMesa::Executar(acao(*mapa, "acInsereProdutoFracionado"));
+    EXPECT_EQ(v(QStringLiteral("select count(*) from vendaitem")), "1");
+    ASSERT_EQ(mapa->qrVendaItem->rowCount(), 3);
+    EXPECT_EQ(mapa->qrVendaItem->itens().size(), 1);
+    EXPECT_EQ(mapa->qrVendaItem->index(1, 0).data().toString(), QStringLiteral("AGUA"));
+    EXPECT_EQ(mapa->qrVendaItem->index(2, 3).data().toString(), QStringLiteral("4,00"));
+    EXPECT_EQ(detalhes(1), QStringList{QStringLiteral("Obs: SEM SAL")});
+    EXPECT_EQ(detalhes(0), doItem1);
+    // Sent, the pane shows the stored lines, now three.
+    RespondedorTeste r;
+    r.responderProxima(plat::Resposta::Sim);
+    mapa->acEnviarCozinhaExecute(nullptr, true);
+    EXPECT_EQ(mapa->qrVendaItem->itens().size(), 3);
+    EXPECT_EQ(mapa->qrVendaItem->rowCount(), 3);
+    EXPECT_EQ(detalhes(1), QStringList{QStringLiteral("Obs: SEM SAL")});
+}
+
 }  // namespace
 
 namespace {

@@ -501,6 +501,56 @@ TEST_F(Mapa, DireitosDosModos)
     }
 }
 
+// The top bar's MESA and COMANDA switch the cells and the captions of the mode, payment reading as
+// closing; the radio buttons, and so the number box's mode, stay as they were.
+TEST_F(Mapa, BotoesDoTopoTrocamOModo)
+{
+    auto m = NovoMapa();
+    ASSERT_TRUE(m->btTipoMesa);
+    m->btTipoComanda->click();
+    EXPECT_EQ(m->qrVendaMesa->filtro(), QStringLiteral("C"));
+    EXPECT_EQ(m->tipoVendaSelecionada, QStringLiteral("C"));
+    EXPECT_EQ(m->acFecharMesa->text(), QStringLiteral("&Fechar comanda [F6]"));
+    EXPECT_EQ(m->acReabrirMesa->text(), QStringLiteral("Rea&brir comanda [Ctrl+A]"));
+    EXPECT_TRUE(m->btTipoMesa->isEnabled());
+    EXPECT_FALSE(m->btTipoComanda->isEnabled());
+    EXPECT_TRUE(m->rbMesa->isChecked());
+    m->btTipoMesa->click();
+    EXPECT_EQ(m->qrVendaMesa->filtro(), QStringLiteral("M"));
+    EXPECT_EQ(m->acFecharMesa->text(), QStringLiteral("&Fechar mesa [F6]"));
+    EXPECT_EQ(m->acLimparMesa->text(), QStringLiteral("Liberar mesa"));
+    // The radio buttons bring the payment caption back.
+    m->rbComanda->setChecked(true);
+    m->rbMesaClick();
+    EXPECT_EQ(m->acFecharMesa->text(), QStringLiteral("&Pagamento [F6]"));
+}
+
+// A double click opens the item window on an open or reserved cell, never on a pre-closed one; on a
+// cell waiting for release it asks the release only, and opens no window whatever the answer.
+TEST_F(Mapa, DuploCliqueAbreAJanelaOuLibera)
+{
+    const struct {
+        int numero;
+        std::optional<bool> liberar;  // the answer to the release question
+        int janelas;
+        bool continuaNoMapa;
+    } casos[] = {{3, std::nullopt, 1, true}, {7, std::nullopt, 0, true}, {9, false, 0, true}, {9, true, 0, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.numero) + (c.liberar ? (*c.liberar ? " sim" : " não") : ""));
+        salao();
+        janelas = 0;
+        testsupport::RespondedorTeste r;
+        auto m = NovoMapa();
+        Selecionar(*m, c.numero);
+        if (c.liberar)
+            r.responderProxima(*c.liberar);
+        m->DBCtrlGrid1DblClick();
+        EXPECT_EQ(janelas, c.janelas);
+        EXPECT_EQ(r.textos(), c.liberar ? QStringList{QStringLiteral("Deseja liberar esta mesa?")} : QStringList());
+        EXPECT_EQ(m->qrVendaMesa->localizar(c.numero, QStringLiteral("M")) >= 0, c.continuaNoMapa);
+    }
+}
+
 TEST_F(Mapa, AberturaPeloMapa)
 {
     testsupport::RespondedorTeste r;

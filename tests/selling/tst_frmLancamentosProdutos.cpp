@@ -201,6 +201,88 @@ TEST_F(Lancamentos, QuantidadeForaDosLimitesNaoGrava)
     }
 }
 
+// A product whose price is typed at the sale: the price is checked after the quantity, from above 0 up
+// to 99999999; a refused one writes nothing.
+TEST_F(Lancamentos, ValorUnitarioForaDosLimitesNaoGrava)
+{
+    banco->executar(QStringLiteral("update materiais set b_exige_alterar_preco_venda = true where mat_001 = 1"));
+    abrir();
+    const QString quantidade = QStringLiteral("Quantidade inválida!");
+    const QString valor = QStringLiteral("Valor unitário inválido!");
+    const struct {
+        const char* quantidade;
+        const char* valor;
+        const QString* recusa;
+    } casos[] = {{"1", "0", &valor},          {"1", "100000000", &valor}, {"1", "abc", &valor},
+                 {"", "abc", &quantidade},     {"0", "0", &quantidade},    {"1", "99999999", nullptr},
+                 {"2", "0,01", nullptr}};
+    int linhas = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.quantidade) + " x " + c.valor);
+        testsupport::RespondedorTeste r;
+        janela->edCodProduto->setText(QStringLiteral("101"));
+        janela->edCodProdutoExit();
+        ASSERT_TRUE(janela->edValorUnitario->isEnabled());
+        janela->edValorUnitario->setText(QString::fromUtf8(c.valor));
+        janela->edQuantidade->setText(QString::fromUtf8(c.quantidade));
+        if (c.recusa) {
+            r.esperar(1);
+            EXPECT_THROW(janela->AdvGlowButton5Click(), plat::EAbort);
+            EXPECT_EQ(r.textos(), QStringList{*c.recusa});
+            janela->busca->qrBuscaItem.reset();
+        } else {
+            janela->AdvGlowButton5Click();
+            ++linhas;
+            EXPECT_TRUE(r.mensagens().isEmpty());
+        }
+        EXPECT_EQ(contar(QStringLiteral("vendaitem")), linhas);
+    }
+    EXPECT_EQ(v(QStringLiteral("select string_agg(ite_003 || '*' || ite_002 || '=' || ite_005, ';' order by ite_001) "
+                               "from vendaitem where ven_001 = 1")),
+              "99999999.00*1.000=99999999.00;0.01*2.000=0.02");
+}
+
+// "Abertura [F1]" in the item window opens the reserved table with the window's waiter as the opener;
+// the rename dialog of the title setting follows an opening on the map only.
+TEST_F(Lancamentos, AberturaPelaJanelaTemOGarcomDaJanelaESemRenomear)
+{
+    banco->executar(QStringLiteral(
+        "insert into mesa (emp_001, mes_001, mes_002, mes_003, sit_001, nome_reserva) values "
+        "(1, 13, 'MESA 05', 5, 19, 'ANA'), (1, 14, 'MESA 06', 6, 19, 'BIA')"));
+    GravarConfigLogico(QStringLiteral("CKEXIGIRNOMEMESA"), true, cfg());
+    int renomeada = 0;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmControleMesaRenomear"), [&](QDialog*) {
+        ++renomeada;
+        return int(QDialog::Rejected);
+    });
+    abrir(false, 5);
+    janela->id_usuario_retorno_garcom = 2;
+    mapa->id_garcom_selecionado = 1;
+    janela->bLancandoItens = true;
+    testsupport::RespondedorTeste r;
+    r.responderProxima(true);
+    int id = 0;
+    janela->acAberturaDeMesaExecute(nullptr, QStringLiteral("M"), QVariant(), 13, 19, id);
+    EXPECT_EQ(r.textos(), QStringList{QStringLiteral("A mesa está reservada, gostaria de abrir mesmo assim?")});
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(v(QStringLiteral("select concat_ws('|', ven_025, sit_001, usu_001_1) from venda where ven_001 = %1").arg(id)),
+              "13|8|2");
+    EXPECT_EQ(v(QStringLiteral("select coalesce(nome_reserva, '-') from mesa where mes_001 = 13")), "-");
+    EXPECT_EQ(renomeada, 0);
+    EXPECT_FALSE(janela->bLancandoItens);
+
+    // The product lookup's opening of a reserved table is the window's too.
+    const int linha = mapa->qrVendaMesa->localizar(6, QStringLiteral("M"));
+    ASSERT_GE(linha, 0);
+    mapa->IrPara(linha);
+    r.limpar();
+    r.responderProxima(true);
+    janela->busca->abrirVenda();
+    EXPECT_EQ(v(QStringLiteral("select concat_ws('|', sit_001, usu_001_1) from venda where ven_025 = 14")), "8|2");
+    EXPECT_EQ(renomeada, 0);
+    plat::LimparManipuladoresModais();
+}
+
 TEST_F(Lancamentos, EditsLimitamOQueSeDigita)
 {
     abrir();
