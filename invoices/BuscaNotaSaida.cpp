@@ -29,12 +29,13 @@ QStringList L(std::initializer_list<const char*> textos)
 
 }  // namespace
 
-QVariant BuscarCliente(QWidget* sender)
+QVariant BuscarCliente(QWidget* sender, bool somente_ativos)
 {
     return buscar(sender,
                   QStringLiteral("select cli_001, cli_002, cli_012, cli_013, fn_situacoes(sit_001) as status from clientes"),
                   {0, 1, 2, 3, 4}, L({"Código", "Cliente", "Telefone 1", "Telefone 2", "Status"}),
-                  QStringLiteral("emp_001 = :id_empresa and sit_001 = 4"), 800, 500);
+                  somente_ativos ? QStringLiteral("emp_001 = :id_empresa and sit_001 = 4") : QStringLiteral("emp_001 = :id_empresa"),
+                  800, 500);
 }
 
 QVariant BuscarTransportador(QWidget* sender)

@@ -8,7 +8,9 @@ class QWidget;
 
 namespace notasaida {
 
-QVariant BuscarCliente(QWidget* sender);
+// A note is typed for an active customer; the list's filter finds the notes of any customer,
+// one deactivated since included.
+QVariant BuscarCliente(QWidget* sender, bool somente_ativos = true);
 QVariant BuscarTransportador(QWidget* sender);
 QVariant BuscarCfop(QWidget* sender);
 QVariant BuscarProduto(QWidget* sender);

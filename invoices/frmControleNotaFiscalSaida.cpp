@@ -239,7 +239,7 @@ TfrmControleNotaFiscalSaida::TfrmControleNotaFiscalSaida(QWidget* sender, int id
     connect(edCFOP, &QLineEdit::editingFinished, this, [this] { plat::ExecutarComando([this] { edCFOPExit(); }); });
     connect(btBuscaCliente, &QPushButton::clicked, this, [this] {
         plat::ExecutarComando([this] {
-            const QVariant id = notasaida::BuscarCliente(this);
+            const QVariant id = notasaida::BuscarCliente(this, false);
             if (id.isValid()) {
                 edCodCliente->setText(id.toString());
                 edCodClienteExit();

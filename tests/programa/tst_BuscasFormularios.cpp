@@ -333,7 +333,7 @@ TEST_F(BuscasFormularios, NotasFiscais)
          "saida", {"53", "50"}},
         {"outgoing item: CEST", [&] { itemSaida([](auto& n) { n.Buscar(QStringLiteral("cest")); }); }, "Descrição", "ref",
          {"0300200", "0300100"}},
-        {"outgoing notes list: customer", [&] { listaSaida("btBuscaCliente"); }, "Cliente", "an", kClientesAtivos},
+        {"outgoing notes list: customer", [&] { listaSaida("btBuscaCliente"); }, "Cliente", "an", kClientesTodos},
         {"outgoing notes list: CFOP", [&] { listaSaida("btBuscaCFOP"); }, "Descrição", "venda", kCfops},
         {"incoming note: supplier", [&] { notaEntrada("btBuscaFornecedor"); }, "", "distri", kFornecedoresAtivos},
         {"incoming note: carrier", [&] { notaEntrada("btBuscaTransportador"); }, "", "distri", kFornecedoresAtivos},
