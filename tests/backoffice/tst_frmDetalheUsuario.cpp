@@ -129,6 +129,13 @@ TEST_F(Usuario, BuscaPorNomeEmQualquerCaixa)
         f.btPesquisarClick();
         EXPECT_EQ(f.Registros(), c.achados);
     }
+    // A record opened from a searched list comes back to the same search.
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmDetalheUsuario"), [](QDialog*) { return int(QDialog::Rejected); });
+    f.edBusca->setText(QStringLiteral("ana"));
+    f.ckTermoParcialBusca->setChecked(true);
+    f.btPesquisarClick();
+    f.btNovoClick();
+    EXPECT_EQ(f.Registros(), 1);
 }
 
 }  // namespace
