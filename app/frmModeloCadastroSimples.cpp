@@ -306,11 +306,16 @@ bool TfrmModeloCadastroSimples::RegistroEmUso() const
 {
     for (const TUso& u : usos) {
         plat::Consulta q;
-        q.definirSQL(QStringLiteral("select 1 from %1 where %2 = :chave and %3 = :empresa limit 1")
-                         .arg(plat::IdentificadorSQL(u.tabela), plat::IdentificadorSQL(u.coluna),
-                              plat::IdentificadorSQL(u.campoEmpresa)));
+        const QString tabela = plat::IdentificadorSQL(u.tabela);
+        const QString coluna = plat::IdentificadorSQL(u.coluna);
+        if (u.campoEmpresa.isEmpty()) {
+            q.definirSQL(QStringLiteral("select 1 from %1 where %2 = :chave limit 1").arg(tabela, coluna));
+        } else {
+            q.definirSQL(QStringLiteral("select 1 from %1 where %2 = :chave and %3 = :empresa limit 1")
+                             .arg(tabela, coluna, plat::IdentificadorSQL(u.campoEmpresa)));
+            q.parametro(QStringLiteral("empresa"), Projeto.iEmp);
+        }
         q.parametro(QStringLiteral("chave"), qrCadastro->valor(campo_chave));
-        q.parametro(QStringLiteral("empresa"), Projeto.iEmp);
         q.abrir();
         if (!q.vazia())
             return true;

@@ -82,7 +82,8 @@ public:
 
 protected:
     // Where a row is used without a database key that refuses its delete: the table, its column that
-    // names this register's key and its company column. A delete of a row used there is refused as
+    // names this register's key and its company column (empty for a register shared by every
+    // company, whose rows are used by all of them). A delete of a row used there is refused as
     // the keys refuse it (and so offers the inactivation).
     struct TUso {
         QString tabela;

@@ -46,6 +46,8 @@ QString TfrmConsUsuarios::CondicaoBusca(int campo, const QString& termo, bool pa
 
 void TfrmConsUsuarios::AbrirConsulta(const QString& condicao, const QVariantMap& parametros)
 {
+    m_condicao = condicao;
+    m_parametros = parametros;
     qrConsulta.fechar();
     qrConsulta.definirSQL(kSqlUsuarios + condicao + QStringLiteral(" order by usu_002"));
     for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
@@ -71,7 +73,10 @@ void TfrmConsUsuarios::Abrir(int id)
         TfrmDetalheUsuario f(this, id);
         plat::ExecModal(&f);
     }
-    AbrirConsulta(QString(), {});
+    // The list is refreshed with the search the user made, not reset to every user.
+    const QString condicao = m_condicao;
+    const QVariantMap parametros = m_parametros;
+    AbrirConsulta(condicao, parametros);
     // One's own name or login may have changed; the rights are read where they are checked.
     plat::Consulta q;
     q.definirSQL(QStringLiteral("select usu_002, usu_003 from usuarios where usu_001 = :id"));

@@ -24,4 +24,8 @@ public:
 private:
     void Abrir(int id);
     void AbrirConsulta(const QString& condicao, const QVariantMap& parametros);
+
+    // The search in force, run again when a record closes.
+    QString m_condicao;
+    QVariantMap m_parametros;
 };

@@ -138,6 +138,15 @@ TfrmDetalheUsuario::TfrmDetalheUsuario(QWidget* sender, int id)
     VincularCampo(QStringLiteral("pecentual_desconto"), edDesconto, QStringLiteral("% Desconto"), false,
                   TTipoValor::Decimal);
     EditsValidacao << btCopiarPermissoes << edSenha;
+    // Sales and cash registers name their people without a key that would refuse the delete: a
+    // user who sold, served, delivered or ran a cash register is kept, inactivated if wished, so
+    // that the history still shows who it was. Users are shared by every company.
+    usos = {{QStringLiteral("venda"), QStringLiteral("usu_001_1"), QString()},
+            {QStringLiteral("venda"), QStringLiteral("id_garcom_abertura"), QString()},
+            {QStringLiteral("venda"), QStringLiteral("id_vendedor"), QString()},
+            {QStringLiteral("venda"), QStringLiteral("id_entregador"), QString()},
+            {QStringLiteral("caixa"), QStringLiteral("id_usuario"), QString()},
+            {QStringLiteral("caixa"), QStringLiteral("id_usuario_fechamento"), QString()}};
     connect(btCopiarPermissoes, &QPushButton::clicked, this,
             [this] { plat::ExecutarComando([this] { btCopiarPermissoesClick(); }); });
     FecharAposExcluir();

@@ -109,6 +109,36 @@ TEST_F(Usuario, CopiaSoAsPermissoes)
               QStringLiteral("Usuário GERENTE/GERENTE/t/t/f/5"));
 }
 
+TEST_F(Usuario, QuemJaVendeuNaoEExcluidoEPodeSerInativado)
+{
+    inserirUsuario(2, QStringLiteral("VENDEDOR"), QStringLiteral("2"));
+    inserirUsuario(3, QStringLiteral("NOVATO"), QStringLiteral("3"));
+    // A sale of another company: users are shared by all of them.
+    banco->executar(QStringLiteral("insert into venda (emp_001, ven_001, id_vendedor) values (2, 1, 2)"));
+    const struct {
+        int id;
+        QList<bool> respostas;
+        const char* situacao;  // "" when the row is gone
+    } casos[] = {{2, {true, true}, "3"}, {3, {true}, ""}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.id);
+        testsupport::RespondedorTeste r;
+        for (bool sim : c.respostas)
+            r.responderProxima(sim);
+        TfrmDetalheUsuario f(nullptr, c.id);
+        f.btExcluirClick();
+        ASSERT_EQ(r.mensagens().size(), c.respostas.size());
+        if (c.respostas.size() > 1) {
+            EXPECT_EQ(r.mensagens().at(1).texto,
+                      QStringLiteral("Erro ao excluir o registro. A exclusão não é possível caso o item já tenha "
+                                     "sido usado no sistema. Gostaria de inativar o item?"));
+        }
+        EXPECT_EQ(valor(QStringLiteral("select coalesce(max(sit_001)::text, '') from usuarios where usu_001 = %1")
+                            .arg(c.id)),
+                  QString::fromLatin1(c.situacao));
+    }
+}
+
 TEST_F(Usuario, BuscaPorNomeEmQualquerCaixa)
 {
     inserirUsuario(4, QStringLiteral("ANA"), QStringLiteral("4"));
@@ -129,6 +159,13 @@ TEST_F(Usuario, BuscaPorNomeEmQualquerCaixa)
         f.btPesquisarClick();
         EXPECT_EQ(f.Registros(), c.achados);
     }
+    // A record opened from a searched list comes back to the same search.
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmDetalheUsuario"), [](QDialog*) { return int(QDialog::Rejected); });
+    f.edBusca->setText(QStringLiteral("ana"));
+    f.ckTermoParcialBusca->setChecked(true);
+    f.btPesquisarClick();
+    f.btNovoClick();
+    EXPECT_EQ(f.Registros(), 1);
 }
 
 }  // namespace
