@@ -153,6 +153,7 @@ void TfrmDetalhePromocao::btAtivacaoClick()
         return;
     const int situacao = SituacaoAlternada(plat::VariantInteiro(qrCadastro->valor(QStringLiteral("id_situacao"))));
     qrCadastro->definir(QStringLiteral("id_situacao"), situacao);
+    m_descSituacao = TextoSituacao(situacao);
     EstadoMudou();
 }
 
@@ -178,7 +179,17 @@ void TfrmDetalhePromocao::EstadoMudou()
     if (!btAtivacao)
         return;
     const int situacao = TemRegistro() ? plat::VariantInteiro(qrCadastro->valor(QStringLiteral("id_situacao"))) : 0;
-    lbSituacao->setText(TemRegistro() ? TextoSituacao(situacao) : QString());
+    const TEstado estado = Estado();
+    if (!TemRegistro()) {
+        m_descSituacao.clear();
+    } else if (estado == TEstado::Navegando) {
+        m_descSituacao.clear();
+        RetornaValorSQLTexto(m_descSituacao, QStringLiteral("select fn_situacoes(:situacao)"), {}, false, {situacao});
+    } else if (estado == TEstado::Inserindo && m_estadoMostrado != TEstado::Inserindo) {
+        m_descSituacao = QStringLiteral("ATIVA");
+    }
+    m_estadoMostrado = TemRegistro() ? estado : TEstado::Fechado;
+    lbSituacao->setText(m_descSituacao);
     btAtivacao->setText(situacao == 4 ? QStringLiteral("Desativar promoção") : QStringLiteral("Ativar promoção"));
     AtualizarDescricoes();
 }

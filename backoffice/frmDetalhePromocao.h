@@ -49,4 +49,10 @@ protected:
     void NovoRegistro() override;
     void AntesGravar() override;
     void EstadoMudou() override;
+
+private:
+    // The status text on show: the stored status's name while browsing, "ATIVA" for a promotion
+    // being created, and the switch's own text once it was pressed; an edit keeps what was shown.
+    QString m_descSituacao;
+    TEstado m_estadoMostrado = TEstado::Fechado;
 };

@@ -228,7 +228,7 @@ TEST_F(CadastrosCatalogo, PromocaoPedeSupervisorEDesconto)
     responderSupervisor(true);
     auto f = promocao(0);
     EXPECT_EQ(f->id_usuario_promocao, 2);
-    EXPECT_EQ(f->lbSituacao->text(), QStringLiteral("ATIVO(A)"));
+    EXPECT_EQ(f->lbSituacao->text(), QStringLiteral("ATIVA"));
     EXPECT_EQ(f->btAtivacao->text(), QStringLiteral("Desativar promoção"));
     f->edDescricao->setText(QStringLiteral("HAPPY HOUR"));
     f->edDesconto->setText(QStringLiteral("0"));
@@ -253,6 +253,12 @@ TEST_F(CadastrosCatalogo, PromocaoPedeSupervisorEDesconto)
     EXPECT_EQ(valor(QStringLiteral("select id_promocao || '|' || desconto || '|' || id_categoria || '|' || id_situacao "
                                    "|| '|' || dia_seg from promocao")),
               QStringLiteral("1|15.00|2|4|false"));
+    // Saved, the promotion shows its stored status's name; an edit keeps it until the switch is pressed.
+    EXPECT_EQ(f->lbSituacao->text(), QStringLiteral("ATIVO"));
+    f->btEditar->click();
+    EXPECT_EQ(f->lbSituacao->text(), QStringLiteral("ATIVO"));
+    f->btAtivacaoClick();
+    EXPECT_EQ(f->lbSituacao->text(), QStringLiteral("INATIVO(A)"));
 }
 
 TEST_F(CadastrosCatalogo, PromocoesGravadasSaoAsQueAVendaEncontra)
