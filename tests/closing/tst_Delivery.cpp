@@ -47,6 +47,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -281,6 +282,26 @@ TEST_F(Delivery, ListaContadoresECores)
     ASSERT_EQ(desk.qrVendaDelivery.size(), 1);
     EXPECT_EQ(desk.qrVendaDelivery.first().id_venda, 3);
     EXPECT_FALSE(desk.btAlterar->isEnabled());
+
+    // Monitoring by departure shows the since-departure "T. de Pedido" (the sixth column) instead of
+    // the since-order one; choosing a state hides it again.
+    desk.rbHoraSaida->setChecked(true);
+    EXPECT_TRUE(desk.grdVendas->isColumnHidden(4));
+    EXPECT_FALSE(desk.grdVendas->isColumnHidden(5));
+    desk.rbEmProcesso->setChecked(true);
+    EXPECT_TRUE(desk.grdVendas->isColumnHidden(5));
+    desk.rbHoraPedido->setChecked(true);
+    EXPECT_FALSE(desk.grdVendas->isColumnHidden(4));
+    EXPECT_TRUE(desk.grdVendas->isColumnHidden(5));
+
+    // In transit, a pre-order comes by its schedule before the delivery orders, which have none.
+    pedido(8, 6, QStringLiteral("E"));
+    banco->executar(QStringLiteral("update venda set data_agendamento = localtimestamp::date, hora_agendamento = '12:00' "
+                                   "where ven_001 = 8"));
+    desk.rbEmTransito->setChecked(true);
+    ASSERT_EQ(desk.qrVendaDelivery.size(), 2);
+    EXPECT_EQ(desk.qrVendaDelivery.first().id_venda, 8);
+    banco->executar(QStringLiteral("delete from venda where ven_001 = 8"));
 
     // The free text narrows by name (any case) or telephone, literally.
     desk.rbEmProcesso->setChecked(true);
@@ -1318,6 +1339,16 @@ TEST_F(FechamentoDelivery, FinalizarComESemEntregador)
         f.btConfirmaClick();
         EXPECT_EQ(f.Tag, 0);
         EXPECT_EQ(v(QStringLiteral("select sit_001 from venda where ven_001 = 1")), QStringLiteral("8"));
+        // Delete in the courier box empties it; Enter moves on to the note.
+        f.show();
+        f.cbEntregador->setFocus();
+        QKeyEvent apagar(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.cbEntregador, &apagar);
+        EXPECT_EQ(f.EntregadorSelecionado(), 0);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.cbEntregador, &enter);
+        EXPECT_EQ(f.focusWidget(), f.edObservacao);
+        f.hide();
     }
     // A counter pick-up is finished without one: departure and delivery get the finishing time.
     pedido50(2, 8);
