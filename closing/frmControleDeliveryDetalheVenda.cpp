@@ -176,6 +176,9 @@ void TfrmControleDeliveryDetalheVenda::montarTela()
     topo->addWidget(rotulo(QStringLiteral("Cliente")));
     edCliente->setFixedWidth(120);
     topo->addWidget(edCliente);
+    btBuscaCliente = apoio::NovoNomeado<QPushButton>(pnPrincipal, "btBuscaCliente");
+    btBuscaCliente->setText(QStringLiteral("..."));
+    topo->addWidget(btBuscaCliente);
     topo->addStretch(1);
     raiz->addLayout(topo);
     raiz->addWidget(lbCliente);
@@ -262,6 +265,7 @@ void TfrmControleDeliveryDetalheVenda::montarTela()
     ligar(btAgendar, [this] { btAgendarClick(); });
     ligar(btVendasAnteriores, [this] { btVendasAnterioresClick(); });
     ligar(btEditarCliente, [this] { btEditarClienteClick(); });
+    ligar(btBuscaCliente, [this] { btBuscaClienteClick(); });
     ligar(btInserirItem, [this] { btInserirItemClick(); });
     connect(ckNaoCobrarTaxa, &QCheckBox::clicked, this,
             [this](bool marcado) { plat::ExecutarComando([this, marcado] { ckNaoCobrarTaxaClick(marcado); }); });
@@ -382,10 +386,11 @@ void TfrmControleDeliveryDetalheVenda::ValidaBotoes()
     const bool comCliente = qrCliente.has_value();
     if (b_visualizar) {
         for (QPushButton* b : {btNovo, btEditar, btExcluir, btConfirmar, btCancelar, btInserirItem, btAgendar,
-                               btVendasAnteriores, btEditarCliente})
+                               btVendasAnteriores, btEditarCliente, btBuscaCliente})
             b->setEnabled(false);
         return;
     }
+    btBuscaCliente->setEnabled(editando);
     btNovo->setEnabled(!editando);
     btEditar->setEnabled(aberta && !editando);
     btExcluir->setEnabled(aberta && !editando);
@@ -489,6 +494,17 @@ void TfrmControleDeliveryDetalheVenda::btEditarClienteClick()
     else
         qrCliente = LerCliente(Projeto.iEmp, codigo);
     MostraDadosLabelCliente();
+}
+
+void TfrmControleDeliveryDetalheVenda::btBuscaClienteClick()
+{
+    if (!qrVenda || !editando || b_visualizar)
+        return;
+    auto busca = TfrmBuscaRegistro::ClientesAtivos(this);
+    if (plat::ExecModal(busca.get()) != QDialog::Accepted || busca->Tag != 1)
+        return;
+    edCliente->setText(plat::VariantTexto(busca->valor_retorno));
+    edClienteExit();
 }
 
 bool TfrmControleDeliveryDetalheVenda::btConfirmarClick()

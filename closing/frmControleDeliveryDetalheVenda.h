@@ -115,6 +115,7 @@ public:
     QPushButton* btAgendar = nullptr;
     QPushButton* btVendasAnteriores = nullptr;
     QPushButton* btEditarCliente = nullptr;
+    QPushButton* btBuscaCliente = nullptr;  // the customer box's picker
 
     // --- the order ---------------------------------------------------------------------------------
     void NovoRegistro();
@@ -126,6 +127,8 @@ public:
     void btNovoClick();
     void btAgendarClick();
     void btEditarClienteClick();
+    // The picker on the company's active customers; the code picked becomes the order's customer.
+    void btBuscaClienteClick();
     void ValidaBotoes();
     void AtualizaTotalVenda();
     void MostraDadosLabelCliente();

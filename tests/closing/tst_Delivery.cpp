@@ -20,6 +20,7 @@
 #include "frmControleDeliveryFinaliza.h"
 #include "frmControleDeliverySelecaoEntregador.h"
 #include "frmControleDeliveryVendaAnterior.h"
+#include "frmBuscaRegistro.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "DetalheCliente.h"
@@ -454,6 +455,33 @@ TEST_F(Delivery, DeskEEditorCabemNasTelas)
             EXPECT_EQ(testsupport::NaoCabe(janela, tela).join(QLatin1Char('\n')).toStdString(), "") << tela.width();
     // The desk is a work screen: it can be maximised.
     EXPECT_TRUE(desk.windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+// The customer box's picker: only while editing, and the customer picked brings its fee.
+TEST_F(Delivery, EditorEscolheOClientePeloSeletor)
+{
+    RespondedorTeste r;
+    QStringList legendas;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmBuscaRegistro"), [&legendas](QDialog* d) {
+        auto* b = static_cast<TfrmBuscaRegistro*>(d);
+        legendas = b->caption_campos;
+        b->valor_retorno = 2;
+        b->Tag = 1;
+        return int(QDialog::Accepted);
+    });
+    TfrmControleDeliveryDetalheVenda e(nullptr, 0, 0, QStringLiteral("D"), false);
+    e.executarFormShow();
+    ASSERT_TRUE(e.qrVenda);
+    EXPECT_TRUE(e.btBuscaCliente->isEnabled());
+    e.btBuscaClienteClick();
+    EXPECT_EQ(legendas, (QStringList{QStringLiteral("Nome"), QStringLiteral("Telefone"), QStringLiteral("Cidade")}));
+    EXPECT_EQ(e.qrVenda->id_cliente, 2);
+    EXPECT_EQ(e.qrVenda->acrescimo, D("4.00"));
+    EXPECT_EQ(e.edCliente->text(), QStringLiteral("2"));
+    e.btCancelarClick();
+
+    TfrmControleDeliveryDetalheVenda ver(nullptr, pedido(5), 0, QStringLiteral("D"), true);
+    EXPECT_FALSE(ver.btBuscaCliente->isEnabled());
 }
 
 TEST_F(Delivery, EditorSalvaEncomendaEDeliveryComSeusStatus)
