@@ -81,6 +81,8 @@ public:
         plat::Decimal qtdevenda, vlrvenda, desconto, valor_total;
         int item_fracionado = 0;
         int id_material = 0;
+        // Beneath the item: its note ("Observações: …") first, then each add-on ("Opcional: …" and its value).
+        QStringList detalhes;
     };
     QList<TLinhaItem> qrVendaItem;
 

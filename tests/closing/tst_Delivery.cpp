@@ -457,6 +457,21 @@ TEST_F(Delivery, DeskEEditorCabemNasTelas)
     EXPECT_TRUE(desk.windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
+// Beneath each item of the editor: its note first, then its add-ons with their values.
+TEST_F(Delivery, EditorMostraObservacaoEOpcionaisDoItem)
+{
+    RespondedorTeste r;
+    pedido(5);
+    item(5, 1, 123, "1", "10.00", false, 0, "SEM CEBOLA");
+    item(5, 2, 124, "1", "8.00");
+    banco->executar(QStringLiteral("insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) "
+                                   "values (1, 5, 1, 1)"));
+    TfrmControleDeliveryDetalheVenda e(nullptr, 5, 0, QStringLiteral("D"), true);
+    ASSERT_EQ(e.grdItens->rowCount(), 2);
+    EXPECT_EQ(e.grdItens->item(0, 6)->text(), QStringLiteral("Observações: SEM CEBOLA | Opcional: BORDA 5,00"));
+    EXPECT_EQ(e.grdItens->item(1, 6)->text(), QString());
+}
+
 // The customer box's picker: only while editing, and the customer picked brings its fee.
 TEST_F(Delivery, EditorEscolheOClientePeloSeletor)
 {
