@@ -135,6 +135,16 @@ std::unique_ptr<TfrmBuscaRegistro> TfrmBuscaRegistro::CreateForm(
                                                largura_janela, altura_janela, modo_touch, order_by, produto);
 }
 
+std::unique_ptr<TfrmBuscaRegistro> TfrmBuscaRegistro::ClientesAtivos(QWidget* sender)
+{
+    return CreateForm(
+        sender,
+        QStringLiteral(" select c.cli_001, c.emp_001, c.cli_002,  c.cli_012,  coalesce(c.cidade_desc, d.cid_002) as cidade "
+                       " from clientes c  left join cidades d on c.cid_001=d.cid_001 "),
+        {2, 3, 4}, {QStringLiteral("Nome"), QStringLiteral("Telefone"), QStringLiteral("Cidade")}, 0, 0,
+        QStringLiteral(" c.sit_001 = 4 and c.emp_001 = :id_empresa "), 0, 0, false, QString(), false);
+}
+
 int TfrmBuscaRegistro::EspacoTeclado(int larguraJanela)
 {
     // (width − keyboard − 14) / 2, a half rounded to the even neighbour.

@@ -38,6 +38,8 @@ public:
         const QStringList& descricao_campos, int indice_campo_retorno, int indice_padrao_filtro,
         const QString& filtro_where, int largura_janela, int altura_janela, bool modo_touch,
         const QString& order_by, bool produto);
+    // The company's active customers by name, telephone and city; returns the customer's code.
+    static std::unique_ptr<TfrmBuscaRegistro> ClientesAtivos(QWidget* sender);
 
     QString sql;
     QString filtro;

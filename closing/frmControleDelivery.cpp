@@ -285,6 +285,7 @@ Estado TfrmControleDelivery::estado() const
 void TfrmControleDelivery::rgFiltroVendasClick(Estado)
 {
     m_filtroTexto.clear();
+    m_mostraTempoSaida = false;
     const Estado e = estado();
     // "EM AGENDAMENTO" leaves both buttons as they were.
     if (e != Estado::EmAgendamento) {
@@ -300,6 +301,7 @@ void TfrmControleDelivery::rgFiltroVendasClick(Estado)
 void TfrmControleDelivery::rgTipoMonitoramentoClick(bool por_saida)
 {
     m_porSaida = por_saida;
+    m_mostraTempoSaida = por_saida;
     Atualizar();
 }
 
@@ -344,7 +346,7 @@ void TfrmControleDelivery::mostrarColunas()
     mostrar(CHorario, agendamento);
     mostrar(CObservacao, agendamento);
     mostrar(CTempoPedido, !transito && !m_porSaida);
-    mostrar(CTempoSaida, false);
+    mostrar(CTempoSaida, m_mostraTempoSaida);
 }
 
 void TfrmControleDelivery::mostrarLista()

@@ -128,6 +128,8 @@ private:
     QList<TLinhaDelivery> m_todas;  // the state's rows before the free-text filter
     QString m_filtroTexto;
     bool m_porSaida = false;
+    // The since-departure column shows once "Hora de saída" is chosen, until the state changes.
+    bool m_mostraTempoSaida = false;
     std::unique_ptr<IPortaChamada> m_porta;
     TColetorChamada m_coletor;
     QTimer* m_silencio = nullptr;

@@ -176,6 +176,9 @@ void TfrmControleDeliveryDetalheVenda::montarTela()
     topo->addWidget(rotulo(QStringLiteral("Cliente")));
     edCliente->setFixedWidth(120);
     topo->addWidget(edCliente);
+    btBuscaCliente = apoio::NovoNomeado<QPushButton>(pnPrincipal, "btBuscaCliente");
+    btBuscaCliente->setText(QStringLiteral("..."));
+    topo->addWidget(btBuscaCliente);
     topo->addStretch(1);
     raiz->addLayout(topo);
     raiz->addWidget(lbCliente);
@@ -222,13 +225,15 @@ void TfrmControleDeliveryDetalheVenda::montarTela()
     itens->addWidget(btInserirItem);
     raiz->addLayout(itens);
     grdItens = apoio::NovoNomeado<QTableWidget>(pnPrincipal, "grdItens");
-    grdItens->setColumnCount(6);
+    grdItens->setColumnCount(7);
     grdItens->setHorizontalHeaderLabels({QStringLiteral("Item"), QStringLiteral("Produto"), QStringLiteral("Tamanho"),
-                                         QStringLiteral("Qtde."), QStringLiteral("Valor"), QStringLiteral("Total")});
+                                         QStringLiteral("Qtde."), QStringLiteral("Valor"), QStringLiteral("Total"),
+                                         QStringLiteral("Detalhes")});
     grdItens->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdItens->setSelectionMode(QAbstractItemView::SingleSelection);
     grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdItens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    grdItens->horizontalHeader()->setSectionResizeMode(6, QHeaderView::Stretch);
     // The keys beside the items, not under them.
     auto* grade = new QHBoxLayout();
     grade->addWidget(grdItens, 1);
@@ -262,6 +267,7 @@ void TfrmControleDeliveryDetalheVenda::montarTela()
     ligar(btAgendar, [this] { btAgendarClick(); });
     ligar(btVendasAnteriores, [this] { btVendasAnterioresClick(); });
     ligar(btEditarCliente, [this] { btEditarClienteClick(); });
+    ligar(btBuscaCliente, [this] { btBuscaClienteClick(); });
     ligar(btInserirItem, [this] { btInserirItemClick(); });
     connect(ckNaoCobrarTaxa, &QCheckBox::clicked, this,
             [this](bool marcado) { plat::ExecutarComando([this, marcado] { ckNaoCobrarTaxaClick(marcado); }); });
@@ -382,10 +388,11 @@ void TfrmControleDeliveryDetalheVenda::ValidaBotoes()
     const bool comCliente = qrCliente.has_value();
     if (b_visualizar) {
         for (QPushButton* b : {btNovo, btEditar, btExcluir, btConfirmar, btCancelar, btInserirItem, btAgendar,
-                               btVendasAnteriores, btEditarCliente})
+                               btVendasAnteriores, btEditarCliente, btBuscaCliente})
             b->setEnabled(false);
         return;
     }
+    btBuscaCliente->setEnabled(editando);
     btNovo->setEnabled(!editando);
     btEditar->setEnabled(aberta && !editando);
     btExcluir->setEnabled(aberta && !editando);
@@ -489,6 +496,17 @@ void TfrmControleDeliveryDetalheVenda::btEditarClienteClick()
     else
         qrCliente = LerCliente(Projeto.iEmp, codigo);
     MostraDadosLabelCliente();
+}
+
+void TfrmControleDeliveryDetalheVenda::btBuscaClienteClick()
+{
+    if (!qrVenda || !editando || b_visualizar)
+        return;
+    auto busca = TfrmBuscaRegistro::ClientesAtivos(this);
+    if (plat::ExecModal(busca.get()) != QDialog::Accepted || busca->Tag != 1)
+        return;
+    edCliente->setText(plat::VariantTexto(busca->valor_retorno));
+    edClienteExit();
 }
 
 bool TfrmControleDeliveryDetalheVenda::btConfirmarClick()
@@ -647,14 +665,29 @@ void TfrmControleDeliveryDetalheVenda::CarregarItens()
         l.observacao = q.texto(QStringLiteral("ite_006"));
         l.item_fracionado = q.inteiro(QStringLiteral("item_fracionado"));
         l.id_material = q.inteiro(QStringLiteral("mat_001"));
+        if (!l.observacao.trimmed().isEmpty())
+            l.detalhes << QStringLiteral("Observações: ") + l.observacao;
         qrVendaItem.append(l);
     }
+    plat::Consulta o;
+    o.definirSQL(QStringLiteral(
+        "select vo.id_vendaitem, op.descricao, coalesce(op.valor, 0) as valor from vendaitemopcional vo "
+        " join opcional op on op.id_empresa = vo.id_empresa and op.id_opcional = vo.id_opcional "
+        "where vo.id_empresa = :emp and vo.id_venda = :id_venda order by vo.id_vendaitem, vo.id_opcional"));
+    o.parametro(QStringLiteral("emp"), Projeto.iEmp);
+    o.parametro(QStringLiteral("id_venda"), id_venda);
+    o.abrir();
+    for (o.primeiro(); !o.fim(); o.proximo())
+        for (TLinhaItem& l : qrVendaItem)
+            if (l.nro_item == o.inteiro(QStringLiteral("id_vendaitem")))
+                l.detalhes << QStringLiteral("Opcional: ") + o.texto(QStringLiteral("descricao")) + QLatin1Char(' ')
+                                  + o.decimal(QStringLiteral("valor")).paraTextoBrasil(2);
     grdItens->setRowCount(int(qrVendaItem.size()));
     for (int i = 0; i < qrVendaItem.size(); ++i) {
         const TLinhaItem& l = qrVendaItem.at(i);
         const QStringList celulas = {QString::number(l.ordem_item), l.descricao_item, l.desc_tamanho,
                                      l.qtdevenda.paraTextoBrasil(3), l.vlrvenda.paraTextoBrasil(2),
-                                     l.valor_total.paraTextoBrasil(2)};
+                                     l.valor_total.paraTextoBrasil(2), l.detalhes.join(QStringLiteral(" | "))};
         for (int c = 0; c < celulas.size(); ++c)
             grdItens->setItem(i, c, new QTableWidgetItem(celulas.at(c)));
     }

@@ -81,6 +81,8 @@ public:
         plat::Decimal qtdevenda, vlrvenda, desconto, valor_total;
         int item_fracionado = 0;
         int id_material = 0;
+        // Beneath the item: its note ("Observações: …") first, then each add-on ("Opcional: …" and its value).
+        QStringList detalhes;
     };
     QList<TLinhaItem> qrVendaItem;
 
@@ -115,6 +117,7 @@ public:
     QPushButton* btAgendar = nullptr;
     QPushButton* btVendasAnteriores = nullptr;
     QPushButton* btEditarCliente = nullptr;
+    QPushButton* btBuscaCliente = nullptr;  // the customer box's picker
 
     // --- the order ---------------------------------------------------------------------------------
     void NovoRegistro();
@@ -126,6 +129,8 @@ public:
     void btNovoClick();
     void btAgendarClick();
     void btEditarClienteClick();
+    // The picker on the company's active customers; the code picked becomes the order's customer.
+    void btBuscaClienteClick();
     void ValidaBotoes();
     void AtualizaTotalVenda();
     void MostraDadosLabelCliente();

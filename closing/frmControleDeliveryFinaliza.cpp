@@ -1,5 +1,6 @@
 #include "frmControleDeliveryFinaliza.h"
 
+#include "ApoioFormularios.h"
 #include "Delivery.h"
 #include "Projeto.h"
 #include "frmControleDeliveryFechamento.h"
@@ -13,6 +14,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +92,19 @@ TfrmControleDeliveryFinaliza::TfrmControleDeliveryFinaliza(QWidget* sender, int 
     connect(btCancela, &QPushButton::clicked, this, [this] {
         Tag = 0;
         reject();
+    });
+
+    // Delete in the courier box empties it (an order picked up at the counter goes without one);
+    // Enter in a field moves to the next.
+    new apoio::TTeclasJanela(this, [this](QWidget* campo, QKeyEvent* e) {
+        if (campo == cbEntregador && e->key() == Qt::Key_Delete) {
+            cbEntregador->setCurrentIndex(0);
+            return true;
+        }
+        if ((campo == cbEntregador || campo == edObservacao)
+            && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
+            return apoio::FocarProximoCampo(this);
+        return false;
     });
 
     qrEntregador = ListarEntregadores();

@@ -202,12 +202,7 @@ void TfrmPDVCliente::edCPFExit()
 
 void TfrmPDVCliente::acBuscaClienteExecute()
 {
-    auto busca = TfrmBuscaRegistro::CreateForm(
-        this,
-        QStringLiteral(" select c.cli_001, c.emp_001, c.cli_002,  c.cli_012,  coalesce(c.cidade_desc, d.cid_002) as cidade "
-                       " from clientes c  left join cidades d on c.cid_001=d.cid_001 "),
-        {2, 3, 4}, {QStringLiteral("Nome"), QStringLiteral("Telefone"), QStringLiteral("Cidade")}, 0, 0,
-        QStringLiteral(" c.sit_001 = 4 and c.emp_001 = :id_empresa "), 0, 0, false, QString(), false);
+    auto busca = TfrmBuscaRegistro::ClientesAtivos(this);
     if (plat::ExecModal(busca.get()) == QDialog::Accepted && busca->Tag == 1) {
         edIDCliente->setText(plat::VariantTexto(busca->valor_retorno));
         edIdClienteExit();

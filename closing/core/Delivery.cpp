@@ -208,7 +208,7 @@ QString SqlListaVendas(Estado estado)
         " left join clientes cl on cl.cli_001 = v.cli_001 and cl.emp_001 = v.emp_001 "
         " left join usuarios u on u.usu_001 = v.id_entregador "
         "where v.emp_001 = :id_empresa and v.ven_024 in ('D', 'E') and v.sit_001 in (6, 8, 19) and ")
-           + condicao + QStringLiteral(" order by v.data_agendamento nulls first, v.ven_029");
+           + condicao + QStringLiteral(" order by v.data_agendamento, v.ven_029");
 }
 
 QString SqlContadores()

@@ -20,6 +20,7 @@
 #include "frmControleDeliveryFinaliza.h"
 #include "frmControleDeliverySelecaoEntregador.h"
 #include "frmControleDeliveryVendaAnterior.h"
+#include "frmBuscaRegistro.h"
 #include "frmConfirmacaoSenha.h"
 #include "frmControleMesaPagamentoAntecipado.h"
 #include "DetalheCliente.h"
@@ -47,6 +48,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,6 +284,26 @@ TEST_F(Delivery, ListaContadoresECores)
     EXPECT_EQ(desk.qrVendaDelivery.first().id_venda, 3);
     EXPECT_FALSE(desk.btAlterar->isEnabled());
 
+    // Monitoring by departure shows the since-departure "T. de Pedido" (the sixth column) instead of
+    // the since-order one; choosing a state hides it again.
+    desk.rbHoraSaida->setChecked(true);
+    EXPECT_TRUE(desk.grdVendas->isColumnHidden(4));
+    EXPECT_FALSE(desk.grdVendas->isColumnHidden(5));
+    desk.rbEmProcesso->setChecked(true);
+    EXPECT_TRUE(desk.grdVendas->isColumnHidden(5));
+    desk.rbHoraPedido->setChecked(true);
+    EXPECT_FALSE(desk.grdVendas->isColumnHidden(4));
+    EXPECT_TRUE(desk.grdVendas->isColumnHidden(5));
+
+    // In transit, a pre-order comes by its schedule before the delivery orders, which have none.
+    pedido(8, 6, QStringLiteral("E"));
+    banco->executar(QStringLiteral("update venda set data_agendamento = localtimestamp::date, hora_agendamento = '12:00' "
+                                   "where ven_001 = 8"));
+    desk.rbEmTransito->setChecked(true);
+    ASSERT_EQ(desk.qrVendaDelivery.size(), 2);
+    EXPECT_EQ(desk.qrVendaDelivery.first().id_venda, 8);
+    banco->executar(QStringLiteral("delete from venda where ven_001 = 8"));
+
     // The free text narrows by name (any case) or telephone, literally.
     desk.rbEmProcesso->setChecked(true);
     desk.edBuscaCliente->setText(QStringLiteral("an"));
@@ -433,6 +455,48 @@ TEST_F(Delivery, DeskEEditorCabemNasTelas)
             EXPECT_EQ(testsupport::NaoCabe(janela, tela).join(QLatin1Char('\n')).toStdString(), "") << tela.width();
     // The desk is a work screen: it can be maximised.
     EXPECT_TRUE(desk.windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+// Beneath each item of the editor: its note first, then its add-ons with their values.
+TEST_F(Delivery, EditorMostraObservacaoEOpcionaisDoItem)
+{
+    RespondedorTeste r;
+    pedido(5);
+    item(5, 1, 123, "1", "10.00", false, 0, "SEM CEBOLA");
+    item(5, 2, 124, "1", "8.00");
+    banco->executar(QStringLiteral("insert into vendaitemopcional (id_empresa, id_venda, id_vendaitem, id_opcional) "
+                                   "values (1, 5, 1, 1)"));
+    TfrmControleDeliveryDetalheVenda e(nullptr, 5, 0, QStringLiteral("D"), true);
+    ASSERT_EQ(e.grdItens->rowCount(), 2);
+    EXPECT_EQ(e.grdItens->item(0, 6)->text(), QStringLiteral("Observações: SEM CEBOLA | Opcional: BORDA 5,00"));
+    EXPECT_EQ(e.grdItens->item(1, 6)->text(), QString());
+}
+
+// The customer box's picker: only while editing, and the customer picked brings its fee.
+TEST_F(Delivery, EditorEscolheOClientePeloSeletor)
+{
+    RespondedorTeste r;
+    QStringList legendas;
+    plat::RegistrarManipuladorModal(QStringLiteral("TfrmBuscaRegistro"), [&legendas](QDialog* d) {
+        auto* b = static_cast<TfrmBuscaRegistro*>(d);
+        legendas = b->caption_campos;
+        b->valor_retorno = 2;
+        b->Tag = 1;
+        return int(QDialog::Accepted);
+    });
+    TfrmControleDeliveryDetalheVenda e(nullptr, 0, 0, QStringLiteral("D"), false);
+    e.executarFormShow();
+    ASSERT_TRUE(e.qrVenda);
+    EXPECT_TRUE(e.btBuscaCliente->isEnabled());
+    e.btBuscaClienteClick();
+    EXPECT_EQ(legendas, (QStringList{QStringLiteral("Nome"), QStringLiteral("Telefone"), QStringLiteral("Cidade")}));
+    EXPECT_EQ(e.qrVenda->id_cliente, 2);
+    EXPECT_EQ(e.qrVenda->acrescimo, D("4.00"));
+    EXPECT_EQ(e.edCliente->text(), QStringLiteral("2"));
+    e.btCancelarClick();
+
+    TfrmControleDeliveryDetalheVenda ver(nullptr, pedido(5), 0, QStringLiteral("D"), true);
+    EXPECT_FALSE(ver.btBuscaCliente->isEnabled());
 }
 
 TEST_F(Delivery, EditorSalvaEncomendaEDeliveryComSeusStatus)
@@ -1318,6 +1382,16 @@ TEST_F(FechamentoDelivery, FinalizarComESemEntregador)
         f.btConfirmaClick();
         EXPECT_EQ(f.Tag, 0);
         EXPECT_EQ(v(QStringLiteral("select sit_001 from venda where ven_001 = 1")), QStringLiteral("8"));
+        // Delete in the courier box empties it; Enter moves on to the note.
+        f.show();
+        f.cbEntregador->setFocus();
+        QKeyEvent apagar(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.cbEntregador, &apagar);
+        EXPECT_EQ(f.EntregadorSelecionado(), 0);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.cbEntregador, &enter);
+        EXPECT_EQ(f.focusWidget(), f.edObservacao);
+        f.hide();
     }
     // A counter pick-up is finished without one: departure and delivery get the finishing time.
     pedido50(2, 8);
