@@ -372,10 +372,10 @@ void TModeloItensMapa::carregar(int emp, int id_venda)
     QList<lancamento::TObsOpcionalLanc> obs;
     for (const TItemMapa& i : std::as_const(v.linhas)) {
         if (!i.observacao.trimmed().isEmpty())
-            obs.append({id_venda, emp, i.nro_item, 0, QStringLiteral("Obs: ") + i.observacao, Decimal(), 0});
+            obs.append(lancamento::ObsDoItem(emp, id_venda, i.nro_item, i.observacao));
         for (const venda::TOpcionalVenda& o : std::as_const(v.opcionais))
             if (o.nro_item == i.nro_item)
-                obs.append({id_venda, emp, i.nro_item, o.id_opcional, QStringLiteral("Opc: ") + o.descricao, o.valor, 1});
+                obs.append(lancamento::OpcionalDoItem(emp, id_venda, i.nro_item, o.id_opcional, o.descricao, o.valor));
     }
     beginResetModel();
     m_itens = v.linhas;

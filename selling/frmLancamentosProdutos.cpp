@@ -291,15 +291,26 @@ QList<TOpcionalLanc> CarregarOpcionais(int emp, int id_venda, Conexao* conexao)
     return r;
 }
 
+TObsOpcionalLanc ObsDoItem(int emp, int id_venda, int nro_item, const QString& observacao)
+{
+    return {id_venda, emp, nro_item, 0, QStringLiteral("Obs: ") + observacao, Decimal(), 0};
+}
+
+TObsOpcionalLanc OpcionalDoItem(int emp, int id_venda, int nro_item, int id_opcional, const QString& descricao,
+                                const Decimal& valor)
+{
+    return {id_venda, emp, nro_item, id_opcional, QStringLiteral("Opc: ") + descricao, valor, 1};
+}
+
 QList<TObsOpcionalLanc> MontarObsOpcionais(int emp, int id_venda, const QList<TItemLancamento>& itens,
                                            const QList<TOpcionalLanc>& opcionais)
 {
     QList<TObsOpcionalLanc> r;
     for (const TItemLancamento& i : itens)
         if (i.cod_status == situacao::Ativa && !i.observacao.trimmed().isEmpty())
-            r.append({id_venda, emp, i.nro_item, 0, QStringLiteral("Obs: ") + i.observacao, Decimal(), 0});
+            r.append(ObsDoItem(emp, id_venda, i.nro_item, i.observacao));
     for (const TOpcionalLanc& o : opcionais)
-        r.append({o.id_venda, o.id_empresa, o.id_vendaitem, o.id_opcional, QStringLiteral("Opc: ") + o.descricao, o.valor, 1});
+        r.append(OpcionalDoItem(o.id_empresa, o.id_venda, o.id_vendaitem, o.id_opcional, o.descricao, o.valor));
     std::stable_sort(r.begin(), r.end(), [](const TObsOpcionalLanc& a, const TObsOpcionalLanc& b) {
         return a.nro_item != b.nro_item ? a.nro_item < b.nro_item : a.ord < b.ord;
     });

@@ -155,6 +155,10 @@ struct TObsOpcionalLanc {
     plat::Decimal valor;
     int ord = 0;
 };
+// One entry of that list: a line's note ("Obs: …", ord 0) or one of its add-ons ("Opc: …", ord 1).
+TObsOpcionalLanc ObsDoItem(int emp, int id_venda, int nro_item, const QString& observacao);
+TObsOpcionalLanc OpcionalDoItem(int emp, int id_venda, int nro_item, int id_opcional, const QString& descricao,
+                                const plat::Decimal& valor);
 // The note of every active line that has one and every add-on, by line and then ord (notes first).
 QList<TObsOpcionalLanc> MontarObsOpcionais(int emp, int id_venda, const QList<TItemLancamento>& itens,
                                            const QList<TOpcionalLanc>& opcionais);
