@@ -10,11 +10,14 @@
 #include <Sql.h>
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QTextStream>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using plat::Conexao;
 using plat::Consulta;
@@ -77,17 +80,6 @@ std::function<void(Conexao&)> comandos(const QStringList& sqls)
     };
 }
 
-// Absent: the probe finds no row. Present: exactly one (a name found in two schemas is left alone).
-std::function<bool(Conexao&)> quandoAusente(const QString& sonda, const QVariantMap& valores = {})
-{
-    return [sonda, valores](Conexao& c) { return linhas(c, sonda, valores) == 0; };
-}
-
-std::function<bool(Conexao&)> quandoPresente(const QString& sonda, const QVariantMap& valores = {})
-{
-    return [sonda, valores](Conexao& c) { return linhas(c, sonda, valores) == 1; };
-}
-
 const QString kSondaColuna = QStringLiteral(
     "SELECT 1 FROM INFORMATION_SCHEMA.COLUMNS WHERE UPPER(TABLE_NAME) = UPPER(:tabela) AND  UPPER(COLUMN_NAME) = "
     "UPPER(:coluna)");
@@ -97,6 +89,149 @@ const QString kSondaRestricao =
 const QString kSondaFuncao = QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = :nome");
 const QString kSondaSequencia = QStringLiteral("select 1 from pg_class where relkind = 'S' and relname = :nome");
 const QString kSondaExtensao = QStringLiteral("select 1 from pg_extension where extname = :nome");
+const QString kSondaIndice = QStringLiteral("select 1 from pg_indexes where indexname = :nome");
+const QString kSondaEstatistica = QStringLiteral("select 1 from pg_statistic_ext where stxname = :nome");
+// A text column narrower than :tamanho.
+const QString kSondaColunaCurta = kSondaColuna + QStringLiteral(" AND DATA_TYPE = 'character varying' AND "
+                                                               "coalesce(CHARACTER_MAXIMUM_LENGTH, 0) < :tamanho");
+
+// The catalogue lists a run's probes read: which list a probe asks, by the name it is given.
+enum class Lista { Nenhuma, Colunas, ColunasCurtas, Tabelas, Restricoes, Funcoes, Sequencias, Extensoes, Indices, Estatisticas };
+
+// Almost every check asks the catalogue whether one column, table, constraint or index is there, and
+// on an up-to-date database none applies: asked one by one, the probes were nearly all of a run's
+// time (a few milliseconds each on information_schema, some two thousand of them). A run reads each
+// list once, in one round trip, and answers those probes from it, as the probe would (the same rows:
+// a name found in two schemas counts twice). A check that applied may have changed any list: the
+// probes after it go to the server again, until enough of them found nothing to do that reading the
+// lists anew is the cheaper; then they are read anew. A check that applies is always asked again
+// by its own probe in its transaction, so a list never makes a check apply that should not.
+class CatalogoDaRodada {
+public:
+    // The number of rows the probe finds.
+    int linhasDaSonda(Conexao& c, Lista lista, const QString& sonda, const QVariantMap& valores)
+    {
+        if (!m_lido && m_sondasDiretas >= kSondasAntesDeLer)
+            ler(c);
+        if (!m_lido) {
+            ++m_sondasDiretas;
+            return linhas(c, sonda, valores);
+        }
+        switch (lista) {
+        case Lista::Colunas:
+        case Lista::ColunasCurtas: {
+            const QString tabela = valores.value(QStringLiteral("tabela")).toString(),
+                          coluna = valores.value(QStringLiteral("coluna")).toString();
+            // The server's UPPER of a name outside ASCII may not be Qt's.
+            if (!ascii(tabela) || !ascii(coluna))
+                return linhas(c, sonda, valores);
+            const QList<Coluna> achadas = m_colunas.value(chaveColuna(tabela.toUpper(), coluna.toUpper()));
+            if (lista == Lista::Colunas)
+                return int(achadas.size());
+            const int tamanho = valores.value(QStringLiteral("tamanho")).toInt();
+            return int(std::count_if(achadas.cbegin(), achadas.cend(),
+                                     [tamanho](const Coluna& k) { return k.texto && k.tamanho < tamanho; }));
+        }
+        case Lista::Tabelas:
+            return m_nomes[int(lista)].value(valores.value(QStringLiteral("tabela")).toString());
+        case Lista::Nenhuma:
+            return linhas(c, sonda, valores);
+        default:
+            return m_nomes[int(lista)].value(valores.value(QStringLiteral("nome")).toString());
+        }
+    }
+
+    // A check applied: the lists may no longer be the database's.
+    void mudou()
+    {
+        m_lido = false;
+        m_sondasDiretas = 0;
+    }
+
+private:
+    // Reading every list costs about as much as this many probes.
+    static constexpr int kSondasAntesDeLer = 16;
+
+    struct Coluna {
+        bool texto = false;  // character varying
+        int tamanho = 0;     // its length, 0 when it has none
+    };
+
+    static QString chaveColuna(const QString& tabela, const QString& coluna) { return tabela + QChar(0x1f) + coluna; }
+    static bool ascii(const QString& s)
+    {
+        for (QChar ch : s)
+            if (ch.unicode() > 0x7f)
+                return false;
+        return true;
+    }
+
+    void ler(Conexao& c)
+    {
+        const std::pair<Lista, QString> listas[] = {
+            {Lista::Tabelas, QStringLiteral("select table_name as nome from information_schema.tables")},
+            {Lista::Restricoes, QStringLiteral("select constraint_name as nome from information_schema.table_constraints")},
+            {Lista::Funcoes, QStringLiteral("select proname as nome from pg_proc")},
+            {Lista::Sequencias, QStringLiteral("select relname as nome from pg_class where relkind = 'S'")},
+            {Lista::Extensoes, QStringLiteral("select extname as nome from pg_extension")},
+            {Lista::Indices, QStringLiteral("select indexname as nome from pg_indexes")},
+            {Lista::Estatisticas, QStringLiteral("select stxname as nome from pg_statistic_ext")},
+        };
+        Consulta colunas(&c);
+        colunas.definirSQL(QStringLiteral(
+            "select upper(table_name) as tabela, upper(column_name) as coluna, "
+            "data_type = 'character varying' as texto, coalesce(character_maximum_length, 0) as tamanho "
+            "from information_schema.columns"));
+        std::vector<std::unique_ptr<Consulta>> consultas;
+        QList<Consulta*> juntas{&colunas};
+        for (const auto& [lista, sql] : listas) {
+            consultas.push_back(std::make_unique<Consulta>(&c));
+            consultas.back()->definirSQL(sql);
+            juntas << consultas.back().get();
+        }
+        Consulta::abrirJuntas(juntas);
+        m_colunas.clear();
+        for (; !colunas.fim(); colunas.proximo())
+            m_colunas[chaveColuna(colunas.texto(QStringLiteral("tabela")), colunas.texto(QStringLiteral("coluna")))].append(
+                Coluna{colunas.logico(QStringLiteral("texto")), colunas.inteiro(QStringLiteral("tamanho"))});
+        for (std::size_t i = 0; i < consultas.size(); ++i) {
+            QHash<QString, int>& nomes = m_nomes[int(listas[i].first)];
+            nomes.clear();
+            for (Consulta& q = *consultas[i]; !q.fim(); q.proximo())
+                ++nomes[q.texto(QStringLiteral("nome"))];
+        }
+        m_lido = true;
+        m_sondasDiretas = 0;
+    }
+
+    bool m_lido = false;
+    int m_sondasDiretas = kSondasAntesDeLer;  // the first probe of a run reads the lists
+    QHash<QString, QList<Coluna>> m_colunas;
+    QHash<QString, int> m_nomes[int(Lista::Estatisticas) + 1];  // how many of each name
+};
+
+// The catalogue of the run under way on this thread, while its checks are asked outside their
+// transactions; none while a check is asked again in its transaction or applied.
+thread_local CatalogoDaRodada* tCatalogo = nullptr;
+
+int linhasDaSonda(Conexao& c, Lista lista, const QString& sonda, const QVariantMap& valores)
+{
+    return tCatalogo && lista != Lista::Nenhuma ? tCatalogo->linhasDaSonda(c, lista, sonda, valores)
+                                                : linhas(c, sonda, valores);
+}
+
+// Absent: the probe finds no row. Present: exactly one (a name found in two schemas is left alone).
+std::function<bool(Conexao&)> quandoAusente(const QString& sonda, const QVariantMap& valores = {},
+                                            Lista lista = Lista::Nenhuma)
+{
+    return [sonda, valores, lista](Conexao& c) { return linhasDaSonda(c, lista, sonda, valores) == 0; };
+}
+
+std::function<bool(Conexao&)> quandoPresente(const QString& sonda, const QVariantMap& valores = {},
+                                             Lista lista = Lista::Nenhuma)
+{
+    return [sonda, valores, lista](Conexao& c) { return linhasDaSonda(c, lista, sonda, valores) == 1; };
+}
 
 // An extension the server cannot create (not installed with it) keeps its own check and those of the
 // indexes that need it out of the run: without them the database works as before, its searches only
@@ -128,7 +263,7 @@ QVariantMap coluna(const QString& tabela, const QString& nome)
 TAtualizacaoBanco colunaPresente(const QString& tabela, const QString& nome, const QString& mudanca,
                                  const QStringList& sqls)
 {
-    return {QStringLiteral("%1 de %2.%3").arg(mudanca, tabela, nome), quandoPresente(kSondaColuna, coluna(tabela, nome)),
+    return {QStringLiteral("%1 de %2.%3").arg(mudanca, tabela, nome), quandoPresente(kSondaColuna, coluna(tabela, nome), Lista::Colunas),
             comandos(sqls)};
 }
 
@@ -169,7 +304,7 @@ void adicionarColuna(Conexao& c, const TEsquemaBanco& esquema, const QString& ta
 TAtualizacaoBanco colunaPreenchida(const std::shared_ptr<const TEsquemaBanco>& esquema, const QString& tabela,
                                    const QString& nome, const QStringList& sqls)
 {
-    return {QStringLiteral("coluna %1.%2").arg(tabela, nome), quandoAusente(kSondaColuna, coluna(tabela, nome)),
+    return {QStringLiteral("coluna %1.%2").arg(tabela, nome), quandoAusente(kSondaColuna, coluna(tabela, nome), Lista::Colunas),
             [esquema, tabela, nome, sqls](Conexao& c) {
                 comandos(sqls)(c);
                 adicionarRestricoesDaColuna(c, *esquema, tabela, nome);
@@ -451,7 +586,7 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
     for (const TObjetoEsquema& x : esquema->extensoes) {
         const QString nome = x.nome;
         a << TAtualizacaoBanco{
-            QStringLiteral("extensão %1").arg(nome), quandoAusente(kSondaExtensao, {{QStringLiteral("nome"), nome}}),
+            QStringLiteral("extensão %1").arg(nome), quandoAusente(kSondaExtensao, {{QStringLiteral("nome"), nome}}, Lista::Extensoes),
             [nome](Conexao& c) { executar(c, QStringLiteral("create extension if not exists %1").arg(plat::IdentificadorSQL(nome))); },
             [esquema, nome](Conexao& c) { return extensaoIndisponivel(c, *esquema, {nome}); }};
     }
@@ -459,7 +594,8 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
     // Group 1: tables created when absent, as the schema creates them; the bank list follows its table.
     for (const TTabelaEsquema& t : esquema->tabelas) {
         a << TAtualizacaoBanco{QStringLiteral("tabela %1").arg(t.nome),
-                               quandoAusente(kSondaTabela, {{QStringLiteral("tabela"), t.nome}}), comandos({t.criacao})};
+                               quandoAusente(kSondaTabela, {{QStringLiteral("tabela"), t.nome}}, Lista::Tabelas),
+                               comandos({t.criacao})};
         if (t.nome == QLatin1String("banco"))
             a << listaBancos(dados);
     }
@@ -472,7 +608,8 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
             if (tabela == QLatin1String("caixa") && nome == QLatin1String("valor_informado_mastercredito")) {
                 // One check, probed on the first, adds the card totals of the register that follow it.
                 a << TAtualizacaoBanco{QStringLiteral("coluna %1.%2").arg(tabela, nome),
-                                       quandoAusente(kSondaColuna, coluna(tabela, nome)), [esquema, tabela, nome](Conexao& c) {
+                                       quandoAusente(kSondaColuna, coluna(tabela, nome), Lista::Colunas),
+                                       [esquema, tabela, nome](Conexao& c) {
                                            const QList<TColunaEsquema>& colunas = esquema->tabela(tabela)->colunas;
                                            bool cartao = false;
                                            for (const TColunaEsquema& k : colunas) {
@@ -513,7 +650,7 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
                     comandos({QStringLiteral("alter table contacorrente alter column id_banco set not null")})};
             } else {
                 a << TAtualizacaoBanco{QStringLiteral("coluna %1.%2").arg(tabela, nome),
-                                       quandoAusente(kSondaColuna, coluna(tabela, nome)),
+                                       quandoAusente(kSondaColuna, coluna(tabela, nome), Lista::Colunas),
                                        [esquema, tabela, col](Conexao& c) {
                                            adicionarColuna(c, *esquema, tabela, col);
                                        }};
@@ -527,10 +664,10 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
                 continue;
             a << TAtualizacaoBanco{
                 QStringLiteral("tamanho de %1.%2").arg(t.nome, col.nome),
-                quandoPresente(kSondaColuna + QStringLiteral(" AND DATA_TYPE = 'character varying' AND "
-                                                             "coalesce(CHARACTER_MAXIMUM_LENGTH, 0) < :tamanho"),
+                quandoPresente(kSondaColunaCurta,
                                {{QStringLiteral("tabela"), t.nome}, {QStringLiteral("coluna"), col.nome},
-                                {QStringLiteral("tamanho"), col.tamanhoTexto}}),
+                                {QStringLiteral("tamanho"), col.tamanhoTexto}},
+                               Lista::ColunasCurtas),
                 comandos({QStringLiteral("alter table %1 alter column %2 type varchar(%3)")
                               .arg(t.nome, col.nome)
                               .arg(col.tamanhoTexto)})};
@@ -584,17 +721,18 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
                            }};
     // Owned by the role the program connects as, the only one sure to be there.
     a << TAtualizacaoBanco{QStringLiteral("dono da tabela grupocliente"),
-                           quandoPresente(kSondaTabela, {{QStringLiteral("tabela"), QStringLiteral("grupocliente")}}),
+                           quandoPresente(kSondaTabela, {{QStringLiteral("tabela"), QStringLiteral("grupocliente")}}, Lista::Tabelas),
                            comandos({QStringLiteral("alter table grupocliente owner to current_user")})};
 
     // Group 4: constraints, functions, sequences, indexes and statistics the database lacks.
     for (const TRestricaoEsquema& r : esquema->restricoes)
         a << TAtualizacaoBanco{QStringLiteral("restrição %1").arg(r.nome),
-                               quandoAusente(kSondaRestricao, {{QStringLiteral("nome"), r.nome}}),
+                               quandoAusente(kSondaRestricao, {{QStringLiteral("nome"), r.nome}}, Lista::Restricoes),
                                [r](Conexao& c) { adicionarRestricao(c, r); }};
     a << TAtualizacaoBanco{
         QStringLiteral("exclusão da restrição fk_materiais_composicao_composicao"),
-        quandoPresente(kSondaRestricao, {{QStringLiteral("nome"), QStringLiteral("fk_materiais_composicao_composicao")}}),
+        quandoPresente(kSondaRestricao, {{QStringLiteral("nome"), QStringLiteral("fk_materiais_composicao_composicao")}},
+                       Lista::Restricoes),
         comandos({QStringLiteral("alter table materiais_composicao drop constraint fk_materiais_composicao_composicao")})};
     // Older releases checked the promotion's product with MATCH FULL, which refuses every promotion of
     // a category (no product, a company): the key is made again as the schema gives it.
@@ -609,17 +747,17 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
         const QList<TObjetoEsquema>& objetos;
         QString tipo;
         QString sonda;
+        Lista lista;
     } objetos[] = {
-        {esquema->funcoes, QStringLiteral("função"), kSondaFuncao},
-        {esquema->sequencias, QStringLiteral("sequência"), kSondaSequencia},
-        {esquema->indices, QStringLiteral("índice"), QStringLiteral("select 1 from pg_indexes where indexname = :nome")},
-        {esquema->estatisticas, QStringLiteral("estatística"),
-         QStringLiteral("select 1 from pg_statistic_ext where stxname = :nome")},
+        {esquema->funcoes, QStringLiteral("função"), kSondaFuncao, Lista::Funcoes},
+        {esquema->sequencias, QStringLiteral("sequência"), kSondaSequencia, Lista::Sequencias},
+        {esquema->indices, QStringLiteral("índice"), kSondaIndice, Lista::Indices},
+        {esquema->estatisticas, QStringLiteral("estatística"), kSondaEstatistica, Lista::Estatisticas},
     };
     for (const auto& o : objetos)
         for (const TObjetoEsquema& x : o.objetos) {
             TAtualizacaoBanco u{QStringLiteral("%1 %2").arg(o.tipo, x.nome),
-                                quandoAusente(o.sonda, {{QStringLiteral("nome"), x.nome}}), comandos({x.sql})};
+                                quandoAusente(o.sonda, {{QStringLiteral("nome"), x.nome}}, o.lista), comandos({x.sql})};
             if (!x.extensoes.isEmpty())
                 u.impedimento = [esquema, extensoes = x.extensoes](Conexao& c) {
                     return extensaoIndisponivel(c, *esquema, extensoes);
@@ -667,7 +805,7 @@ QList<TAtualizacaoBanco> AtualizacoesBanco(const TDadosAtualizacao& dados)
     for (const char* t : kTabelasAntigas) {
         const QString tabela = S(t);
         a << TAtualizacaoBanco{QStringLiteral("exclusão da tabela %1").arg(tabela),
-                               quandoPresente(kSondaTabela, {{QStringLiteral("tabela"), tabela}}),
+                               quandoPresente(kSondaTabela, {{QStringLiteral("tabela"), tabela}}, Lista::Tabelas),
                                [tabela](Conexao& c) { excluirTabelaAntiga(c, tabela); }};
     }
     return a;
@@ -740,10 +878,21 @@ TResultadoAtualizacao AtualizarBanco(Conexao& c, const QList<TAtualizacaoBanco>&
         }
     } restaurar{c, esperaAnterior};
 
+    // The checks are first asked from the catalogue read once (see CatalogoDaRodada); asked again in
+    // their transactions, and applied, on the server's own answers.
+    CatalogoDaRodada catalogo;
+    struct Catalogo {
+        CatalogoDaRodada* anterior;
+        explicit Catalogo(CatalogoDaRodada* c) : anterior(tCatalogo) { tCatalogo = c; }
+        ~Catalogo() { tCatalogo = anterior; }
+    };
     for (const TAtualizacaoBanco& a : atualizacoes) {
         try {
-            if (!a.deveAplicar(c))
-                continue;
+            {
+                const Catalogo doCatalogo(&catalogo);
+                if (!a.deveAplicar(c))
+                    continue;
+            }
             if (a.impedimento) {
                 const QString motivo = a.impedimento(c);
                 if (!motivo.isEmpty()) {
@@ -766,6 +915,7 @@ TResultadoAtualizacao AtualizarBanco(Conexao& c, const QList<TAtualizacaoBanco>&
                      {{QStringLiteral("espera"), kEsperaTravasTabela}});
             if (!a.deveAplicar(c))
                 continue;
+            catalogo.mudou();
             a.aplicar(c);
             t.confirmar();
             ++r.quantidade;

@@ -34,6 +34,13 @@ _alias = re.compile(r'\busing\s+(\w+)\s*=|\btypedef\b[^;]*?\b(\w+)\s*;')
 _funcao = re.compile(r'(?<![:\w~])(\w+)\s*\([^;{}]*\)\s*(?:const\s*)?(?:noexcept\s*)?(?:->[^{;]*)?\{')
 _variavel = re.compile(r'(?<![:\w.>~])(\w+)\s*(?:\[[^\]]*\]\s*)*(?:=(?!=)|\{)')
 _prototipo = re.compile(r'(?<![:\w~])(\w+)\s*\([^;{}]*\)\s*(?:const\s*)?(?:noexcept\s*)?(?:->[^{;]*)?(?:=\s*\w+\s*)?;')
+_declarada = re.compile(r'(?<![:\w.~])(\w+)\s*(?:\[[^\]]*\]\s*)*;')
+# The token before a name: a word, or the end of a type ("T*", "T&", "X<Y>").
+_palavra_anterior = re.compile(r'(\w+|[>*&])\s*$')
+# After these a name before ";" declares nothing of the unit's own: a statement's word, or a type
+# declared ahead ("class QLabel;"), which any number of units may declare.
+_antes_de_nao_declarado = {'namespace', 'using', 'return', 'typename', 'delete', 'goto', 'break', 'continue',
+                           'throw', 'co_return', 'co_yield', 'class', 'struct', 'union', 'enum', 'friend'}
 _inicializadores = re.compile(r'\)\s*:(?!:)[^;{}]*?(?=\{)')
 _namespace = re.compile(r'\bnamespace\b(?:\s+[\w:]+)?\s*(?:\[\[[^\]]*\]\])?\s*$')
 _palavras = {
@@ -60,6 +67,14 @@ _usando = re.compile(r'^\s*using\s+namespace\s+([\w:]+)\s*;', re.M)
 _declaracao_using = re.compile(r'^\s*using\s+((?:\w+::)+)(\w+)\s*;', re.M)
 
 
+def _inicializado(plano, inicio):
+    """Whether the name at inicio stands right after an "=" (of an initialiser, not "==")."""
+    i = inicio - 1
+    while i >= 0 and plano[i].isspace():
+        i -= 1
+    return i >= 0 and plano[i] == '=' and (i == 0 or plano[i - 1] not in '=!<>')
+
+
 def _nomes_do_trecho(plano):
     achados = set()
     plano = _inicializadores.sub(')', plano)
@@ -70,8 +85,10 @@ def _nomes_do_trecho(plano):
         achados.add(m.group(1) or m.group(2))
     for m in _funcao.finditer(plano):
         achados.add(m.group(1))
+    # A call in an initialiser ("= f(x);", "= T{...}") names nothing the unit defines.
     for m in _prototipo.finditer(plano):
-        achados.add(m.group(1))
+        if not _inicializado(plano, m.start(1)):
+            achados.add(m.group(1))
     sem_parenteses = plano
     while True:
         menor = _parenteses.sub('', sem_parenteses)
@@ -79,7 +96,13 @@ def _nomes_do_trecho(plano):
             break
         sem_parenteses = menor
     for m in _variavel.finditer(sem_parenteses):
-        achados.add(m.group(1))
+        if not _inicializado(sem_parenteses, m.start(1)):
+            achados.add(m.group(1))
+    # A variable declared with no initialiser ("const Decimal kZero;").
+    for m in _declarada.finditer(sem_parenteses):
+        anterior = _palavra_anterior.search(sem_parenteses, 0, m.start(1))
+        if anterior and anterior.group(1) not in _antes_de_nao_declarado:
+            achados.add(m.group(1))
     return achados - _palavras
 
 
@@ -207,6 +230,19 @@ def _sozinha_sem_macros(texto):
     return re.sub(r'\bQ_OBJECT\b|\bQ_GADGET\b|^\s*#\s*(?:define|undef)\b[^\n]*', ' ', texto, flags=re.M)
 
 
+def abertos(defs, namespaces):
+    """defs with what the namespaces opened by using-directives also show unqualified."""
+    if not namespaces:
+        return defs
+    vistos = {n: set(o) for n, o in defs.items()}
+    for ns in namespaces:
+        prefixo = ns + '::'
+        for n, origens in defs.items():
+            if n.startswith(prefixo):
+                vistos.setdefault(n[len(prefixo):], set()).update(origens)
+    return vistos
+
+
 def cabe(grupo, defs):
     for n, origens in defs.items():
         ja = grupo.get(n)
@@ -239,7 +275,10 @@ def main():
             por_alvo[alvo][1].append(unidade)
     for alvo in ordem:
         pasta, unidades = por_alvo[alvo]
-        grupos = []  # [(name -> origins, [units])]
+        # A using-directive of one unit opens its namespace to every unit after it in the combined
+        # source: a group keeps the namespaces its units open, and a unit joins it only when its
+        # names and the group's agree with all of them open.
+        grupos = []  # [(name -> origins, [units], namespaces opened)]
         for u in sorted(unidades):
             try:
                 with open(u, encoding='utf-8', errors='replace') as f:
@@ -250,18 +289,21 @@ def main():
             if proprios is None:
                 continue
             defs = cabecalhos.definicoes(texto, u, proprios)
+            abre = set(usados(texto))
             for g in grupos:
-                if len(g[1]) < TAMANHO and cabe(g[0], defs):
+                todos = g[2] | abre
+                if len(g[1]) < TAMANHO and cabe(abertos(g[0], todos), abertos(defs, todos)):
                     for n, o in defs.items():
                         g[0].setdefault(n, set()).update(o)
                     g[1].append(u)
+                    g[2].update(abre)
                     break
             else:
-                grupos.append(({n: set(o) for n, o in defs.items()}, [u]))
+                grupos.append(({n: set(o) for n, o in defs.items()}, [u], abre))
         os.makedirs(pasta, exist_ok=True)
         feitos = set()
         numero = 0
-        for nomes_grupo, membros in grupos:
+        for nomes_grupo, membros, _ in grupos:
             if len(membros) < 2:
                 continue
             combinado = os.path.join(pasta, '%s_%d.cpp' % (alvo, numero))

@@ -320,6 +320,33 @@ TEST_F(Atualizador, ChaveDoProdutoDaPromocaoAceitaPromocaoDeCategoria)
     EXPECT_EQ(rodar().mensagem(), QStringLiteral("Quantidade de atualizações 8"));
 }
 
+// The run answers its probes from the catalogue read once, as the probes count: a name another
+// schema has too is found twice and left alone.
+TEST_F(Atualizador, NomeQueOutroEsquemaTambemTemFicaComoEsta)
+{
+    banco->executar(QStringLiteral(
+        "create schema antigo;"
+        "alter table clientes add column cli_016 varchar(20);"
+        "create table antigo.clientes (cli_016 varchar(20));"
+        "create table pdv (id integer);"
+        "create table antigo.pdv (id integer);"
+        "alter table usuarios alter column usu_004 type varchar(30);"
+        "create table antigo.usuarios (usu_004 varchar(30));"));
+    const TResultadoAtualizacao r = rodar();
+    ASSERT_TRUE(r.concluida) << r.erro.toStdString();
+    EXPECT_EQ(v(QStringLiteral("select string_agg(n, ' ' order by n) from (select table_schema || '.' || table_name || "
+                               "'.' || column_name || ':' || coalesce(character_maximum_length, 0) as n from information_schema.columns "
+                               "where column_name in ('cli_016', 'usu_004') or table_name = 'pdv') c")),
+              "antigo.clientes.cli_016:20 antigo.pdv.id:0 antigo.usuarios.usu_004:30 public.clientes.cli_016:20 "
+              "public.pdv.id:0 public.usuarios.usu_004:30");
+    // Once the other schema has gone, the next run takes them as the old releases left them.
+    banco->executar(QStringLiteral("drop schema antigo cascade"));
+    ASSERT_TRUE(rodar().concluida);
+    EXPECT_EQ(v(QStringLiteral("select count(*) || ' ' || max(character_maximum_length) from information_schema.columns "
+                               "where column_name in ('cli_016', 'usu_004') or table_name = 'pdv'")),
+              "1 128");
+}
+
 TEST_F(Atualizador, BancoAtualizadoAplicaSoAsOito)
 {
     banco->executar(QStringLiteral(
