@@ -3,36 +3,27 @@
 #include <Abortar.h>
 #include <Mensagens.h>
 
-#include <QAction>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolBar>
-#include <QVBoxLayout>
 
-TfrmServidor::TfrmServidor(QWidget* parent) : plat::TDialogo(parent)
+TfrmServidor::TfrmServidor(QWidget* parent) : TfrmPadrao(parent)
 {
+    // A settings form, as the others are: Enter moves on to the next field, and the tool bar's
+    // confirm and cancel actions answer the prompt.
     setObjectName(QStringLiteral("frmServidor"));
     setWindowTitle(QStringLiteral("Informe o Servidor"));
-    auto* barra = new QToolBar(this);
-    act_confirmar = barra->addAction(QStringLiteral("Confirmar"));
-    act_cancelar = barra->addAction(QStringLiteral("Cancelar"));
-    edServidor = new QLineEdit(this);
+    edServidor = new QLineEdit(pnConteudo);
     edServidor->setObjectName(QStringLiteral("edServidor"));
-    edBancoDados = new QLineEdit(this);
+    edBancoDados = new QLineEdit(pnConteudo);
     edBancoDados->setObjectName(QStringLiteral("edBancoDados"));
-    edSenha = new QLineEdit(this);
+    edSenha = new QLineEdit(pnConteudo);
     edSenha->setObjectName(QStringLiteral("edSenha"));
     edSenha->setEchoMode(QLineEdit::Password);
-    auto* form = new QFormLayout;
+    auto* form = new QFormLayout(pnConteudo);
     form->addRow(QStringLiteral("Servidor"), edServidor);
     form->addRow(QStringLiteral("Nome Banco de Dados"), edBancoDados);
     form->addRow(QStringLiteral("Nome senha banco de dados"), edSenha);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(barra);
-    layout->addLayout(form);
-    connect(act_confirmar, &QAction::triggered, this, [this] { plat::ExecutarComando([this] { act_confirmarExecute(); }); });
-    connect(act_cancelar, &QAction::triggered, this, [this] { act_cancelarExecute(); });
 }
 
 void TfrmServidor::act_confirmarExecute()
@@ -51,10 +42,10 @@ void TfrmServidor::act_confirmarExecute()
             v.edit->setFocus();
             return;
         }
-    accept();
+    Confirmar();
 }
 
 void TfrmServidor::act_cancelarExecute()
 {
-    reject();
+    Cancelar();
 }

@@ -1,11 +1,10 @@
 #pragma once
 // The connection prompt: server, database name and password of the shop's database.
-#include <Modal.h>
+#include "frmPadrao.h"
 
 class QLineEdit;
-class QAction;
 
-class TfrmServidor : public plat::TDialogo {
+class TfrmServidor : public TfrmPadrao {
     Q_OBJECT
 public:
     explicit TfrmServidor(QWidget* parent = nullptr);
@@ -13,9 +12,7 @@ public:
     QLineEdit* edServidor;
     QLineEdit* edBancoDados;
     QLineEdit* edSenha;
-    QAction* act_confirmar;
-    QAction* act_cancelar;
 
-    void act_confirmarExecute();
-    void act_cancelarExecute();
+    void act_confirmarExecute() override;
+    void act_cancelarExecute() override;
 };

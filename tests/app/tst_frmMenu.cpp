@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -143,6 +144,40 @@ TEST_F(TfrmMenuTeste, PromptRecusaCampoVazioEFicaAberto)
         EXPECT_EQ(r.mensagens().at(0).icone, plat::Icone::Informacao);
         EXPECT_NE(s.result(), QDialog::Accepted);
     }
+}
+
+// The prompt is a settings form: Enter goes on to the next field, Esc leaves the field without
+// cancelling the prompt, and the tool bar's actions answer it.
+TEST_F(TfrmMenuTeste, PromptEnterPassaAoProximoCampoEABarraConfirma)
+{
+    const auto tecla = [](QWidget* w, int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    TfrmServidor s;
+    s.show();
+    s.edServidor->setFocus();
+    ASSERT_EQ(s.focusWidget(), s.edServidor);
+    tecla(s.edServidor, Qt::Key_Return);
+    EXPECT_EQ(s.focusWidget(), s.edBancoDados);
+    tecla(s.edBancoDados, Qt::Key_Enter);
+    EXPECT_EQ(s.focusWidget(), s.edSenha);
+    tecla(s.edSenha, Qt::Key_Escape);
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_EQ(s.result(), 0);
+
+    s.edServidor->setText(QStringLiteral("srv"));
+    s.edBancoDados->setText(QStringLiteral("kestrunova"));
+    s.edSenha->setText(QStringLiteral("x"));
+    s.act_confirmar->trigger();
+    EXPECT_EQ(s.result(), QDialog::Accepted);
+    EXPECT_EQ(s.Tag, 1);
+
+    TfrmServidor c;
+    c.show();
+    c.act_cancelar->trigger();
+    EXPECT_EQ(c.result(), QDialog::Rejected);
+    EXPECT_EQ(c.Tag, 0);
 }
 
 TEST_F(TfrmMenuTeste, PromptCanceladoEhFalhaDeConexaoEEncerraOPrograma)
