@@ -83,6 +83,15 @@ bool comecaComEsquema(const QString& valor, const char* esquema)
     return valor.startsWith(QLatin1String(esquema) + QLatin1String("://"), Qt::CaseInsensitive);
 }
 
+// The first header line that begins with `inicio`, without it and trimmed; empty when none does.
+QString valorCabecalho(const QStringList& cabecalhos, const QString& inicio, Qt::CaseSensitivity caixa)
+{
+    for (const QString& h : cabecalhos)
+        if (h.startsWith(inicio, caixa))
+            return h.mid(inicio.size()).trimmed();
+    return QString();
+}
+
 }  // namespace
 
 TVOZaCursorOcupado DefinirCursorOcupadoHTTP(TVOZaCursorOcupado ACursor)
@@ -369,7 +378,10 @@ void TVOZaHTTP::HTTPMethod(const QString& Method, const QString& AURL)
         const int codigo = m_send->ResultCode;
         if (codigo != 301 && codigo != 302 && codigo != 303 && codigo != 307)
             break;
-        const QString destino = ResolverRedirecionamento(m_url, GetHeaderValue(QStringLiteral("Location:")));
+        // Header names are not case-sensitive, and over HTTP/2, which curl speaks to most https
+        // servers, they always arrive in small letters: "location:".
+        const QString destino = ResolverRedirecionamento(
+            m_url, valorCabecalho(m_send->Headers, QStringLiteral("Location:"), Qt::CaseInsensitive));
         if (destino.isEmpty())
             break;
         m_url = destino;
@@ -384,12 +396,8 @@ void TVOZaHTTP::HTTPMethod(const QString& Method, const QString& AURL)
     const QByteArray corpo = m_send->Document;
     bool utf8 = IsUTF8;
     if (!utf8) {
-        QString tipo;
-        for (const QString& h : std::as_const(m_send->Headers))
-            if (h.startsWith(QLatin1String("Content-Type:"), Qt::CaseInsensitive)) {
-                tipo = h.mid(13).trimmed().toLower();
-                break;
-            }
+        const QString tipo =
+            valorCabecalho(m_send->Headers, QStringLiteral("Content-Type:"), Qt::CaseInsensitive).toLower();
         if (tipo.contains(QLatin1String("utf-8"))) {
             utf8 = true;
         } else if (tipo.contains(QLatin1String("xhtml+xml"))) {
@@ -442,10 +450,7 @@ void TVOZaHTTP::HTTPMethod(const QString& Method, const QString& AURL)
 
 QString TVOZaHTTP::GetHeaderValue(const QString& AValue) const
 {
-    for (const QString& h : std::as_const(m_send->Headers))
-        if (h.startsWith(AValue))
-            return h.mid(AValue.size()).trimmed();
-    return QString();
+    return valorCabecalho(m_send->Headers, AValue, Qt::CaseSensitive);
 }
 
 QString TVOZaHTTP::AjustaParam(const QString& AParam)

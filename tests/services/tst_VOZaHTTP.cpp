@@ -122,13 +122,19 @@ TEST(VOZaHTTP, RelativoEBarraPeloServidor)
     ServidorHttpPlano s;
     s.responder(redirecionar(302, "next.csv; x"));
     s.responder(redirecionar(302, "/raiz/fim"));
+    // A header name in small letters, as every HTTP/2 answer has it, is followed all the same.
+    RespostaHttp minusculas = redirecionar(301, "/ultimo");
+    minusculas.cabecalhos = {"location: /ultimo"};
+    s.responder(minusculas);
     s.responder(texto("fim"));
     TVOZaHTTP http;
     http.HTTPGet(s.url(QStringLiteral("/dir/file")));
     const auto pedidos = s.pedidos();
-    ASSERT_EQ(pedidos.size(), 3);
+    ASSERT_EQ(pedidos.size(), 4);
     EXPECT_EQ(pedidos[1].caminho, "/dir/next.csv");
     EXPECT_EQ(pedidos[2].caminho, "/raiz/fim");
+    EXPECT_EQ(pedidos[3].caminho, "/ultimo");
+    EXPECT_EQ(http.RespHTTP(), QStringList{QStringLiteral("fim")});
 }
 
 // Eleven redirects are followed; the twelfth answer is the error, with its code.
