@@ -224,7 +224,29 @@ void TfrmVendaTouch::montarTela()
                                          QStringLiteral("Valor Total")});
     grdItens->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdItens->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdItens->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(grdItens, &QTableWidget::currentCellChanged, this, [this](int linha) { MostrarItemAtual(linha); });
     direita->addWidget(grdItens, 1);
+    auto* detalhe = new QGridLayout;
+    auto rotulado = [&](const QString& titulo, int linha, int coluna) {
+        detalhe->addWidget(new QLabel(titulo, this), linha, coluna);
+        auto* l = new QLabel(this);
+        detalhe->addWidget(l, linha, coluna + 1);
+        return l;
+    };
+    lbItemOrdem = rotulado(QStringLiteral("Item"), 0, 0);
+    lbItemCodigo = rotulado(QStringLiteral("Código"), 0, 2);
+    lbItemDescricao = new QLabel(this);
+    lbItemDescricao->setWordWrap(true);
+    detalhe->addWidget(lbItemDescricao, 1, 0, 1, 4);
+    lbItemValor = rotulado(QStringLiteral("Valor unit.:"), 2, 0);
+    lbItemQtde = rotulado(QStringLiteral("Qtde.:"), 2, 2);
+    lbItemTotal = rotulado(QStringLiteral("Total item:"), 3, 0);
+    lbItemObs = rotulado(QStringLiteral("Obs:"), 4, 0);
+    lbItemObs->setWordWrap(true);
+    detalhe->addWidget(lbItemObs, 4, 1, 1, 3);
+    direita->addLayout(detalhe);
     raiz->addLayout(direita, 2);
     criarAcoes(painelAcoes);
 }
@@ -439,6 +461,23 @@ void TfrmVendaTouch::mostrarVenda()
         grdItens->setItem(r, 2, new QTableWidgetItem(i.qtdevenda.paraTextoBrasil(3, false)));
         grdItens->setItem(r, 3, new QTableWidgetItem(plat::DinheiroTexto(i.valor_total)));
     }
+    // The list opens on its first item.
+    if (!qrVendaItem.isEmpty())
+        grdItens->setCurrentCell(0, 0);
+    MostrarItemAtual(qrVendaItem.isEmpty() ? -1 : grdItens->currentRow());
+}
+
+void TfrmVendaTouch::MostrarItemAtual(int linha)
+{
+    const bool ha = linha >= 0 && linha < qrVendaItem.size();
+    const vendatouch::TItemTouch* i = ha ? &qrVendaItem.at(linha) : nullptr;
+    lbItemOrdem->setText(i ? QString::number(i->ordem_item) : QString());
+    lbItemCodigo->setText(i ? i->cod_produto : QString());
+    lbItemDescricao->setText(i ? i->descricao_item : QString());
+    lbItemValor->setText(i ? plat::DinheiroTexto(i->vlrvenda) : QString());
+    lbItemQtde->setText(i ? i->qtdevenda.paraTextoBrasil(3, false) : QString());
+    lbItemTotal->setText(i ? plat::DinheiroTexto(i->valor_total) : QString());
+    lbItemObs->setText(i ? i->observacao : QString());
 }
 
 void TfrmVendaTouch::ValidaAcoes()
