@@ -255,21 +255,24 @@ void TfrmVendaTouch::criarAcoes(QWidget* painel)
 {
     auto* layout = new QGridLayout(painel);
     int n = 0;
+    // A button with a caption of its own keeps it; the others show their action's, which follows the mode.
     auto criar = [&](QAction*& acao, const char* nome, const QString& legenda, const QKeySequence& tecla,
-                     std::function<void()> rotina) {
+                     std::function<void()> rotina, const QString& botao = QString()) {
         acao = new QAction(legenda, this);
         acao->setObjectName(QString::fromLatin1(nome));
         if (!tecla.isEmpty())
             acao->setShortcut(tecla);
         addAction(acao);
         connect(acao, &QAction::triggered, this, [rotina] { plat::ExecutarComando(rotina); });
-        auto* b = new QPushButton(legenda, painel);
+        auto* b = new QPushButton(botao.isEmpty() ? legenda : botao, painel);
+        b->setObjectName(QStringLiteral("bt") + QString::fromLatin1(nome).mid(2));
         b->setMinimumHeight(48);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, acao, &QAction::trigger);
-        connect(acao, &QAction::changed, b, [b, acao] {
+        connect(acao, &QAction::changed, b, [b, acao, botao] {
             b->setEnabled(acao->isEnabled());
-            b->setText(acao->text());
+            if (botao.isEmpty())
+                b->setText(acao->text());
         });
         layout->addWidget(b, n / 2, n % 2);
         ++n;
@@ -278,21 +281,21 @@ void TfrmVendaTouch::criarAcoes(QWidget* painel)
           [this] { AbrirVenda(QStringLiteral("M"), 0); });
     criar(acPesquisarItem, "acPesquisarItem", QStringLiteral("Inserir item"), QKeySequence(), [this] { InserirItens(); });
     criar(acCancelaItem, "acCancelaItem", QStringLiteral("Cancelar item"), QKeySequence(Qt::Key_F3),
-          [this] { acCancelaItemExecute(); });
+          [this] { acCancelaItemExecute(); }, QStringLiteral("Cancelar Item"));
     criar(acPreFechamentoImprimir, "acPreFechamentoImprimir", QStringLiteral("&Pré fechamento"), QKeySequence(Qt::Key_F5),
-          [this] { acPreFechamentoImprimirExecute(); });
+          [this] { acPreFechamentoImprimirExecute(); }, QStringLiteral("Pré Fechamento"));
     criar(acFecharMesa, "acFecharMesa", QStringLiteral("&Fechar mesa [F6]"), QKeySequence(Qt::Key_F6),
-          [this] { acFecharMesaExecute(); });
+          [this] { acFecharMesaExecute(); }, QStringLiteral("Fechar Venda"));
     criar(acTranferenciaMesa, "acTranferenciaMesa", QStringLiteral("Transferir mesa [F8]"), QKeySequence(Qt::Key_F8),
           [this] { acTranferenciaMesaExecute(); });
     criar(acTranferenciaItem, "acTranferenciaItem", QStringLiteral("Tranferir itens [F9]"), QKeySequence(Qt::Key_F9),
           [this] { acTranferenciaItemExecute(); });
     criar(acPagamentoAntecipado, "acPagamentoAntecipado", QStringLiteral("&Pagamento parcial [F10]"),
-          QKeySequence(Qt::Key_F10), [this] { acPagamentoAntecipadoExecute(); });
+          QKeySequence(Qt::Key_F10), [this] { acPagamentoAntecipadoExecute(); }, QStringLiteral("Pagamento parcial"));
     criar(acReabrirMesa, "acReabrirMesa", QStringLiteral("Rea&brir mesa [Ctrl+A]"), QKeySequence(Qt::CTRL | Qt::Key_A),
           [this] { acReabrirMesaExecute(); });
     criar(acCancelaMesa, "acCancelaMesa", QStringLiteral("Cancelar venda"), QKeySequence(Qt::CTRL | Qt::Key_W),
-          [this] { acCancelaMesaExecute(); });
+          [this] { acCancelaMesaExecute(); }, QStringLiteral("Cancelar Venda"));
     criar(acAlterarTituloMesa, "acAlterarTituloMesa", QStringLiteral("Alterar nome da mesa"), QKeySequence(),
           [this] { acAlterarTituloMesaExecute(); });
     criar(acLimparMesa, "acLimparMesa", QStringLiteral("Liberar mesa"), QKeySequence(),

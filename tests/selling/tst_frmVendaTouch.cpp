@@ -478,6 +478,17 @@ TEST_F(VendaTouch, ModoMesasEComandas)
     EXPECT_EQ(t->acReabrirMesa->text(), QStringLiteral("Rea&brir comanda [Ctrl+A]"));
     EXPECT_EQ(t->acLimparMesa->text(), QStringLiteral("Liberar comanda"));
     EXPECT_EQ(t->acAlterarTituloMesa->text(), QStringLiteral("Alterar nome da comanda"));
+    // The panel's buttons keep their own captions in both modes; the others follow their action.
+    const QList<QPair<const char*, const char*>> botoes = {
+        {"btCancelaItem", "Cancelar Item"},     {"btCancelaMesa", "Cancelar Venda"},
+        {"btPreFechamentoImprimir", "Pré Fechamento"}, {"btFecharMesa", "Fechar Venda"},
+        {"btPagamentoAntecipado", "Pagamento parcial"}, {"btPesquisarItem", "Inserir item"},
+        {"btReabrirMesa", "Rea&brir comanda [Ctrl+A]"}};
+    for (const auto& [nome, legenda] : botoes) {
+        auto* b = t->findChild<QPushButton*>(QString::fromLatin1(nome));
+        ASSERT_TRUE(b) << nome;
+        EXPECT_EQ(b->text(), QString::fromUtf8(legenda)) << nome;
+    }
     // The open tab, without lines: the item commands and the table's moves stay off.
     EXPECT_TRUE(t->acPesquisarItem->isEnabled());
     EXPECT_FALSE(t->acCancelaItem->isEnabled());
