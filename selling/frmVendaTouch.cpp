@@ -224,7 +224,29 @@ void TfrmVendaTouch::montarTela()
                                          QStringLiteral("Valor Total")});
     grdItens->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdItens->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdItens->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(grdItens, &QTableWidget::currentCellChanged, this, [this](int linha) { MostrarItemAtual(linha); });
     direita->addWidget(grdItens, 1);
+    auto* detalhe = new QGridLayout;
+    auto rotulado = [&](const QString& titulo, int linha, int coluna) {
+        detalhe->addWidget(new QLabel(titulo, this), linha, coluna);
+        auto* l = new QLabel(this);
+        detalhe->addWidget(l, linha, coluna + 1);
+        return l;
+    };
+    lbItemOrdem = rotulado(QStringLiteral("Item"), 0, 0);
+    lbItemCodigo = rotulado(QStringLiteral("Código"), 0, 2);
+    lbItemDescricao = new QLabel(this);
+    lbItemDescricao->setWordWrap(true);
+    detalhe->addWidget(lbItemDescricao, 1, 0, 1, 4);
+    lbItemValor = rotulado(QStringLiteral("Valor unit.:"), 2, 0);
+    lbItemQtde = rotulado(QStringLiteral("Qtde.:"), 2, 2);
+    lbItemTotal = rotulado(QStringLiteral("Total item:"), 3, 0);
+    lbItemObs = rotulado(QStringLiteral("Obs:"), 4, 0);
+    lbItemObs->setWordWrap(true);
+    detalhe->addWidget(lbItemObs, 4, 1, 1, 3);
+    direita->addLayout(detalhe);
     raiz->addLayout(direita, 2);
     criarAcoes(painelAcoes);
 }
@@ -233,21 +255,24 @@ void TfrmVendaTouch::criarAcoes(QWidget* painel)
 {
     auto* layout = new QGridLayout(painel);
     int n = 0;
+    // A button with a caption of its own keeps it; the others show their action's, which follows the mode.
     auto criar = [&](QAction*& acao, const char* nome, const QString& legenda, const QKeySequence& tecla,
-                     std::function<void()> rotina) {
+                     std::function<void()> rotina, const QString& botao = QString()) {
         acao = new QAction(legenda, this);
         acao->setObjectName(QString::fromLatin1(nome));
         if (!tecla.isEmpty())
             acao->setShortcut(tecla);
         addAction(acao);
         connect(acao, &QAction::triggered, this, [rotina] { plat::ExecutarComando(rotina); });
-        auto* b = new QPushButton(legenda, painel);
+        auto* b = new QPushButton(botao.isEmpty() ? legenda : botao, painel);
+        b->setObjectName(QStringLiteral("bt") + QString::fromLatin1(nome).mid(2));
         b->setMinimumHeight(48);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, acao, &QAction::trigger);
-        connect(acao, &QAction::changed, b, [b, acao] {
+        connect(acao, &QAction::changed, b, [b, acao, botao] {
             b->setEnabled(acao->isEnabled());
-            b->setText(acao->text());
+            if (botao.isEmpty())
+                b->setText(acao->text());
         });
         layout->addWidget(b, n / 2, n % 2);
         ++n;
@@ -256,21 +281,21 @@ void TfrmVendaTouch::criarAcoes(QWidget* painel)
           [this] { AbrirVenda(QStringLiteral("M"), 0); });
     criar(acPesquisarItem, "acPesquisarItem", QStringLiteral("Inserir item"), QKeySequence(), [this] { InserirItens(); });
     criar(acCancelaItem, "acCancelaItem", QStringLiteral("Cancelar item"), QKeySequence(Qt::Key_F3),
-          [this] { acCancelaItemExecute(); });
+          [this] { acCancelaItemExecute(); }, QStringLiteral("Cancelar Item"));
     criar(acPreFechamentoImprimir, "acPreFechamentoImprimir", QStringLiteral("&Pré fechamento"), QKeySequence(Qt::Key_F5),
-          [this] { acPreFechamentoImprimirExecute(); });
+          [this] { acPreFechamentoImprimirExecute(); }, QStringLiteral("Pré Fechamento"));
     criar(acFecharMesa, "acFecharMesa", QStringLiteral("&Fechar mesa [F6]"), QKeySequence(Qt::Key_F6),
-          [this] { acFecharMesaExecute(); });
+          [this] { acFecharMesaExecute(); }, QStringLiteral("Fechar Venda"));
     criar(acTranferenciaMesa, "acTranferenciaMesa", QStringLiteral("Transferir mesa [F8]"), QKeySequence(Qt::Key_F8),
           [this] { acTranferenciaMesaExecute(); });
     criar(acTranferenciaItem, "acTranferenciaItem", QStringLiteral("Tranferir itens [F9]"), QKeySequence(Qt::Key_F9),
           [this] { acTranferenciaItemExecute(); });
     criar(acPagamentoAntecipado, "acPagamentoAntecipado", QStringLiteral("&Pagamento parcial [F10]"),
-          QKeySequence(Qt::Key_F10), [this] { acPagamentoAntecipadoExecute(); });
+          QKeySequence(Qt::Key_F10), [this] { acPagamentoAntecipadoExecute(); }, QStringLiteral("Pagamento parcial"));
     criar(acReabrirMesa, "acReabrirMesa", QStringLiteral("Rea&brir mesa [Ctrl+A]"), QKeySequence(Qt::CTRL | Qt::Key_A),
           [this] { acReabrirMesaExecute(); });
     criar(acCancelaMesa, "acCancelaMesa", QStringLiteral("Cancelar venda"), QKeySequence(Qt::CTRL | Qt::Key_W),
-          [this] { acCancelaMesaExecute(); });
+          [this] { acCancelaMesaExecute(); }, QStringLiteral("Cancelar Venda"));
     criar(acAlterarTituloMesa, "acAlterarTituloMesa", QStringLiteral("Alterar nome da mesa"), QKeySequence(),
           [this] { acAlterarTituloMesaExecute(); });
     criar(acLimparMesa, "acLimparMesa", QStringLiteral("Liberar mesa"), QKeySequence(),
@@ -439,6 +464,23 @@ void TfrmVendaTouch::mostrarVenda()
         grdItens->setItem(r, 2, new QTableWidgetItem(i.qtdevenda.paraTextoBrasil(3, false)));
         grdItens->setItem(r, 3, new QTableWidgetItem(plat::DinheiroTexto(i.valor_total)));
     }
+    // The list opens on its first item.
+    if (!qrVendaItem.isEmpty())
+        grdItens->setCurrentCell(0, 0);
+    MostrarItemAtual(qrVendaItem.isEmpty() ? -1 : grdItens->currentRow());
+}
+
+void TfrmVendaTouch::MostrarItemAtual(int linha)
+{
+    const bool ha = linha >= 0 && linha < qrVendaItem.size();
+    const vendatouch::TItemTouch* i = ha ? &qrVendaItem.at(linha) : nullptr;
+    lbItemOrdem->setText(i ? QString::number(i->ordem_item) : QString());
+    lbItemCodigo->setText(i ? i->cod_produto : QString());
+    lbItemDescricao->setText(i ? i->descricao_item : QString());
+    lbItemValor->setText(i ? plat::DinheiroTexto(i->vlrvenda) : QString());
+    lbItemQtde->setText(i ? i->qtdevenda.paraTextoBrasil(3, false) : QString());
+    lbItemTotal->setText(i ? plat::DinheiroTexto(i->valor_total) : QString());
+    lbItemObs->setText(i ? i->observacao : QString());
 }
 
 void TfrmVendaTouch::ValidaAcoes()

@@ -73,6 +73,15 @@ public:
     QLabel* lbItensCancelados = nullptr;
     QLineEdit* edNumero = nullptr;
     QTableWidget* grdItens = nullptr;
+    // The current item of the list: its position, code, description, price, quantity, total and note.
+    QLabel* lbItemOrdem = nullptr;
+    QLabel* lbItemCodigo = nullptr;
+    QLabel* lbItemDescricao = nullptr;
+    QLabel* lbItemValor = nullptr;
+    QLabel* lbItemQtde = nullptr;
+    QLabel* lbItemTotal = nullptr;
+    QLabel* lbItemObs = nullptr;
+    void MostrarItemAtual(int linha);
     QWidget* grdTiles = nullptr;
     QPushButton* btExibirMesas = nullptr;
     QPushButton* btExibirComandas = nullptr;

@@ -478,6 +478,17 @@ TEST_F(VendaTouch, ModoMesasEComandas)
     EXPECT_EQ(t->acReabrirMesa->text(), QStringLiteral("Rea&brir comanda [Ctrl+A]"));
     EXPECT_EQ(t->acLimparMesa->text(), QStringLiteral("Liberar comanda"));
     EXPECT_EQ(t->acAlterarTituloMesa->text(), QStringLiteral("Alterar nome da comanda"));
+    // The panel's buttons keep their own captions in both modes; the others follow their action.
+    const QList<QPair<const char*, const char*>> botoes = {
+        {"btCancelaItem", "Cancelar Item"},     {"btCancelaMesa", "Cancelar Venda"},
+        {"btPreFechamentoImprimir", "Pré Fechamento"}, {"btFecharMesa", "Fechar Venda"},
+        {"btPagamentoAntecipado", "Pagamento parcial"}, {"btPesquisarItem", "Inserir item"},
+        {"btReabrirMesa", "Rea&brir comanda [Ctrl+A]"}};
+    for (const auto& [nome, legenda] : botoes) {
+        auto* b = t->findChild<QPushButton*>(QString::fromLatin1(nome));
+        ASSERT_TRUE(b) << nome;
+        EXPECT_EQ(b->text(), QString::fromUtf8(legenda)) << nome;
+    }
     // The open tab, without lines: the item commands and the table's moves stay off.
     EXPECT_TRUE(t->acPesquisarItem->isEnabled());
     EXPECT_FALSE(t->acCancelaItem->isEnabled());
@@ -568,6 +579,29 @@ TEST_F(VendaTouch, PreFechamentoSemItensEComItens)
     TfrmVendaTouch::Executar(t->acPreFechamentoImprimir);
     EXPECT_EQ(r.textos(), QStringList{QStringLiteral("Confirma o encerramento da venda atual?")});
     EXPECT_EQ(v(QStringLiteral("select sit_001 from venda where ven_001 = 1")), QStringLiteral("8"));
+}
+
+TEST_F(VendaTouch, DetalheDoItemAtual)
+{
+    novaVenda(1);
+    banco->executar(QStringLiteral(
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, ite_006, sit_001) values "
+        " (1, 1, 1, 1, 1, 20.00, 20.00, null, 2), (1, 1, 2, 1, 2, 20.00, 40.00, 'SEM GELO', 4),"
+        " (1, 1, 3, 2, 1.5, 5.50, 8.25, null, 4)"));
+    auto t = tela();
+    t->IrPara(tile(*t, 3));
+    const auto detalhe = [&t] {
+        return QStringList{t->lbItemOrdem->text(), t->lbItemCodigo->text(), t->lbItemValor->text(),
+                           t->lbItemQtde->text(),  t->lbItemTotal->text(),  t->lbItemObs->text()};
+    };
+    // The list opens on its first live item; the cancelled line is not counted.
+    EXPECT_EQ(detalhe(), (QStringList{"1", t->qrVendaItem.at(0).cod_produto, "20,00", "2,000", "40,00", "SEM GELO"}));
+    EXPECT_EQ(t->lbItemDescricao->text(), t->qrVendaItem.at(0).descricao_item);
+    t->grdItens->setCurrentCell(1, 0);
+    EXPECT_EQ(detalhe(), (QStringList{"2", t->qrVendaItem.at(1).cod_produto, "5,50", "1,500", "8,25", ""}));
+    // A tile without a sale shows no item.
+    t->IrPara(tile(*t, 8));
+    EXPECT_EQ(detalhe(), (QStringList{"", "", "", "", "", ""}));
 }
 
 }  // namespace
