@@ -277,7 +277,7 @@ void TVOZaTEFDClass::Inicializar()
 void TVOZaTEFDClass::DesInicializar()
 {
     m_inicializado = false;
-    GravaLog(Name() + QStringLiteral(" Desinicializado"));
+    GravaLog(Name() + QStringLiteral(" DesInicializado"));
 }
 
 void TVOZaTEFDClass::VerificaAtivo()
@@ -836,7 +836,7 @@ void TVOZaTEFDClass::ConfirmarEReimprimirTransacoesPendentes()
 
 void TVOZaTEFDClass::CancelarTransacoesPendentesClass()
 {
-    GravaLog(Name() + QStringLiteral(" CancelarTransacoesPendentesClass"));
+    GravaLog(Name() + QStringLiteral(" CancelarTransacoesPendentesClass "));
     const QStringList listados = listarBackups(m_tefd, Name());
     // Unconfirmed responses first, the last listed first; the confirmed ones after them in their order.
     QStringList frente, tras;

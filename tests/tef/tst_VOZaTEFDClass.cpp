@@ -282,7 +282,7 @@ TEST_F(TrocaArquivos, RespostasDeOutraRequisicaoParciaisOuGrandesSaoDesprezadas)
     EXPECT_EQ(modo(local(QStringLiteral("tef.log"))), 0600);
 
     tefd->DesInicializar(TVOZaTEFDTipo::gpTefDial);
-    EXPECT_TRUE(QString::fromUtf8(lerBytes(local(QStringLiteral("tef.log")))).endsWith(QStringLiteral(" - TEFDial Desinicializado\r\n")));
+    EXPECT_TRUE(QString::fromUtf8(lerBytes(local(QStringLiteral("tef.log")))).endsWith(QStringLiteral(" - TEFDial DesInicializado\r\n")));
 }
 
 TEST_F(TrocaArquivos, EsperaDaRespostaInterrompida)
