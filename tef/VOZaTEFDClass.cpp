@@ -905,7 +905,7 @@ void TVOZaTEFDClass::CancelarTransacoesPendentesClass()
 
 void TVOZaTEFDClass::ConfirmarTransacoesAnteriores()
 {
-    GravaLog(Name() + QStringLiteral(" ConfirmarTransacoesAnteriores"));
+    GravaLog(QStringLiteral("ConfirmarTransacoesAnteriores"));
     TVOZaTEFDRespostasPendentes* pendentes = m_tefd->RespostasPendentes();
     for (int i = 0; i < pendentes->Count(); ++i) {
         TVOZaTEFDResp* r = pendentes->Objects(i);
