@@ -867,8 +867,14 @@ void TVOZaTEFDClass::CancelarTransacoesPendentesClass()
             bool repetida = false;
             for (int i = 0; i < canceladas.Count() && !repetida; ++i) {
                 const TVOZaTEFDResp* c = canceladas.Objects(i);
-                repetida = c->Rede == m_resp->Rede && c->NSU == m_resp->NSU && c->Finalizacao == m_resp->Finalizacao &&
-                           c->ValorTotal == m_resp->ValorTotal;
+                // The file dialect and V&SPague tell a transaction by its network, NSU, finishing key
+                // and amount; the other managers undo a whole document at once, so another backup of
+                // a document already undone is the same transaction.
+                if (dynamic_cast<const TVOZaTEFDRespTXT*>(c) || dynamic_cast<const TVOZaTEFDRespVeSPague*>(c))
+                    repetida = c->Rede == m_resp->Rede && c->NSU == m_resp->NSU &&
+                               c->Finalizacao == m_resp->Finalizacao && c->ValorTotal == m_resp->ValorTotal;
+                else
+                    repetida = c->DocumentoVinculado == m_resp->DocumentoVinculado;
             }
             if (repetida) {
                 ApagarArquivoEstrito(arquivo);
