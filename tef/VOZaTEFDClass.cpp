@@ -277,7 +277,7 @@ void TVOZaTEFDClass::Inicializar()
 void TVOZaTEFDClass::DesInicializar()
 {
     m_inicializado = false;
-    GravaLog(Name() + QStringLiteral(" Desinicializado"));
+    GravaLog(Name() + QStringLiteral(" DesInicializado"));
 }
 
 void TVOZaTEFDClass::VerificaAtivo()
@@ -836,7 +836,7 @@ void TVOZaTEFDClass::ConfirmarEReimprimirTransacoesPendentes()
 
 void TVOZaTEFDClass::CancelarTransacoesPendentesClass()
 {
-    GravaLog(Name() + QStringLiteral(" CancelarTransacoesPendentesClass"));
+    GravaLog(Name() + QStringLiteral(" CancelarTransacoesPendentesClass "));
     const QStringList listados = listarBackups(m_tefd, Name());
     // Unconfirmed responses first, the last listed first; the confirmed ones after them in their order.
     QStringList frente, tras;
@@ -867,8 +867,14 @@ void TVOZaTEFDClass::CancelarTransacoesPendentesClass()
             bool repetida = false;
             for (int i = 0; i < canceladas.Count() && !repetida; ++i) {
                 const TVOZaTEFDResp* c = canceladas.Objects(i);
-                repetida = c->Rede == m_resp->Rede && c->NSU == m_resp->NSU && c->Finalizacao == m_resp->Finalizacao &&
-                           c->ValorTotal == m_resp->ValorTotal;
+                // The file dialect and V&SPague tell a transaction by its network, NSU, finishing key
+                // and amount; the other managers undo a whole document at once, so another backup of
+                // a document already undone is the same transaction.
+                if (dynamic_cast<const TVOZaTEFDRespTXT*>(c) || dynamic_cast<const TVOZaTEFDRespVeSPague*>(c))
+                    repetida = c->Rede == m_resp->Rede && c->NSU == m_resp->NSU &&
+                               c->Finalizacao == m_resp->Finalizacao && c->ValorTotal == m_resp->ValorTotal;
+                else
+                    repetida = c->DocumentoVinculado == m_resp->DocumentoVinculado;
             }
             if (repetida) {
                 ApagarArquivoEstrito(arquivo);
@@ -905,7 +911,7 @@ void TVOZaTEFDClass::CancelarTransacoesPendentesClass()
 
 void TVOZaTEFDClass::ConfirmarTransacoesAnteriores()
 {
-    GravaLog(Name() + QStringLiteral(" ConfirmarTransacoesAnteriores"));
+    GravaLog(QStringLiteral("ConfirmarTransacoesAnteriores"));
     TVOZaTEFDRespostasPendentes* pendentes = m_tefd->RespostasPendentes();
     for (int i = 0; i < pendentes->Count(); ++i) {
         TVOZaTEFDResp* r = pendentes->Objects(i);

@@ -183,7 +183,7 @@ void TVOZaTEFDCliDTEF::DesInicializar()
     if (m_FinalizaDPOS)
         Funcao<Lib::TSemArgumentos>(m_FinalizaDPOS)();
     MarcarInicializado(false);
-    GravaLog(Name() + QStringLiteral(" Desinicializado"));
+    GravaLog(Name() + QStringLiteral(" DesInicializado"));
 }
 
 void TVOZaTEFDCliDTEF::AtivarGP()

@@ -265,6 +265,7 @@ TEST_F(TrocaArquivos, RespostasDeOutraRequisicaoParciaisOuGrandesSaoDesprezadas)
     const QString log = QString::fromUtf8(lerBytes(local(QStringLiteral("tef.log"))));
     EXPECT_EQ(log.count(QStringLiteral("LerRespostaRequisicao: ADM, Arquivo inválido desprezado: \"C:\\TEF_DIAL\\RESP\\IntPos.001\"")), 3);
     EXPECT_TRUE(log.startsWith(QStringLiteral("-- 18/12 10:00:00:000 - TEFDial Inicializado\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral(" - TEFDial CancelarTransacoesPendentesClass \r\n")));
     for (const QString& linha : log.split(QStringLiteral("\r\n"))) {
         static const QRegularExpression formato(QStringLiteral("^-- \\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} - "));
         if (linha.startsWith(QStringLiteral("-- "))) {
@@ -282,7 +283,7 @@ TEST_F(TrocaArquivos, RespostasDeOutraRequisicaoParciaisOuGrandesSaoDesprezadas)
     EXPECT_EQ(modo(local(QStringLiteral("tef.log"))), 0600);
 
     tefd->DesInicializar(TVOZaTEFDTipo::gpTefDial);
-    EXPECT_TRUE(QString::fromUtf8(lerBytes(local(QStringLiteral("tef.log")))).endsWith(QStringLiteral(" - TEFDial Desinicializado\r\n")));
+    EXPECT_TRUE(QString::fromUtf8(lerBytes(local(QStringLiteral("tef.log")))).endsWith(QStringLiteral(" - TEFDial DesInicializado\r\n")));
 }
 
 TEST_F(TrocaArquivos, EsperaDaRespostaInterrompida)

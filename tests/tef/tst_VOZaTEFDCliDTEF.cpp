@@ -618,6 +618,31 @@ TEST_F(DTEF, RecuperacaoDoProprioCliente)
                                                              "\r\nNSU: 999")}));
 }
 
+// The library undoes a whole document at once: another backup of a document already undone in the
+// pass is deleted without a second undo.
+TEST_F(DTEF, CancelamentoDasPendentesUmaVezPorDocumento)
+{
+    inicializar();
+    QDir().mkpath(local(QStringLiteral("TEF")));
+    const auto backup = [&](int n, const QByteArray& doc, const QByteArray& nsu) {
+        gravarBytes(local(QStringLiteral("TEF/VOZa_CliDTEF_%1.tef").arg(n, 3, 10, QLatin1Char('0'))),
+                    "134-000 = " + nsu + "\r\n899-100 = CRT\r\n899-102 = " + doc + "\r\n899-104 = 1\r\n");
+    };
+    backup(1, "55", "777");
+    backup(2, "55", "778");
+    backup(3, "56", "779");
+    QStringList desfeitos;
+    tefd->OnDepoisCancelarTransacoes = [&](TVOZaTEFDRespostasPendentes* p) {
+        for (int i = 0; i < p->Count(); ++i)
+            desfeitos << p->Objects(i)->DocumentoVinculado + QLatin1Char(' ') + p->Objects(i)->NSU;
+    };
+    cliente->CancelarTransacoesPendentesClass();
+    tefd->OnDepoisCancelarTransacoes = nullptr;
+    EXPECT_EQ(chamadas(), QStringList({QStringLiteral("FinalizaTransacao"), QStringLiteral("FinalizaTransacao")}));
+    EXPECT_EQ(desfeitos, QStringList({QStringLiteral("56 779"), QStringLiteral("55 778")}));
+    EXPECT_TRUE(QDir(local(QStringLiteral("TEF"))).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(DTEF, ChequeEOperacoesNaoServidas)
 {
     inicializar();

@@ -240,8 +240,12 @@ TEST_F(Venda, DoisCartoesRegistradosImpressosEConfirmados)
     EXPECT_FALSE(primeiro.contains("899-001"));
     EXPECT_TRUE(host.chamadas.isEmpty());
 
+    QStringList log;
+    tefd->OnGravarLog = [&](TVOZaTEFDTipo, const QString& linha, bool&) { log << linha; };
     ASSERT_TRUE(tefd->CRT(reais(3800), QStringLiteral("02"), QStringLiteral("123")));
     // The second card first confirmed the first one, and its backup says so.
+    tefd->OnGravarLog = nullptr;
+    EXPECT_EQ(log.count(QStringLiteral("ConfirmarTransacoesAnteriores")), 1);
     EXPECT_TRUE(backupNoSegundoCartao.contains("899-001 = S\r\n")) << backupNoSegundoCartao.constData();
     EXPECT_TRUE(backupNoSegundoCartao.contains("899-002 = 01\r\n"));
 
