@@ -319,17 +319,11 @@ void TfrmConsVendaSAT::btnCancelarCupomClick()
 
 bool TfrmConsVendaSAT::CancelarCupom(TVendaFiscal v)
 {
-    if (v.sat_cancelado) {
-        info(QStringLiteral("Este cupom já foi cancelado!"));
-        return true;
-    }
-    if (v.situacao_caixa != 4) {
-        info(QStringLiteral("O caixa dessa venda não encontra-se aberto!"));
-        return true;
-    }
     int usuario = 0;
     QString justificativa;
-    if (!AutorizarCancelamento(v.ven_024, usuario, justificativa))
+    const TRecusasCancelamento recusas{QStringLiteral("Este cupom já foi cancelado!"),
+                                       QStringLiteral("O caixa dessa venda não encontra-se aberto!")};
+    if (!ConferirCancelamento(recusas, v.sat_cancelado, v.situacao_caixa, v.ven_024, usuario, justificativa))
         return true;
     if (justificativa.trimmed().size() < 15) {
         info(QStringLiteral("É necessário uma justificativa com  mais 15 caracteres!"));

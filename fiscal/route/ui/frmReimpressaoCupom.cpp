@@ -159,17 +159,11 @@ void TfrmReimpressaoCupom::btnCancelarVendaClick()
 
 bool TfrmReimpressaoCupom::CancelarVenda(TVendaReimpressao v)
 {
-    if (v.venda_cancelada) {
-        info(QStringLiteral("Esta venda já foi cancelada!"));
-        return true;
-    }
-    if (v.situacao_caixa != 4) {
-        info(QStringLiteral("O caixa desta venda não encontra-se aberto!"));
-        return true;
-    }
     int usuario = 0;
     QString justificativa;
-    if (!AutorizarCancelamento(v.ven_024, usuario, justificativa))
+    const TRecusasCancelamento recusas{QStringLiteral("Esta venda já foi cancelada!"),
+                                       QStringLiteral("O caixa desta venda não encontra-se aberto!")};
+    if (!ConferirCancelamento(recusas, v.venda_cancelada, v.situacao_caixa, v.ven_024, usuario, justificativa))
         return true;
     if (justificativa.trimmed().isEmpty()) {
         info(QStringLiteral("É necessário uma justificativa!"));
