@@ -60,3 +60,14 @@ bool AutorizarCancelamento(const QString& tipo_venda, int& usuario, QString& jus
                                            QStringLiteral("Cancelamento de venda"), QStringLiteral("Cancelamento de venda"));
     return true;
 }
+
+bool ConferirCancelamento(const TRecusasCancelamento& textos, bool cancelada, int situacao_caixa, const QString& tipo_venda,
+                          int& usuario, QString& justificativa)
+{
+    const QString recusa = cancelada ? textos.jaCancelada : situacao_caixa != 4 ? textos.caixaFechado : QString();
+    if (!recusa.isEmpty()) {
+        plat::MostrarMensagem(QStringLiteral("Atenção"), recusa, plat::Icone::Informacao);
+        return false;
+    }
+    return AutorizarCancelamento(tipo_venda, usuario, justificativa);
+}

@@ -27,3 +27,12 @@ QString TextoValor(const plat::Decimal& valor);
 // False when the type has no right (after the warning), or the supervisor or the justification was
 // refused (silently).
 bool AutorizarCancelamento(const QString& tipo_venda, int& usuario, QString& justificativa);
+// The row's own refusals first, each as information with the list's text: the sale already
+// cancelled, its register not open (situation other than 4); then AutorizarCancelamento. False when
+// any of them refused.
+struct TRecusasCancelamento {
+    QString jaCancelada;
+    QString caixaFechado;
+};
+bool ConferirCancelamento(const TRecusasCancelamento& textos, bool cancelada, int situacao_caixa, const QString& tipo_venda,
+                          int& usuario, QString& justificativa);

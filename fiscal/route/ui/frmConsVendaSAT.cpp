@@ -311,17 +311,24 @@ void TfrmConsVendaSAT::btnCancelarCupomClick()
     const TVendaFiscal* atual = Atual();
     if (!atual)
         return;
-    const TVendaFiscal v = *atual;
-    if (v.sat_cancelado)
-        return info(QStringLiteral("Este cupom já foi cancelado!"));
-    if (v.situacao_caixa != 4)
-        return info(QStringLiteral("O caixa dessa venda não encontra-se aberto!"));
+    // The list is read again after every answer but the short justification's, so what another
+    // terminal did to these sales meanwhile shows at once.
+    if (CancelarCupom(*atual))
+        Pesquisar();
+}
+
+bool TfrmConsVendaSAT::CancelarCupom(TVendaFiscal v)
+{
     int usuario = 0;
     QString justificativa;
-    if (!AutorizarCancelamento(v.ven_024, usuario, justificativa))
-        return;
-    if (justificativa.trimmed().size() < 15)
-        return info(QStringLiteral("É necessário uma justificativa com  mais 15 caracteres!"));
+    const TRecusasCancelamento recusas{QStringLiteral("Este cupom já foi cancelado!"),
+                                       QStringLiteral("O caixa dessa venda não encontra-se aberto!")};
+    if (!ConferirCancelamento(recusas, v.sat_cancelado, v.situacao_caixa, v.ven_024, usuario, justificativa))
+        return true;
+    if (justificativa.trimmed().size() < 15) {
+        info(QStringLiteral("É necessário uma justificativa com  mais 15 caracteres!"));
+        return false;
+    }
     auto inativar = [&](const QString& tipo) {
         return InativarVenda(v.id_venda, usuario, justificativa, true, true, true, tipo);
     };
@@ -352,7 +359,7 @@ void TfrmConsVendaSAT::btnCancelarCupomClick()
     } catch (const std::exception& e) {
         plat::MostrarMensagem(kAtencao, QString::fromUtf8(e.what()), plat::Icone::Erro);
     }
-    Pesquisar();
+    return true;
 }
 
 void TfrmConsVendaSAT::btnInutilizacaoClick()

@@ -63,6 +63,9 @@ protected:
 
 private:
     const TVendaFiscal* Atual() const;
+    // One cancellation with its questions, on a copy of the row; false when the list is not to be
+    // read again.
+    bool CancelarCupom(TVendaFiscal v);
     void MostrarDadosCupom();
     bool m_mostrado = false;
     QList<TVendaFiscal> m_vendas;

@@ -151,21 +151,28 @@ void TfrmReimpressaoCupom::btnCancelarVendaClick()
     const TVendaReimpressao* atual = Atual();
     if (!atual)
         return;
-    const TVendaReimpressao v = *atual;
-    if (v.venda_cancelada)
-        return info(QStringLiteral("Esta venda já foi cancelada!"));
-    if (v.situacao_caixa != 4)
-        return info(QStringLiteral("O caixa desta venda não encontra-se aberto!"));
+    // The list is read again after every answer but the empty justification's, so what another
+    // terminal did to these sales meanwhile shows at once.
+    if (CancelarVenda(*atual))
+        Pesquisar();
+}
+
+bool TfrmReimpressaoCupom::CancelarVenda(TVendaReimpressao v)
+{
     int usuario = 0;
     QString justificativa;
-    if (!AutorizarCancelamento(v.ven_024, usuario, justificativa))
-        return;
-    if (justificativa.trimmed().isEmpty())
-        return info(QStringLiteral("É necessário uma justificativa!"));
+    const TRecusasCancelamento recusas{QStringLiteral("Esta venda já foi cancelada!"),
+                                       QStringLiteral("O caixa desta venda não encontra-se aberto!")};
+    if (!ConferirCancelamento(recusas, v.venda_cancelada, v.situacao_caixa, v.ven_024, usuario, justificativa))
+        return true;
+    if (justificativa.trimmed().isEmpty()) {
+        info(QStringLiteral("É necessário uma justificativa!"));
+        return false;
+    }
     if (InativarVenda(v.id_venda, usuario, justificativa, true, true, true, QString())
         && v.tipofiscal == QLatin1String("ECF"))
         info(QStringLiteral("Esta venda foi emitida por meio de ECF. O ECF permite apenas o cancelamento do último cupom emitido, "
                             "se este for o caso, para cancelar o cupom, entre nas configurações do Sistema, na aba ECF e "
                             "acione o botão \"Cancelar Cupom\""));
-    Pesquisar();
+    return true;
 }

@@ -38,6 +38,9 @@ public:
 
 private:
     const TVendaReimpressao* Atual() const;
+    // One cancellation with its questions, on a copy of the row; false when the list is not to be
+    // read again.
+    bool CancelarVenda(TVendaReimpressao v);
     QList<TVendaReimpressao> m_vendas;
     QStandardItemModel* m_modelo = nullptr;
 };

@@ -309,7 +309,8 @@ protected:
 }  // namespace
 
 // The rules before anything is cancelled: a tab sale asks for the table right, a refused supervisor
-// ends silently, a justification of 14 characters is refused with nothing sent.
+// ends silently, a justification of 14 characters is refused with nothing sent. The list is read
+// again after each answer but the justification's (the sale's value changed behind it shows).
 TEST_F(ConsVendaSAT, CancelamentoRecusas)
 {
     gerente();
@@ -317,26 +318,33 @@ TEST_F(ConsVendaSAT, CancelamentoRecusas)
     auto f = lista();
     ASSERT_EQ(f->qrVendasSAT().size(), 1);
     EXPECT_TRUE(f->btnContingencia->isEnabled());
+    auto valorListado = [&] { return f->qrVendasSAT().value(0).valor; };
     supervisor(false);
+    executar(QStringLiteral("update venda set ven_009 = 11.00 where ven_001 = 90"));
     f->btnCancelarCupomClick();
     EXPECT_EQ(permissoes, QStringList{QStringLiteral("b_cancelamento_mesa")});
     EXPECT_TRUE(respondedor.mensagens().isEmpty());
+    EXPECT_EQ(valorListado(), plat::Decimal(11));
 
     supervisor(true);
     justificativa(QStringLiteral("  14 caracteres  "));
     respondedor.esperar();
+    executar(QStringLiteral("update venda set ven_009 = 12.00 where ven_001 = 90"));
     f->btnCancelarCupomClick();
     EXPECT_EQ(respondedor.textos(), QStringList{QStringLiteral("É necessário uma justificativa com  mais 15 caracteres!")});
     EXPECT_TRUE(autoridade.pedidos(S::Evento).isEmpty());
     EXPECT_EQ(sit(90), QStringLiteral("1"));
+    EXPECT_EQ(valorListado(), plat::Decimal(11));
 
     // A register that is not open.
     executar(QStringLiteral("update caixa set id_situacao = 1 where id_caixa = 1"));
     f->Pesquisar();
+    executar(QStringLiteral("update venda set ven_009 = 13.00 where ven_001 = 90"));
     respondedor.limpar();
     respondedor.esperar();
     f->btnCancelarCupomClick();
     EXPECT_EQ(respondedor.textos(), QStringList{QStringLiteral("O caixa dessa venda não encontra-se aberto!")});
+    EXPECT_EQ(valorListado(), plat::Decimal(13));
 }
 
 // Cancelled through the list: the event registered, the sale inactivated and painted red; a
@@ -448,6 +456,13 @@ TEST_F(UtilitariosFiscais, ReimpressaoCupom)
                              "o botão \"Cancelar Cupom\""));
     EXPECT_TRUE(c.qrVendas()[1].venda_cancelada);
     EXPECT_EQ(c.Modelo()->item(1, 0)->background().color(), kCorCancelada);
+    // A refusal reads the list again too.
+    executar(QStringLiteral("update venda set ven_009 = 11.00 where ven_001 = 1"));
+    respondedor.limpar();
+    respondedor.esperar();
+    c.btnCancelarVendaClick();
+    EXPECT_EQ(respondedor.textos(), QStringList{QStringLiteral("Esta venda já foi cancelada!")});
+    EXPECT_EQ(c.qrVendas()[0].valor, plat::Decimal(11));
 
     i.Pesquisar();
     i.SelecionarLinha(1);
