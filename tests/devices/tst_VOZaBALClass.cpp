@@ -23,6 +23,14 @@ namespace {
 
 using testsupport::D;
 
+// A scale with no port, logging to the file given, activated: the driver's log without a device.
+void AtivarSemPorta(TVOZaBAL& bal, const QString& arqLog)
+{
+    bal.SetPorta(QString());
+    bal.SetArqLOG(arqLog);
+    bal.Ativar();
+}
+
 }  // namespace
 
 TEST(VOZaBALClass, TextoDoPeso)
@@ -191,9 +199,7 @@ TEST(VOZaBALClass, LogEmPastaInexistenteNaoAtrapalha)
     QTemporaryDir dir;
     const QString arq = dir.filePath(QStringLiteral("nao/existe/balanca.log"));
     TVOZaBAL bal;
-    bal.SetPorta(QString());
-    bal.SetArqLOG(arq);
-    bal.Ativar();
+    AtivarSemPorta(bal, arq);
     EXPECT_EQ(bal.InterpretarRepostaPeso("xx"), Decimal(0));
     EXPECT_FALSE(QFile::exists(arq));
 }
@@ -208,9 +214,7 @@ TEST(VOZaBALClass, LogNoRelogioDoProgramaEArquivoSoDoDono)
     QTemporaryDir dir;
     const QString arq = dir.filePath(QStringLiteral("balanca.log"));
     TVOZaBAL bal;
-    bal.SetPorta(QString());
-    bal.SetArqLOG(arq);
-    bal.Ativar();
+    AtivarSemPorta(bal, arq);
     bal.BAL()->LeSerial(100);
 
     QFile f(arq);
