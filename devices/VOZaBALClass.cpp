@@ -4,12 +4,12 @@
 #include "VOZaDevice.h"
 
 #include <Abortar.h>
+#include <Arquivos.h>
+#include <Relogio.h>
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
-#include <QTime>
 
 namespace {
 
@@ -51,7 +51,7 @@ bool lerInteiro(const QByteArray& t, long long& valor)
 
 QByteArray hora()
 {
-    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss:zzz")).toLatin1();
+    return plat::Agora().time().toString(QStringLiteral("hh:mm:ss:zzz")).toLatin1();
 }
 
 }  // namespace
@@ -186,7 +186,7 @@ void TVOZaBALClass::Ativar()
         const QByteArray linha(80, '-');
         const QString cabecalho =
             QStringLiteral("ATIVAR - %1 - Modelo: %2 - Porta: %3         Device: %4")
-                .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy hh:mm:ss:zzz")), fpModeloStr,
+                .arg(plat::Agora().toString(QStringLiteral("dd/MM/yy hh:mm:ss:zzz")), fpModeloStr,
                      fpDevice->Porta(), fpDevice->DeviceToString(false));
         GravaLog("\r\n" + linha + "\r\n" + cabecalho.toUtf8() + "\r\n" + linha + "\r\n");
     }
@@ -271,11 +271,9 @@ void TVOZaBALClass::GravaLog(const QByteArray& ALinha) const
 {
     if (fpArqLOG.isEmpty())
         return;
-    // The folder is not created: a log pointed at a missing folder stays off.
-    QFile arquivo(fpArqLOG);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    arquivo.write(ALinha + "\r\n");
+    // The folder is not created: a log pointed at a missing folder stays off. A file made here is
+    // its owner's alone, as the port's own log.
+    plat::AcrescentarArquivo(fpArqLOG, ALinha + "\r\n");
 }
 
 void TVOZaBALClass::GravaLogEnvio(const QByteArray& ABytes) const

@@ -15,10 +15,11 @@
 #include "VOZaEscZJiang.h"
 #include "VOZaImage.h"
 
+#include <Arquivos.h>
+#include <Relogio.h>
 #include <TextoAnsi.h>
 
 #include <QDateTime>
-#include <QFile>
 #include <QHash>
 #include <QScopeGuard>
 #include <QThread>
@@ -259,7 +260,7 @@ QByteArray Num(int n)
 
 QByteArray Agora(const char* formato)
 {
-    return QDateTime::currentDateTime().toString(QString::fromLatin1(formato)).toLatin1();
+    return plat::Agora().toString(QString::fromLatin1(formato)).toLatin1();
 }
 
 }  // namespace
@@ -994,9 +995,9 @@ void TVOZaPosPrinter::GravarLog(const QByteArray& AString, bool Traduz, bool Adi
         return;
     if (AdicionaTempo)
         linha = "-- " + Agora("dd/MM hh:mm:ss:zzz") + " - " + linha;
-    QFile f(ArqLOG);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-        f.write(linha + "\r\n");
+    // The log holds every receipt sent, customers' data among them: a file made here is its
+    // owner's alone. A failure to write is ignored.
+    plat::AcrescentarArquivo(ArqLOG, linha + "\r\n");
 }
 
 // --- page mode helpers -----------------------------------------------------------------------------

@@ -6,9 +6,14 @@
 #include <VOZaBALClass.h>
 #include <VOZaDevice.h>
 
+#include <Relogio.h>
+
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using plat::Decimal;
 
@@ -17,6 +22,14 @@ using plat::Decimal;
 namespace {
 
 using testsupport::D;
+
+// A scale with no port, logging to the file given, activated: the driver's log without a device.
+void AtivarSemPorta(TVOZaBAL& bal, const QString& arqLog)
+{
+    bal.SetPorta(QString());
+    bal.SetArqLOG(arqLog);
+    bal.Ativar();
+}
 
 }  // namespace
 
@@ -186,9 +199,31 @@ TEST(VOZaBALClass, LogEmPastaInexistenteNaoAtrapalha)
     QTemporaryDir dir;
     const QString arq = dir.filePath(QStringLiteral("nao/existe/balanca.log"));
     TVOZaBAL bal;
-    bal.SetPorta(QString());
-    bal.SetArqLOG(arq);
-    bal.Ativar();
+    AtivarSemPorta(bal, arq);
     EXPECT_EQ(bal.InterpretarRepostaPeso("xx"), Decimal(0));
     EXPECT_FALSE(QFile::exists(arq));
+}
+
+// The log takes the program's clock, and a log file made here is its owner's alone, as the port's
+// own log: it holds every weight read at the counter.
+TEST(VOZaBALClass, LogNoRelogioDoProgramaEArquivoSoDoDono)
+{
+    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(23, 59, 58, 7)));
+    plat::DefinirRelogio(&relogio);
+    const auto restaurar = qScopeGuard([] { plat::DefinirRelogio(nullptr); });
+    QTemporaryDir dir;
+    const QString arq = dir.filePath(QStringLiteral("balanca.log"));
+    TVOZaBAL bal;
+    AtivarSemPorta(bal, arq);
+    bal.BAL()->LeSerial(100);
+
+    QFile f(arq);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray log = f.readAll();
+    EXPECT_TRUE(log.contains("\r\nATIVAR - 20/12/26 23:59:58:007 - Modelo: Generica - Porta:          Device: "))
+        << log.constData();
+    EXPECT_TRUE(log.contains("\r\n - 23:59:58:007 RX <- \r\n")) << log.constData();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(arq).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }

@@ -3,12 +3,16 @@
 #include <VOZaDevice.h>
 #include <VOZaPosPrinter.h>
 
+#include <Relogio.h>
 #include <TextoAnsi.h>
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <stdexcept>
 #include <string>
@@ -512,6 +516,28 @@ TEST_F(PosPrinter, LogComBytesDeControle)
     EXPECT_EQ(QFile(log).size(), texto.size());
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_TRUE(linhas[0].contains("DESATIVAR - "));
+}
+
+// The log takes the program's clock, and a log file made here is its owner's alone: it holds every
+// receipt sent, customers' data among them.
+TEST_F(PosPrinter, LogNoRelogioDoProgramaEArquivoSoDoDono)
+{
+    plat::RelogioManual relogio(QDateTime(QDate(2026, 12, 20), QTime(23, 59, 58, 7)));
+    plat::DefinirRelogio(&relogio);
+    const auto restaurar = qScopeGuard([] { plat::DefinirRelogio(nullptr); });
+    const QString log = dir.path() + QStringLiteral("/pos.log");
+    p.ArqLOG = log;
+    p.Ativar();
+    p.Imprimir(QByteArray("Mesa 4"));
+
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray texto = f.readAll();
+    EXPECT_TRUE(texto.contains("\r\nATIVAR - 20/12/26 23:59:58:007\r\n")) << texto.constData();
+    EXPECT_TRUE(texto.contains("\r\n-- 20/12 23:59:58:007 - Imprimir, Copias:1,")) << texto.constData();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(PosPrinter, ImprimirTagsListaTudoSemTraduzir)
