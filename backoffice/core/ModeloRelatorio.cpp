@@ -20,13 +20,13 @@ TCelula celulaSoma(const TColunaModelo& c)
 }
 
 // A line of sums under the columns: the caption in the columns before the first sum.
-TBanda linhaSomas(const TModeloRelatorio& m, const QString& rotulo, bool contar)
+TBanda linhaSomas(const TModeloRelatorio& m, const QString& rotulo, bool contar, bool fechamento)
 {
     TBanda b;
     bool rotuloPosto = false;
     for (const TColunaModelo& c : m.colunas) {
         if (c.soma) {
-            b.celulas.append(celulaSoma(c));
+            b.celulas.append(fechamento && c.somaGrupo ? TCelula(QString(), c.largura) : celulaSoma(c));
             continue;
         }
         if (!rotuloPosto) {
@@ -110,7 +110,7 @@ plat::TRelatorio MontarModelo(const TModeloRelatorio& m, const QVariantMap& vari
             g.cabecalho.append(TBanda{TCelula(m.cabecalhoGrupo)}.comNegrito().comLinhaAcima());
         g.cabecalho.append(cabecalho);
         if (!m.rodapeGrupo.isEmpty())
-            g.rodape.append(linhaSomas(m, m.rodapeGrupo, m.contarGrupo));
+            g.rodape.append(linhaSomas(m, m.rodapeGrupo, m.contarGrupo, false));
         r.grupos.append(g);
     }
     r.detalhe.append(detalhe);
@@ -123,7 +123,7 @@ plat::TRelatorio MontarModelo(const TModeloRelatorio& m, const QVariantMap& vari
                             .comLinhaAcima(plat::TLinhaRelatorio::Dupla));
     }
     if (!m.rodape.isEmpty())
-        r.resumo.append(linhaSomas(m, m.rodape, false).comLinhaAcima(m.contarTotal ? plat::TLinhaRelatorio::Nenhuma
+        r.resumo.append(linhaSomas(m, m.rodape, false, true).comLinhaAcima(m.contarTotal ? plat::TLinhaRelatorio::Nenhuma
                                                                                   : plat::TLinhaRelatorio::Dupla));
     if (!m.paginas.isEmpty())
         r.rodapePagina.append(TBanda{TCelula(m.paginas, 0, TAlinhamento::Direita)}.comFonte(7));
