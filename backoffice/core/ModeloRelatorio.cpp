@@ -101,14 +101,16 @@ plat::TRelatorio MontarModelo(const TModeloRelatorio& m, const QVariantMap& vari
             detalhe.celulas.append(TCelula(plat::Campo(c.campo, c.casas), c.largura, c.alinhamento));
     }
     cabecalho.comNegrito().comLinhaAbaixo();
-    if (m.grupo.isEmpty()) {
+    // A group without a header line of its own leaves the columns' header on every page.
+    if (m.grupo.isEmpty() || m.cabecalhoGrupo.isEmpty())
         r.cabecalhoColunas.append(cabecalho);
-    } else {
+    if (!m.grupo.isEmpty()) {
         plat::TGrupoRelatorio g;
         g.campo = m.grupo;
-        if (!m.cabecalhoGrupo.isEmpty())
+        if (!m.cabecalhoGrupo.isEmpty()) {
             g.cabecalho.append(TBanda{TCelula(m.cabecalhoGrupo)}.comNegrito().comLinhaAcima());
-        g.cabecalho.append(cabecalho);
+            g.cabecalho.append(cabecalho);
+        }
         if (!m.rodapeGrupo.isEmpty())
             g.rodape.append(linhaSomas(m, m.rodapeGrupo, m.contarGrupo, false));
         r.grupos.append(g);

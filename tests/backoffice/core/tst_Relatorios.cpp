@@ -91,6 +91,9 @@ TEST_F(Relatorios, FigurasQueConcordam)
     q.abrir();
     r = relatorios::RelatorioVendas(0, filtro(), false, q);
     ASSERT_EQ(r.grupos.size(), 1);
+    // Without a day to head the group, the columns' header stays on every page.
+    EXPECT_EQ(r.cabecalhoColunas.size(), 1);
+    EXPECT_TRUE(r.grupos.at(0).cabecalho.isEmpty());
     plat::TContextoRelatorio ctx;
     ctx.relatorio = &r;
     ctx.registro = int(r.registros.size()) - 1;
