@@ -195,6 +195,22 @@ QVariant TModeloGrade::valor(int linha, int campo) const
     return m_linhas.at(linha).value(campo);
 }
 
+void TModeloGrade::definirDescricoes(int campo, const QHash<QString, QString>& descricoes)
+{
+    beginResetModel();
+    m_descricoes.insert(campo, descricoes);
+    endResetModel();
+}
+
+QString TModeloGrade::texto(int linha, int campo) const
+{
+    const QVariant v = valor(linha, campo);
+    const auto d = m_descricoes.constFind(campo);
+    if (d == m_descricoes.constEnd())
+        return Formatar(v, tipo(campo));
+    return v.isValid() && !v.isNull() ? d->value(plat::VariantTexto(v)) : QString();
+}
+
 QString TModeloGrade::legenda(int coluna) const
 {
     if (coluna < m_legendas.size())
@@ -241,8 +257,8 @@ QVariant TModeloGrade::data(const QModelIndex& index, int role) const
         return {};
     const int campo = m_visiveis.at(index.column());
     if (role == Qt::DisplayRole)
-        return Formatar(valor(index.row(), campo), tipo(campo));
-    if (role == Qt::TextAlignmentRole && EhNumerico(tipo(campo)))
+        return texto(index.row(), campo);
+    if (role == Qt::TextAlignmentRole && EhNumerico(tipo(campo)) && !descrito(campo))
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }

@@ -5,6 +5,7 @@
 #include <Sql.h>
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QSize>
@@ -56,6 +57,13 @@ public:
     // i-th visible column; missing captions show the field's name).
     void definirVisiveis(const QList<int>& posicoes, const QStringList& legendas);
 
+    // A column whose value is a key another table names: the grid shows the name (empty for a key
+    // not among them) and exports it as text.
+    void definirDescricoes(int campo, const QHash<QString, QString>& descricoes);
+    bool descrito(int campo) const { return m_descricoes.contains(campo); }
+    // The text a cell shows.
+    QString texto(int linha, int campo) const;
+
     int linhas() const { return int(m_linhas.size()); }      // every row, shown or not yet
     int campos() const { return int(m_nomes.size()); }
     const QStringList& nomes() const { return m_nomes; }
@@ -81,6 +89,7 @@ private:
     QList<QVariantList> m_linhas;
     QList<int> m_visiveis;
     QStringList m_legendas;
+    QHash<int, QHash<QString, QString>> m_descricoes;
     int m_exibidas = 0;
 };
 

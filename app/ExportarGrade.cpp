@@ -160,8 +160,8 @@ bool GravarGrade(const apoio::TModeloGrade& grade, const QString& caminho)
             const QVariant v = grade.valor(l, campo);
             const apoio::TipoCampo tipo = grade.tipo(campo);
             TCelulaExportacao c;
-            c.texto = apoio::TModeloGrade::Formatar(v, tipo);
-            c.numero = apoio::EhNumerico(tipo) && !v.isNull() && v.isValid();
+            c.texto = grade.texto(l, campo);
+            c.numero = apoio::EhNumerico(tipo) && !grade.descrito(campo) && !v.isNull() && v.isValid();
             if (c.numero)
                 c.valor = plat::VariantDecimal(v).paraTexto();
             celulas << c;

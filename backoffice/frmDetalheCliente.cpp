@@ -678,8 +678,10 @@ void TfrmDetalheCliente::CarregarFinanceiro()
         q.abrir();
     };
     plat::Consulta q;
-    abrir(q, QStringLiteral("select id_venda, to_char(min(data), 'DD/MM/YYYY'), sum(valor_nota) from creceber "
-                            "where id_empresa = :emp and id_cliente = :id group by id_venda order by id_venda"));
+    // Every instalment of a sale carries the note's whole value: a sale is one line, its value counted once.
+    abrir(q, QStringLiteral("select id_venda, to_char(data, 'DD/MM/YYYY') as dia, valor_nota from creceber "
+                            "where id_empresa = :emp and id_cliente = :id "
+                            "group by id_venda, valor_nota, to_char(data, 'DD/MM/YYYY') order by id_venda, min(data)"));
     preencher(grHistorico, q);
     plat::Decimal total;
     for (q.primeiro(); !q.fim(); q.proximo())

@@ -1,6 +1,8 @@
 #include "ListasCadastro.h"
 
+#include <ApoioFormularios.h>
 #include <ExportarGrade.h>
+#include <Projeto.h>
 
 #include <QHash>
 #include <QPushButton>
@@ -149,6 +151,25 @@ QString TituloExportar(const QString& formulario)
     return titulos.value(formulario);
 }
 
+namespace {
+
+// A key column shown by the name its own table gives it: the column's position in the list's
+// SELECT and the SELECT of the key and its name (":id_empresa" bound to the company).
+struct TDescricoesLista {
+    int campo = -1;
+    QString sql;
+};
+
+TDescricoesLista DescricoesLista(const QString& formulario)
+{
+    // The customer's group by its name, among the company's active groups.
+    if (formulario == QLatin1String("TfrmConsCliente"))
+        return {7, QStringLiteral("select idgrupo, nomegrupo from grupocliente where emp_001 = :id_empresa and sit_001 = 4")};
+    return {};
+}
+
+}  // namespace
+
 const QList<TListaCadastro>& ListasCadastro()
 {
     static const QList<TListaCadastro> listas = montarListas();
@@ -172,12 +193,28 @@ TfrmConsCadastro::TfrmConsCadastro(QWidget* sender, const TListaCadastro& lista_
     setObjectName(lista.formulario.mid(1));
     setWindowTitle(lista.legenda);
     expressoes_busca = lista.expressoesBusca;
+    lerDescricoes();
     if (!TituloExportar(lista.formulario).isEmpty()) {
         btExportar = NovoBotao(QStringLiteral("btExportar"), QStringLiteral("Exportar"));
         btExportar->setToolTip(QStringLiteral("Exportar registros"));
         connect(btExportar, &QPushButton::clicked, this,
                 [this] { plat::ExecutarComando([this] { btExportarClick(); }); });
     }
+}
+
+void TfrmConsCadastro::lerDescricoes()
+{
+    const TDescricoesLista d = DescricoesLista(lista.formulario);
+    if (d.campo < 0)
+        return;
+    plat::Consulta q;
+    q.definirSQL(d.sql);
+    q.parametro(QStringLiteral("id_empresa"), Projeto.iEmp);
+    q.abrir();
+    QHash<QString, QString> nomes;
+    for (q.primeiro(); !q.fim(); q.proximo())
+        nomes.insert(plat::VariantTexto(q.valor(0)), plat::VariantTexto(q.valor(1)));
+    dsConsulta->definirDescricoes(d.campo, nomes);
 }
 
 void TfrmConsCadastro::btExportarClick()
@@ -204,6 +241,7 @@ void TfrmConsCadastro::abrirRegistro(int id)
         AbrirProvisorio(this, lista.registro, {id}, lista.verificacoesRegistro);
     // The record form may have saved, inactivated or deleted a row.
     qrConsulta.fechar();
+    lerDescricoes();
     AbrirConsulta();
 }
 

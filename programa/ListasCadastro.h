@@ -64,6 +64,8 @@ public:
 
 private:
     void abrirRegistro(int id);
+    // The names the list shows in place of a key column, read again with the rows.
+    void lerDescricoes();
 };
 
 // The payment-form list as the main window's action opens it (a window of its own, found again by name).

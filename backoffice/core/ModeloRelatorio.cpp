@@ -20,13 +20,13 @@ TCelula celulaSoma(const TColunaModelo& c)
 }
 
 // A line of sums under the columns: the caption in the columns before the first sum.
-TBanda linhaSomas(const TModeloRelatorio& m, const QString& rotulo, bool contar)
+TBanda linhaSomas(const TModeloRelatorio& m, const QString& rotulo, bool contar, bool fechamento)
 {
     TBanda b;
     bool rotuloPosto = false;
     for (const TColunaModelo& c : m.colunas) {
         if (c.soma) {
-            b.celulas.append(celulaSoma(c));
+            b.celulas.append(fechamento && c.somaGrupo ? TCelula(QString(), c.largura) : celulaSoma(c));
             continue;
         }
         if (!rotuloPosto) {
@@ -101,16 +101,18 @@ plat::TRelatorio MontarModelo(const TModeloRelatorio& m, const QVariantMap& vari
             detalhe.celulas.append(TCelula(plat::Campo(c.campo, c.casas), c.largura, c.alinhamento));
     }
     cabecalho.comNegrito().comLinhaAbaixo();
-    if (m.grupo.isEmpty()) {
+    // A group without a header line of its own leaves the columns' header on every page.
+    if (m.grupo.isEmpty() || m.cabecalhoGrupo.isEmpty())
         r.cabecalhoColunas.append(cabecalho);
-    } else {
+    if (!m.grupo.isEmpty()) {
         plat::TGrupoRelatorio g;
         g.campo = m.grupo;
-        if (!m.cabecalhoGrupo.isEmpty())
+        if (!m.cabecalhoGrupo.isEmpty()) {
             g.cabecalho.append(TBanda{TCelula(m.cabecalhoGrupo)}.comNegrito().comLinhaAcima());
-        g.cabecalho.append(cabecalho);
+            g.cabecalho.append(cabecalho);
+        }
         if (!m.rodapeGrupo.isEmpty())
-            g.rodape.append(linhaSomas(m, m.rodapeGrupo, m.contarGrupo));
+            g.rodape.append(linhaSomas(m, m.rodapeGrupo, m.contarGrupo, false));
         r.grupos.append(g);
     }
     r.detalhe.append(detalhe);
@@ -123,7 +125,7 @@ plat::TRelatorio MontarModelo(const TModeloRelatorio& m, const QVariantMap& vari
                             .comLinhaAcima(plat::TLinhaRelatorio::Dupla));
     }
     if (!m.rodape.isEmpty())
-        r.resumo.append(linhaSomas(m, m.rodape, false).comLinhaAcima(m.contarTotal ? plat::TLinhaRelatorio::Nenhuma
+        r.resumo.append(linhaSomas(m, m.rodape, false, true).comLinhaAcima(m.contarTotal ? plat::TLinhaRelatorio::Nenhuma
                                                                                   : plat::TLinhaRelatorio::Dupla));
     if (!m.paginas.isEmpty())
         r.rodapePagina.append(TBanda{TCelula(m.paginas, 0, TAlinhamento::Direita)}.comFonte(7));

@@ -21,6 +21,7 @@ struct TColunaModelo {
     double largura = 0;   // mm; 0 shares what the others leave
     int casas = -1;       // decimal places of numbers; -1 as the value comes
     bool soma = false;    // summed in the group footer and the closing line
+    bool somaGrupo = false;  // with soma: summed in the group footer only (a share within the group)
     plat::TAlinhamento alinhamento = plat::TAlinhamento::Esquerda;
     QString texto;        // a fixed text with [field] placeholders in place of the field
 };

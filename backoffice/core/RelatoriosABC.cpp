@@ -106,11 +106,13 @@ TModeloRelatorio ModeloABC(int analise, bool porCategoria, const TPeriodo& p)
     }
     m.grupo = QStringLiteral("id_categoria");
     m.cabecalhoGrupo = QStringLiteral("Categoria [descricao_categoria]");
-    m.rodapeGrupo = QStringLiteral("TOTAL DA CATEGORIA: ");
+    m.rodapeGrupo = QStringLiteral("TOTAL DA CATEGORIA: [descricao_categoria]");
     m.colunas = {Coluna("Código", "cod_ref", 20), Coluna("Produto", "descricao"), Coluna("Prc Médio", "preco_medio", 22, 2),
                  Coluna("Quantidade", "total_quantidade", 24, 3, true), Coluna("Total Venda", "total_valorvenda", 26, 2, true),
                  Coluna("Total Custo", "total_custo", 26, 2, true), Coluna("Total Lucro", "total_lucro", 26, 2, true),
                  Coluna("% Categoria", "percent_cat", 22, 2, true), Coluna("% Total", "percent", 20, 2, true)};
+    // A share of its own category: summed per category, meaningless over all of them.
+    m.colunas[7].somaGrupo = true;
     return m;
 }
 

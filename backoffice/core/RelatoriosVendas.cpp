@@ -442,18 +442,22 @@ TModeloRelatorio ModeloRelatorioVendas(int indice, const TFiltroRelatorioVendas&
     case 0: case 1: case 2:
         m.titulo = indice == 2 ? tr8("RELATÓRIO DE PRODUTOS CANCELADOS") : tr8("RELATÓRIO DE VENDA DE PRODUTOS");
         m.subtitulos = {per};
-        if (indice == 1) {
-            m.grupo = QStringLiteral("ven_004");
+        // Grouped by the sale day; the rows of reports 0 and 2 have no day, so they form one group.
+        m.grupo = QStringLiteral("ven_004");
+        if (indice == 1)
             m.cabecalhoGrupo = QStringLiteral("[ven_004]");
-            m.rodapeGrupo = bobina ? tr8("SubTotal:") : tr8("Sub total:");
-        }
+        m.rodapeGrupo = bobina ? tr8("SubTotal:") : tr8("Sub total:");
         m.rodape = tr8("Total:");
-        if (bobina)
+        if (bobina) {
             m.colunas = {Coluna("Código", "mat_004", 14), Coluna("Descrição", "mat_003"), Coluna("Qtde.", "qtdevenda", 12, 3),
                          moeda("Total", "vlrvenda", 16)};
-        else
+        } else {
             m.colunas = {Coluna("Código", "mat_004", 22), Coluna("Descrição", "mat_003"), Coluna("Qtde.", "qtdevenda", 18, 3),
                          moeda("Acréscimo", "acrescimo", 22), moeda("Desconto", "desconto", 22), moeda("Total", "vlrvenda", 24)};
+            // The closing line carries the total alone.
+            m.colunas[3].somaGrupo = true;
+            m.colunas[4].somaGrupo = true;
+        }
         break;
     case 3:
         m.titulo = tr8("RELATÓRIO PRODUTOS VENDIDOS POR FORNECEDOR");

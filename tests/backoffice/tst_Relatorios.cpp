@@ -280,6 +280,23 @@ TEST_F(Relatorios, CurvasABCCartoesEResumoDaCasa)
     EXPECT_EQ(vistos.at(0).titulo.at(2).celulas.at(0).texto, QStringLiteral("Análise por: Quantidade"));
     EXPECT_EQ(vistos.at(0).grupos.size(), 1);  // still the product layout, grouped by category
     EXPECT_EQ(vistos.at(0).registros.size(), 2);
+    // Each category's footer names it; the closing line sums "% Total", not the shares within categories.
+    const plat::TRelatorio& abc = vistos.at(0);
+    plat::TContextoRelatorio ctx;
+    ctx.relatorio = &abc;
+    ctx.registro = 0;
+    ctx.inicioGrupo = 0;
+    ctx.fimGrupo = 1;
+    const QString categoria = abc.registros.at(0).valores.value(QStringLiteral("descricao_categoria")).toString();
+    ASSERT_FALSE(categoria.isEmpty());
+    EXPECT_EQ(abc.grupos.at(0).rodape.at(0).celulas.at(0).textoEm(ctx), QStringLiteral("TOTAL DA CATEGORIA: ") + categoria);
+    EXPECT_EQ(abc.grupos.at(0).rodape.at(0).celulas.at(7).textoEm(ctx), QStringLiteral("100,00"));
+    ctx.registro = 1;
+    ctx.fimGrupo = 2;
+    const plat::TBanda& fechamento = abc.resumo.last();
+    EXPECT_EQ(fechamento.celulas.at(0).textoEm(ctx), QStringLiteral("TOTAL FINAL"));
+    EXPECT_EQ(fechamento.celulas.at(7).textoEm(ctx), QString());
+    EXPECT_EQ(fechamento.celulas.at(8).textoEm(ctx), QStringLiteral("100,00"));
 
     // The day runs to the start of the next: the sale at 23:59:59.5 counts.
     banco->executar(QStringLiteral("insert into venda (emp_001, ven_001, ven_004, ven_024, sit_001, ven_009) values"

@@ -15,6 +15,7 @@
 #include <frmMemo.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -117,12 +118,19 @@ TEST_F(Cliente, MovimentoFinanceiroMostraDinheiroComVirgula)
         "insert into creceber (id_empresa, id_cliente, id_venda, data, valor_nota, valor, valor_pago, data_vencimento, "
         "id_situacao, data_pagamento) values "
         "(1, 3, 7, '2026-12-01', 194.50, 194.50, 0, '2026-12-30', 4, null), "
-        "(1, 3, 8, '2026-12-02', 1234.50, 1234.50, 1234.50, '2026-12-15', 7, '2026-12-10')"));
+        "(1, 3, 8, '2026-12-02', 1234.50, 1234.50, 1234.50, '2026-12-15', 7, '2026-12-10'), "
+        // A sale of 300.00 in two instalments: each carries the note's whole value.
+        "(1, 3, 9, '2026-12-03 10:00', 300.00, 150.00, 0, '2027-01-03', 4, null), "
+        "(1, 3, 9, '2026-12-03 10:00', 300.00, 150.00, 0, '2027-02-03', 4, null)"));
     TfrmDetalheCliente f(nullptr, 3);
     EXPECT_EQ(testsupport::DinheiroComPonto(&f).join(QLatin1Char('\n')).toStdString(), "");
-    ASSERT_EQ(f.grHistorico->rowCount(), 2);
+    ASSERT_EQ(f.grHistorico->rowCount(), 3);
     EXPECT_EQ(f.grHistorico->item(1, 2)->text().toStdString(), "1.234,50");
-    ASSERT_EQ(f.grReceber->rowCount(), 1);
+    EXPECT_EQ(f.grHistorico->item(2, 0)->text().toStdString(), "9");
+    EXPECT_EQ(f.grHistorico->item(2, 1)->text().toStdString(), "03/12/2026");
+    EXPECT_EQ(f.grHistorico->item(2, 2)->text().toStdString(), "300,00");
+    EXPECT_EQ(f.lbTotalHistorico->text().toStdString(), "Total: R$ 1729,00");
+    ASSERT_EQ(f.grReceber->rowCount(), 3);
     EXPECT_EQ(f.grReceber->item(0, 2)->text().toStdString(), "194,50");
     EXPECT_EQ(f.grReceber->item(0, 4)->text().toStdString(), "194,50");
     ASSERT_EQ(f.grRecebidas->rowCount(), 1);

@@ -5,9 +5,12 @@
 #include "ListasCadastro.h"
 
 #include <ApoioFormularios.h>
+#include <ExportarGrade.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -301,6 +304,34 @@ TEST_F(ListasCadastro, NovoEAbrirChegamAoCadastroComSuaVerificacao)
     TfrmConsCadastro vazia(menu.get(), *programa::ListaCadastro(QStringLiteral("TfrmConsBairro")));
     vazia.btAbrirRegistroClick();
     EXPECT_TRUE(programa::AberturasProvisorias().isEmpty());
+}
+
+// The customer list shows each customer's group by its name, among the company's active groups,
+// on screen and in the exported file.
+TEST_F(ListasCadastro, ClientesMostramOGrupoPeloNome)
+{
+    banco->executar(QStringLiteral(
+        "insert into grupocliente (idgrupo, emp_001, nomegrupo, sit_001) values (1, 1, 'VIP', 4), (2, 1, 'ANTIGO', 3), "
+        "(3, 2, 'OUTRA LOJA', 4);"
+        "insert into clientes (emp_001, cli_001, cli_002, idgrupo, sit_001) values (1, 11, 'ANA', 1, 4), "
+        "(1, 12, 'BETO', 2, 4), (1, 13, 'CAIO', 3, 4), (1, 14, 'DORA', null, 4)"));
+    TfrmConsCadastro f(menu.get(), *programa::ListaCadastro(QStringLiteral("TfrmConsCliente")));
+    ASSERT_EQ(f.Registros(), 4);
+    const int coluna = int(f.dsConsulta->visiveis().indexOf(7));
+    ASSERT_EQ(f.dsConsulta->legenda(coluna), QStringLiteral("Grupo Cliente"));
+    QStringList grupos;
+    for (int l = 0; l < 4; ++l)
+        grupos << f.dsConsulta->data(f.dsConsulta->index(l, coluna)).toString();
+    EXPECT_EQ(grupos, (QStringList{QStringLiteral("VIP"), QString(), QString(), QString()}));
+
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("clientes.txt"));
+    ASSERT_TRUE(GravarGrade(*f.dsConsulta, arquivo));
+    QFile lido(arquivo);
+    ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(lido.readAll());
+    EXPECT_TRUE(texto.contains(QStringLiteral("VIP"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("ANTIGO"))) << texto.toStdString();
 }
 
 }  // namespace

@@ -84,6 +84,27 @@ TEST_F(Relatorios, FigurasQueConcordam)
     };
     EXPECT_EQ(somar(13, "total_vendas", "total_comissao"), somar(14, "total_venda", "total_comissao"));
     EXPECT_EQ(somar(13, "total_vendas", "total_comissao"), QStringLiteral("95.00/9,50"));
+
+    // Report 0 on A4: its rows form one group closed by "Sub total:" (addition, discount and total);
+    // the closing "Total:" carries the total alone.
+    relatorios::MontarConsultaVendas(0, filtro(), q);
+    q.abrir();
+    r = relatorios::RelatorioVendas(0, filtro(), false, q);
+    ASSERT_EQ(r.grupos.size(), 1);
+    // Without a day to head the group, the columns' header stays on every page.
+    EXPECT_EQ(r.cabecalhoColunas.size(), 1);
+    EXPECT_TRUE(r.grupos.at(0).cabecalho.isEmpty());
+    plat::TContextoRelatorio ctx;
+    ctx.relatorio = &r;
+    ctx.registro = int(r.registros.size()) - 1;
+    ctx.fimGrupo = int(r.registros.size());
+    QStringList subtotal, total;
+    for (const plat::TCelula& c : r.grupos.at(0).rodape.at(0).celulas)
+        subtotal << c.textoEm(ctx);
+    for (const plat::TCelula& c : r.resumo.last().celulas)
+        total << c.textoEm(ctx);
+    EXPECT_EQ(subtotal.join(QLatin1Char('|')), QStringLiteral("Sub total:|||0,00|0,00|60,00"));
+    EXPECT_EQ(total.join(QLatin1Char('|')), QStringLiteral("Total:|||||60,00"));
 }
 
 TEST_F(Relatorios, EstoqueLinhasEPaginas)
