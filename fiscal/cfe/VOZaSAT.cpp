@@ -628,7 +628,8 @@ QString TVOZaSAT::CancelarUltimaVenda(const QString& chave, const QString& dados
 
     const bool decodificar = Executar(
         TComando::Cancelamento, textoLog, {},
-        RespostaDoEvento(OnCancelarUltimaVenda, dados),
+        // The event answers for the device: it gets the data as the device would.
+        RespostaDoEvento(OnCancelarUltimaVenda, QString::fromUtf8(envio)),
         [&] { return m_sat->CancelarUltimaVenda(CodificarArgumento(chaveLimpa), envio); });
     if (decodificar)
         DecodificaRetorno7000();

@@ -407,6 +407,27 @@ TEST_F(SATQuadro, ComandoDeUmEventoQueResponde)
     EXPECT_EQ(sat->Resposta().numeroSessao(), sessaoDoEvento);
 }
 
+// The cancellation's event, as the sale's, gets the data in the form sent to the device: UTF-8 with
+// its declaration.
+TEST_F(SATQuadro, CancelamentoDeUmEventoQueResponde)
+{
+    const QString declaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    const QString pedido = QStringLiteral("<CFeCanc><infCFe chCanc=\"CFe%1\"></infCFe></CFeCanc>").arg(kChave);
+    const std::vector<std::pair<QString, QString>> casos = {{pedido, declaracao + pedido},
+                                                            {declaracao + pedido, declaracao + pedido}};
+    for (const auto& [dados, esperados] : casos) {
+        QString recebidos;
+        sat->OnCancelarUltimaVenda = [&](const QString& d, QString& retorno) {
+            recebidos = d;
+            retorno = QString::fromLatin1(Resposta7000(sat->numeroSessao()));
+        };
+        sat->CancelarUltimaVenda(QStringLiteral("CFe") + kChave, dados);
+        EXPECT_EQ(recebidos, esperados);
+        EXPECT_TRUE(chamadas.empty());
+        EXPECT_EQ(sat->CFeCanc().XMLOriginal(), XmlCancelamento());
+    }
+}
+
 TEST_F(SATQuadro, EventoVazioDeixaODriverResponder)
 {
     sat->OnConsultarSAT = [](QString&) {};
