@@ -1758,7 +1758,6 @@ QString TAdministrarCSCNFCe::GerarMsgLog()
     return GerarMsgLogLinhas({
         QStringLiteral("Versão Layout: %1 ").arg(r.versao),
         QStringLiteral("Ambiente: %1 ").arg(TipoAmbienteToStr(r.tpAmb)),
-        QStringLiteral("Indicador de Operação: %1 ").arg(IndOperacaoToStr(r.indOP)),
         QStringLiteral("Status Código: %1 ").arg(r.cStat),
         QStringLiteral("Status Descrição: %1 ").arg(r.xMotivo),
     });
