@@ -2040,7 +2040,9 @@ bool TWebServices::Envia(const QString& ALote, bool ASincrono, bool AZipado)
     enviar.Zipado = AZipado;
     if (!enviar.Executar())
         FVOZaNFe.GerarException(enviar.Msg());
-    if (ASincrono && !(enviar.NFeRetornoSincrono().cStat == 103 && !enviar.Recibo().isEmpty()))
+    // A batch received for later processing (103, with a receipt) is polled even when a synchronous
+    // answer was asked for: the NF-e layouts before 3.10 answer every batch so.
+    if (ASincrono && !(enviar.cStat == 103 && !enviar.Recibo().isEmpty()))
         return true;
     TNFeRetRecepcao& retorno = Retorno();
     retorno.Recibo = enviar.Recibo();
