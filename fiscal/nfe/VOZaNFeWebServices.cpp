@@ -1758,7 +1758,6 @@ QString TAdministrarCSCNFCe::GerarMsgLog()
     return GerarMsgLogLinhas({
         QStringLiteral("Versão Layout: %1 ").arg(r.versao),
         QStringLiteral("Ambiente: %1 ").arg(TipoAmbienteToStr(r.tpAmb)),
-        QStringLiteral("Indicador de Operação: %1 ").arg(IndOperacaoToStr(r.indOP)),
         QStringLiteral("Status Código: %1 ").arg(r.cStat),
         QStringLiteral("Status Descrição: %1 ").arg(r.xMotivo),
     });
@@ -2041,7 +2040,9 @@ bool TWebServices::Envia(const QString& ALote, bool ASincrono, bool AZipado)
     enviar.Zipado = AZipado;
     if (!enviar.Executar())
         FVOZaNFe.GerarException(enviar.Msg());
-    if (ASincrono && !(enviar.NFeRetornoSincrono().cStat == 103 && !enviar.Recibo().isEmpty()))
+    // A batch received for later processing (103, with a receipt) is polled even when a synchronous
+    // answer was asked for: the NF-e layouts before 3.10 answer every batch so.
+    if (ASincrono && !(enviar.cStat == 103 && !enviar.Recibo().isEmpty()))
         return true;
     TNFeRetRecepcao& retorno = Retorno();
     retorno.Recibo = enviar.Recibo();

@@ -111,6 +111,32 @@ TEST_F(Autorizacao, SincronoRecebidoConsultaORecibo)
     EXPECT_EQ(ws().Retorno().ChaveNFe, nota.NumID());
 }
 
+// A layout before 3.10 has no synchronous answer for an NF-e: asked for one, the batch is received
+// (103) and its receipt is still polled, not taken as the note's authorisation.
+TEST_F(Autorizacao, SincronoEmLeiauteSemRespostaSincronaConsultaORecibo)
+{
+    Configurar(moNFe, QStringLiteral("RS"), ve300);
+    // The 3.00 services, at the fake's addresses.
+    QStringList tabela;
+    for (const QString& linha : autoridade.TabelaServicos()) {
+        tabela << linha;
+        for (const char* s : {"NfeRecepcao_3.10=", "NfeRetRecepcao_3.10="})
+            if (linha.startsWith(QLatin1String(s)))
+                tabela << QString(linha).replace(QStringLiteral("_3.10="), QStringLiteral("_3.00="));
+    }
+    nfe->Configuracoes().WebServices().SetParams(tabela);
+    nfe->CarregarParams(false);
+    NotaFiscal& nota = NotaAssinada();
+    ASSERT_TRUE(ws().Envia(QStringLiteral("5"), true)) << log.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(autoridade.pedidos(S::Autorizacao).size(), 1);
+    EXPECT_FALSE(autoridade.pedidos(S::Autorizacao).first().dados.contains(QLatin1String("indSinc")));
+    EXPECT_EQ(ws().Enviar().cStat, 103);
+    ASSERT_EQ(autoridade.pedidos(S::RetAutorizacao).size(), 1);
+    EXPECT_TRUE(autoridade.pedidos(S::RetAutorizacao).first().dados.contains(QStringLiteral("<nRec>") + ws().Enviar().Recibo()
+                                                                              + QStringLiteral("</nRec>")));
+    EXPECT_TRUE(nota.Confirmada());
+}
+
 // A rejection in the protocol (539) and a denial-free refusal of the batch: Envia raises the
 // reason and the note keeps its signed XML.
 TEST_F(Autorizacao, RejeicoesMantemANotaAssinada)

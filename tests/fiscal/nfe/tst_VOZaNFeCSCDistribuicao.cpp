@@ -187,6 +187,10 @@ TEST_F(CSCDistribuicao, RevogacaoSemOCodigoNosArquivos)
         EXPECT_TRUE(it.value().contains("<codigoCsc>********</codigoCsc>")) << it.key().toStdString();
     }
     EXPECT_FALSE(log.join(QLatin1Char('\n')).contains(codigo));
+    // The answer's status, and nothing of the codes, in the service's log text.
+    EXPECT_TRUE(log.contains(QStringLiteral("Versão Layout: 1.00 \r\nAmbiente: 2 \r\nStatus Código: 152 \r\n"
+                                            "Status Descrição: CSC revogado \r\n")))
+        << log.join(QLatin1Char('\n')).toStdString();
 }
 
 // 137: a success with no file; the request valid against its schema, to the national environment.
