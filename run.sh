@@ -231,8 +231,11 @@ SQL
   pg_psql -d kestrunova -v hash="$hash" -v versao="$(program_version)" <<'SQL'
 begin;
 insert into log_versao (versao) values (:'versao');
-insert into empresas (emp_001, emp_002, emp_003, ramo_atividade, sit_001, dat_001_1)
-values (1, 'MINHA EMPRESA', 'MINHA EMPRESA', 0, 4, localtimestamp);
+-- The tabs are numbered 1 to 999 until the shop sets its own range: the settings form saves only
+-- with a range, and a shop without tabs never sees it.
+insert into empresas (emp_001, emp_002, emp_003, ramo_atividade, sit_001, dat_001_1, numero_comanda_inicio,
+                      numero_comanda_fim)
+values (1, 'MINHA EMPRESA', 'MINHA EMPRESA', 0, 4, localtimestamp, 1, 999);
 -- Stock moves without a sector of their own go to sector 1; sales without a customer use customer 0.
 insert into setor_estoque (id_setor, id_empresa, descricao, id_situacao) values (1, 1, 'GERAL', 4);
 insert into clientes (emp_001, cli_001, cli_002, cli_003, sit_001, b_limite_fiado)

@@ -104,8 +104,9 @@ protected:
     void PrimeiraConfiguracao()
     {
         banco->executar(QStringLiteral(
-            "insert into empresas (emp_001, emp_002, emp_003, ramo_atividade, sit_001, dat_001_1) "
-            "values (1, 'MINHA EMPRESA', 'MINHA EMPRESA', 0, 4, localtimestamp);"
+            "insert into empresas (emp_001, emp_002, emp_003, ramo_atividade, sit_001, dat_001_1, "
+            "numero_comanda_inicio, numero_comanda_fim) "
+            "values (1, 'MINHA EMPRESA', 'MINHA EMPRESA', 0, 4, localtimestamp, 1, 999);"
             "insert into setor_estoque (id_setor, id_empresa, descricao, id_situacao) values (1, 1, 'GERAL', 4);"
             "insert into clientes (emp_001, cli_001, cli_002, cli_003, sit_001, b_limite_fiado) "
             "values (1, 0, '(GERAL)', '(GERAL)', 4, false);"
@@ -151,8 +152,6 @@ TEST_F(LojaNova, PrimeiraNFCeEPrimeiraNFeComOsEnderecosDosFormularios)
         campo("cep_004")->setText(QStringLiteral("PRAÇA DA SÉ"));
         campo("emp_007")->setText(QStringLiteral("100"));
         campo("cep_003")->setText(QStringLiteral("SÉ"));
-        static_cast<QSpinBox*>(f.CampoEmpresa(QStringLiteral("numero_comanda_inicio")))->setValue(1);
-        static_cast<QSpinBox*>(f.CampoEmpresa(QStringLiteral("numero_comanda_fim")))->setValue(999);
         static_cast<QSpinBox*>(f.CampoEmpresa(QStringLiteral("serie_nfce")))->setValue(1);
         f.Controle<QLineEdit>(QStringLiteral("EDNFCECAMINHOCERTIFICADO"))->setText(cert.arquivo(QStringLiteral("cliente.pfx")));
         f.Controle<QLineEdit>(QStringLiteral("EDNFCESENHACERTIFICADO"))->setText(QString::fromLatin1(CertificadosHttps::senhaPFX()));

@@ -210,8 +210,9 @@ verificar_pasta_nova() { # home cluster
     "$(sql "$c" "$port" "select c.cid_002 || '|' || c.cid_003 || '|' || e.est_003 || '|' || p.pai_002 from cidades c
                           join estados e on e.est_001 = c.est_001 join paises p on p.pai_001 = e.pai_001
                           where c.cid_003 = '3550308'")"
-  igual "first company and user" "MINHA EMPRESA|ADMIN|t" \
-    "$(sql "$c" "$port" "select e.emp_002, u.usu_003, u.usu_004 <> '' from empresas e, usuarios u
+  igual "first company, its tab range and user" "MINHA EMPRESA|1|999|ADMIN|t" \
+    "$(sql "$c" "$port" "select e.emp_002, e.numero_comanda_inicio, e.numero_comanda_fim, u.usu_003, u.usu_004 <> ''
+                          from empresas e, usuarios u
                           where e.emp_001 = 1 and u.usu_001 = 1")"
   igual "modes of the program folder's CONF" "CONF 700, CONFIGURACAO.XML 600, SERVER.XML 600" "$(modos_conf "$h")"
   cozinha_ligada "$h" || falha "the terminal of the first set-up does not print the kitchen orders"
