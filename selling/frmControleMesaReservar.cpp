@@ -15,10 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 using plat::Conexao;
-using plat::Consulta;
 
 namespace {
 const QString cAtencao = QStringLiteral("Atenção");
@@ -74,36 +74,24 @@ TfrmControleMesaReservar::TfrmControleMesaReservar(QWidget* sender, int /*numero
     edData->installEventFilter(this);
     edHora->installEventFilter(this);
 
-    Consulta q(Conexao::ouPrincipal(nullptr));
-    q.definirSQL(QStringLiteral(
-        "select m.mes_001, m.mes_002, m.mes_003, m.sit_001, fn_situacoes(m.sit_001) as desc_situacao, "
-        "       m.nome_reserva, m.telefone_reserva, m.data_reserva, m.hora_reserva "
-        "  from mesa m "
-        " where m.emp_001 = :emp and m.sit_001 in (4, 19) "
-        "   and not exists (select 1 from venda v where v.emp_001 = m.emp_001 and v.ven_025 = m.mes_001 "
-        "                      and v.ven_024 = 'M' and v.sit_001 in (8, 15, 21)) "
-        " order by m.mes_003"));
-    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-    q.abrir();
-    for (; !q.fim(); q.proximo()) {
-        TMesaReserva m;
-        m.id_mesa = q.inteiro(QStringLiteral("mes_001"));
-        m.nome_mesa = q.texto(QStringLiteral("mes_002"));
-        m.nro_mesa = q.inteiro(QStringLiteral("mes_003"));
-        m.situacao = q.inteiro(QStringLiteral("sit_001"));
-        m.desc_situacao = q.texto(QStringLiteral("desc_situacao"));
-        m.nome_reserva = q.texto(QStringLiteral("nome_reserva"));
-        m.telefone_reserva = q.texto(QStringLiteral("telefone_reserva"));
-        m.data_reserva = q.data(QStringLiteral("data_reserva"));
-        m.hora_reserva = q.hora(QStringLiteral("hora_reserva"));
-        mesas.append(m);
-    }
-    m_carregando = true;
-    for (const TMesaReserva& m : std::as_const(mesas))
-        cbMesa->addItem(m.nome_mesa, m.id_mesa);
-    m_carregando = false;
+    carregarMesas(0);
     connect(cbMesa, &QComboBox::currentIndexChanged, this, [this](int i) { SelecionarMesa(i); });
-    SelecionarMesa(mesas.isEmpty() ? -1 : 0);
+}
+
+void TfrmControleMesaReservar::carregarMesas(int id_mesa)
+{
+    mesas = MesasReservaveis(*Conexao::ouPrincipal(nullptr), Projeto.iEmp);
+    int indice = mesas.isEmpty() ? -1 : 0;
+    for (int i = 0; i < mesas.size(); ++i)
+        if (mesas.at(i).id_mesa == id_mesa)
+            indice = i;
+    {
+        const QSignalBlocker bloqueio(cbMesa);
+        cbMesa->clear();
+        for (const TMesaReserva& m : std::as_const(mesas))
+            cbMesa->addItem(m.nome_mesa, m.id_mesa);
+    }
+    SelecionarMesa(indice);
 }
 
 int TfrmControleMesaReservar::MesaAtual() const
@@ -191,13 +179,8 @@ void TfrmControleMesaReservar::btSalvarClick()
     m.telefone_reserva = edTelefone->text().trimmed();
     m.data_reserva = data;
     m.hora_reserva = hora;
-    try {
-        gravar(m);
-    } catch (const plat::ErroBanco& e) {
-        plat::MostrarMensagem(cAtencao, QString::fromUtf8(e.what()), plat::Icone::Erro);
-        return;
-    }
-    accept();
+    if (gravar(m))
+        accept();
 }
 
 void TfrmControleMesaReservar::btLimparClick()
@@ -213,31 +196,24 @@ void TfrmControleMesaReservar::btLimparClick()
     m.telefone_reserva.clear();
     m.data_reserva = QDate();
     m.hora_reserva = QTime();
-    try {
-        gravar(m);
-    } catch (const plat::ErroBanco& e) {
-        plat::MostrarMensagem(cAtencao, QString::fromUtf8(e.what()), plat::Icone::Erro);
-        return;
-    }
-    accept();
+    if (gravar(m))
+        accept();
 }
 
-void TfrmControleMesaReservar::gravar(const TMesaReserva& m)
+bool TfrmControleMesaReservar::gravar(const TMesaReserva& m)
 {
-    const auto texto = [](const QString& t) { return t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t); };
-    Consulta q(Conexao::ouPrincipal(nullptr));
-    q.definirSQL(QStringLiteral(
-        "update mesa set sit_001 = :sit, nome_reserva = :nome, telefone_reserva = :telefone, "
-        "       data_reserva = cast(:data as date), hora_reserva = cast(:hora as time) "
-        " where mes_001 = :mesa and emp_001 = :emp"));
-    q.parametro(QStringLiteral("sit"), m.situacao);
-    q.parametro(QStringLiteral("nome"), texto(m.nome_reserva));
-    q.parametro(QStringLiteral("telefone"), texto(m.telefone_reserva));
-    q.parametro(QStringLiteral("data"), m.data_reserva.isValid() ? QVariant(m.data_reserva) : QVariant(QMetaType::fromType<QDate>()));
-    q.parametro(QStringLiteral("hora"), m.hora_reserva.isValid() ? QVariant(m.hora_reserva) : QVariant(QMetaType::fromType<QTime>()));
-    q.parametro(QStringLiteral("mesa"), m.id_mesa);
-    q.parametro(QStringLiteral("emp"), Projeto.iEmp);
-    q.executar();
+    const TMesaReserva lida = mesas.at(MesaAtual());
+    try {
+        if (GravarReservaMesa(*Conexao::ouPrincipal(nullptr), Projeto.iEmp, lida, m))
+            return true;
+    } catch (const plat::ErroBanco& e) {
+        plat::MostrarMensagem(cAtencao, QString::fromUtf8(e.what()), plat::Icone::Erro);
+        return false;
+    }
+    // Booked, cleared or opened on another terminal since it was listed: shown as it is now.
+    plat::MostrarMensagem(cAtencao, MensagemMesaAlterada(), plat::Icone::Aviso);
+    carregarMesas(lida.id_mesa);
+    return false;
 }
 
 void TfrmControleMesaReservar::btCancelarClick()

@@ -2,29 +2,16 @@
 // "Controle de mesa - Reservar": books a free table under a name, phone, date and time (the table's
 // status becomes 19, reserved), or clears a reservation (status 4 again). It sets no Tag; the caller
 // refreshes.
+#include "ReservaMesa.h"
+
 #include <frmModelo.h>
 
-#include <QDate>
 #include <QList>
-#include <QString>
-#include <QTime>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-struct TMesaReserva {
-    int id_mesa = 0;  // mes_001
-    QString nome_mesa;
-    int nro_mesa = 0;
-    int situacao = 4;
-    QString desc_situacao;
-    QString nome_reserva;
-    QString telefone_reserva;
-    QDate data_reserva;
-    QTime hora_reserva;
-};
 
 class TfrmControleMesaReservar : public TfrmModelo {
     Q_OBJECT
@@ -63,7 +50,12 @@ protected:
 private:
     void marcarAlterado();
     void atualizarBotoes();
-    void gravar(const TMesaReserva& m);
+    // Reads the reservable tables again and shows id_mesa's current state (the first table when it is
+    // no longer offered).
+    void carregarMesas(int id_mesa);
+    // Writes m over the table as it was listed; false, after telling the user and reading the tables
+    // again, when another terminal changed the table meanwhile or the database refused the write.
+    bool gravar(const TMesaReserva& m);
 
     bool m_alterado = false;
     bool m_carregando = false;

@@ -1,6 +1,7 @@
 // The small table dialogs (the sale's label, the reservation of a table, the people and customer of a
 // sale) and the map's doors to them and to the move and join dialogs: what each writes, its checks and
 // messages, and which cell enables which door.
+#include "AberturaVenda.h"
 #include "ConfigArquivo.h"
 #include "FixtureApp.h"
 #include "MapaTeste.h"
@@ -179,6 +180,101 @@ TEST_F(Dialogos, ReservaSemNomeELimpeza)
     EXPECT_EQ(v(QStringLiteral("select sit_001 || coalesce(nome_reserva, '-') || coalesce(telefone_reserva, '-') || "
                                "coalesce(data_reserva::text, '-') || coalesce(hora_reserva::text, '-') from mesa where mes_001 = 13")),
               "4----");
+}
+
+// Another terminal opens a sale on the table, books it or changes its booking after the dialog listed
+// it: saving or clearing writes nothing over it, says so, and shows the tables as they are now.
+TEST_F(Dialogos, ReservaQuandoOutroTerminalMudaAMesa)
+{
+    const QString mensagem = QStringLiteral("A situação desta mesa foi alterada em outro terminal!");
+    const struct {
+        const char* caso;
+        int indice;            // listed: 0 MESA 05 (booked for ANA), 1 MESA 06 (free)
+        bool limpar;           // "Limpar" instead of "Salvar"
+        const char* outroTerminal;  // "open" opens a sale on the table; else SQL
+        const char* mesaDepois;     // the table's row afterwards: the other terminal's
+        const char* mostrada;       // the table shown afterwards, and its booking
+        int listadas;
+    } casos[] = {
+        {"sale opened on the free table", 1, false, "open", "4|-|-", "MESA 05|ANA", 2},
+        {"free table booked", 1, false,
+         "update mesa set sit_001 = 19, nome_reserva = 'CARLA', telefone_reserva = '7777' where mes_001 = 16",
+         "19|CARLA|7777", "MESA 06|CARLA", 3},
+        {"booking changed", 0, false, "update mesa set nome_reserva = 'BEATRIZ' where mes_001 = 13", "19|BEATRIZ|9999",
+         "MESA 05|BEATRIZ", 3},
+        {"sale opened on the booked table, then cleared", 0, true, "open", "4|-|-", "MESA 06|", 2},
+        {"booking replaced, then cleared", 0, true,
+         "update mesa set nome_reserva = 'DIEGO', telefone_reserva = '5555', data_reserva = '2026-12-31' where mes_001 = 13",
+         "19|DIEGO|5555", "MESA 05|DIEGO", 3},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        banco->executar(QStringLiteral(
+            "delete from venda where ven_001 > 5;"
+            "update mesa set sit_001 = 4, nome_reserva = null, telefone_reserva = null, data_reserva = null, "
+            "  hora_reserva = null where mes_001 = 16;"
+            "update mesa set sit_001 = 19, nome_reserva = 'ANA', telefone_reserva = '9999', data_reserva = '2026-12-24', "
+            "  hora_reserva = '21:30' where mes_001 = 13"));
+        RespondedorTeste r;
+        TfrmControleMesaReservar f(nullptr, 0);
+        f.SelecionarMesa(c.indice);
+        const int id_mesa = f.mesas.at(c.indice).id_mesa;
+        if (!c.limpar) {
+            f.edNome->setText(QStringLiteral("BRUNO"));
+            f.edTelefone->setText(QStringLiteral("3333-4444"));
+            f.edData->setText(QStringLiteral("25/12/2026"));
+            f.edHora->setText(QStringLiteral("20:00"));
+        }
+        auto outra = banco->novaConexao(QStringLiteral("outro_terminal"));
+        if (QString::fromLatin1(c.outroTerminal) == QLatin1String("open")) {
+            int id = 0;
+            ASSERT_TRUE(AbrirVenda(QStringLiteral("M"), QVariant(), id_mesa, 0, id, outra.get()));
+        } else {
+            plat::Consulta q(outra.get());
+            q.definirSQL(QString::fromLatin1(c.outroTerminal));
+            q.executar();
+        }
+        f.setResult(-1);
+        if (c.limpar) {
+            r.responderProxima(true);
+            r.esperar();
+            f.btLimparClick();
+            EXPECT_EQ(r.textos(), (QStringList{QStringLiteral("Confirma a limpeza dos dados de reserva?"), mensagem}));
+        } else {
+            r.esperar();
+            f.btSalvarClick();
+            EXPECT_EQ(r.textos(), QStringList{mensagem});
+        }
+        EXPECT_EQ(f.result(), -1);
+        EXPECT_EQ(v(QStringLiteral("select concat_ws('|', sit_001, coalesce(nome_reserva, '-'), coalesce(telefone_reserva, '-')) "
+                                   "from mesa where mes_001 = %1").arg(id_mesa)),
+                  c.mesaDepois);
+        // Read again: a table with a sale is no longer offered, a booked one shows its booking.
+        EXPECT_EQ(int(f.mesas.size()), c.listadas);
+        EXPECT_EQ((f.cbMesa->currentText() + QLatin1Char('|') + f.edNome->text()).toStdString(), c.mostrada);
+        EXPECT_EQ(f.cbMesa->count(), c.listadas);
+        EXPECT_FALSE(f.Alterado());
+        EXPECT_EQ(f.btLimpar->isEnabled(), !f.edNome->text().isEmpty());
+        // Never a booked table with an active sale.
+        EXPECT_EQ(v(QStringLiteral("select count(*) from mesa m join venda v on v.ven_025 = m.mes_001 and v.ven_024 = 'M' "
+                                   " and v.sit_001 in (8, 15, 21) where m.sit_001 = 19")),
+                  "0");
+    }
+    // What is shown now is what the next save is checked against: it goes through.
+    RespondedorTeste r;
+    TfrmControleMesaReservar f(nullptr, 0);
+    auto outra = banco->novaConexao(QStringLiteral("outro_terminal"));
+    plat::Consulta q(outra.get());
+    q.definirSQL(QStringLiteral("update mesa set nome_reserva = 'ELISA' where mes_001 = 13"));
+    q.executar();
+    r.responderProxima(true);
+    r.esperar();
+    f.btLimparClick();
+    EXPECT_EQ(f.edNome->text(), QStringLiteral("ELISA"));
+    r.responderProxima(true);
+    f.btLimparClick();
+    EXPECT_EQ(f.result(), int(QDialog::Accepted));
+    EXPECT_EQ(v(QStringLiteral("select sit_001 || coalesce(nome_reserva, '-') from mesa where mes_001 = 13")), "4-");
 }
 
 // ---- People and customer ----
