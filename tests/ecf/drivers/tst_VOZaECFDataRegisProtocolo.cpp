@@ -164,6 +164,29 @@ TEST(DataRegisTroca, FimDaImpressaoPorStatus)
     EXPECT_EQ(b.relogio->quantas(200), 2);
 }
 
+// A printer busy elsewhere: each reply and each further record comes 150 ms late, so the driver's
+// reads (100 ms each) find nothing between two records. Each record is answered with one EOT and a
+// condition with one status request, and the next command reads its own reply.
+TEST(DataRegisTroca, ImpressoraLentaCadaRegistroRespondidoUmaVez)
+{
+    BancadaDataRegis b;
+    b.emu.estado().COO = 41;
+    b.emu.atrasarRespostas(150);
+    b.ecf->Ativar();
+    // Both records of the identification read: the serial from the first, the IE from the second.
+    EXPECT_EQ(b.ecf->GetNumSerie(), QStringLiteral("DR12345"));
+    EXPECT_EQ(b.ecf->GetIE(), QStringLiteral(" 123.456.789.110    "));
+    const qsizetype antes = b.emu.comandos().size();
+    EXPECT_EQ(b.ecf->GetNumCupom(), QStringLiteral("000041"));
+    // Read once that reply is in: by then the printer has had every byte sent before its command.
+    const QList<QByteArray> c = b.emu.comandos();
+    EXPECT_EQ(c.mid(0, 3), (QList<QByteArray>{"PS", "R", "l"}));
+    EXPECT_EQ(c.size(), antes + 1);
+    // "PS" refused, its condition asked once ("R", a sequence number skipped) and its record
+    // answered; "l" and its two records, one EOT each.
+    EXPECT_BYTES(b.emu.recebido().left(19), hex("FE01500153A4" "FE03520052" "04" "FE046C006C" "04" "04"));
+}
+
 // Silence and a reply cut short end in the time-out, on the machine's clock (TimeOut 1 s); garbage
 // before a reply too. Nothing of the item is taken as sold, and the next command works.
 TEST(DataRegisTroca, SilencioCorteELixo)
