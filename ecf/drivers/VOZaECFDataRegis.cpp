@@ -185,6 +185,7 @@ QByteArray TVOZaECFDataRegis::EnviaComando_ECF(const QByteArray& cmd)
     const QByteArray quadro = PreparaComando(cmd);
     SetDeadlockTimeout(2000);
     SerialPurge();
+    fsRespondido = 0;
     TransmitirComando(quadro);
     fpComandoEnviado = quadro;
     if (fpDevice && fpDevice->IsSerialPort() && !fpDevice->CTS())
@@ -230,6 +231,12 @@ bool TVOZaECFDataRegis::VerificaFimLeitura(QByteArray& Retorno, QDateTime&)
 {
     if (Retorno.size() < 2 || Retorno.back() != dataregis::CR)
         return false;
+    // A printer busy elsewhere lets a read pass empty after a record: the record was answered when it
+    // came, and a second EOT (or status request) would bring a record, or a whole reply, that the
+    // next command then takes for its own.
+    if (Retorno.size() <= fsRespondido)
+        return false;
+    fsRespondido = Retorno.size();
     if (Retorno.size() == 2) {
         switch (Retorno.at(0)) {
         case dataregis::EOT: return true;
@@ -257,6 +264,7 @@ bool TVOZaECFDataRegis::VerificaFimImpressao(QDateTime& TempoLimite)
         plat::Esperar(100);
         return false;
     }
+    fsRespondido = 0;
     try {
         const QByteArray status = PreparaComando("R");
         SerialPurge();

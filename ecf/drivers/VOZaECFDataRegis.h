@@ -205,6 +205,9 @@ private:
     QString fsEXEName;
     int fsSEQ = 0;
     int fsACK = 0;
+    // How much of the reply being read was already answered (an EOT sent, or the status asked): a
+    // read that brings nothing new answers nothing again.
+    qsizetype fsRespondido = 0;
     QStringList fsModelosCheque;
     plat::Decimal fsDescontoAcrescimo;
     plat::Decimal fsTotalPago;

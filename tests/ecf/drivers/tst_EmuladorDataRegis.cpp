@@ -67,9 +67,11 @@ TEST(EmuladorDataRegis, QuadroComSomaErradaFicaSemResposta)
     // Noise, then a frame whose check is one off: nothing comes back.
     p.enviar(QByteArray("\x13\x99") + QByteArray::fromHex("FE0252000053"));
     EXPECT_TRUE(p.ler(300, 100).isEmpty());
-    EXPECT_EQ(emu.quadrosRecusados(), 1);
     p.enviar(quadro(3, "R"));
     EXPECT_BYTES(ateCR(p).mid(5, 8), "LSSNSI  ");
+    // Counted once the next reply is in: a busy machine's emulator thread may not have read the
+    // refused frame before the quiet wait above ended.
+    EXPECT_EQ(emu.quadrosRecusados(), 1);
     p.enviar(quadro(4, "R"));
     EXPECT_BYTES(ateCR(p).mid(5, 8), "LSSNSK  ");
     // A wrong echo when asked.

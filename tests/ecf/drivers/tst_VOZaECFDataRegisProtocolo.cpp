@@ -7,6 +7,8 @@
 
 #include <Bytes.h>
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 // A namespace of its own: the folder's tests compile together.
@@ -162,6 +164,48 @@ TEST(DataRegisTroca, FimDaImpressaoPorStatus)
     // Two polls busy, the third finds the sale: then the state file takes the serial ("l").
     EXPECT_EQ(c.mid(item + 1, 4), (QList<QByteArray>{"R", "R", "R", "l"}));
     EXPECT_EQ(b.relogio->quantas(200), 2);
+}
+
+// What the driver wrote on the line, in order, from the port's log: S a frame (a command, or the
+// status asked after a condition), E an EOT. Read on the driver's side: its purge before a command
+// may drop, at the terminal's far end, the EOT that answered the last record of the reply before.
+QByteArray EscritasNaPorta(const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray r;
+    for (const QByteArray& linha : f.readAll().split('\n')) {
+        // An EOT is logged as a byte, then as the string it goes in.
+        if (linha.contains(" EnviaByte(4)"))
+            r += 'E';
+        else if (linha.contains(" EnviaString(") && !linha.contains(" EnviaString([4])"))
+            r += 'S';
+    }
+    return r;
+}
+
+// A printer busy elsewhere: each reply and each further record comes 120 ms late, so the driver's
+// reads (100 ms each) find nothing between two records. Each record is answered with one EOT and a
+// condition with one status request, and the next command reads its own reply.
+TEST(DataRegisTroca, ImpressoraLentaCadaRegistroRespondidoUmaVez)
+{
+    BancadaDataRegis b;
+    const QString porta = b.pasta.filePath(QStringLiteral("porta.log"));
+    b.dono.device()->ArqLOG = porta;
+    b.emu.estado().COO = 41;
+    b.emu.atrasarRespostas(120);
+    b.ecf->Ativar();
+    // Both records of the identification read: the serial from the first, the IE from the second.
+    EXPECT_EQ(b.ecf->GetNumSerie(), QStringLiteral("DR12345"));
+    EXPECT_EQ(b.ecf->GetIE(), QStringLiteral(" 123.456.789.110    "));
+    EXPECT_EQ(b.ecf->GetNumCupom(), QStringLiteral("000041"));
+    // "PS" refused, its condition asked once and its one record answered; each "l" and its two
+    // records, one EOT each; the state and "d", a record each.
+    EXPECT_EQ(b.emu.comandos(), (QList<QByteArray>{"PS", "R", "l", "l", "R", "l", "l", "d"}));
+    EXPECT_BYTES(EscritasNaPorta(porta), "SSE" "SEE" "SEE" "SE" "SEE" "SEE" "SE");
+    // The frames as they came, a sequence number skipped before the status request.
+    EXPECT_BYTES(b.emu.recebido().left(11), hex("FE01500153A4" "FE03520052"));
 }
 
 // Silence and a reply cut short end in the time-out, on the machine's clock (TimeOut 1 s); garbage

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <chrono>
+
 namespace ecfteste {
 
 // The names carry the printer's, so they meet no other emulator's in a unity build.
@@ -117,6 +119,17 @@ void EmuladorDataRegis::pollsImpressao(int n)
 {
     std::lock_guard trava(m_mutex);
     m_pollsImpressao = qMax(n, 0);
+}
+
+void EmuladorDataRegis::atrasarRespostas(int ms)
+{
+    m_atraso = qMax(ms, 0);
+}
+
+void EmuladorDataRegis::esperarAtraso() const
+{
+    if (const int ms = m_atraso; ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 QList<QByteArray> EmuladorDataRegis::comandos() const
@@ -238,6 +251,7 @@ void EmuladorDataRegis::proximoRegistro()
 {
     if (m_pendentes.isEmpty())
         return;
+    esperarAtraso();
     responder(m_pendentes.takeFirst());
 }
 
@@ -255,6 +269,7 @@ bool EmuladorDataRegis::imprime(const QByteArray& c)
 void EmuladorDataRegis::atender(quint8 seq, const QByteArray& comando)
 {
     m_comandos << comando;
+    esperarAtraso();
     const bool poll = comando == "R";
     if (!poll)
         ocupar(0);

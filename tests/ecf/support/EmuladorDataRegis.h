@@ -83,6 +83,9 @@ public:
     void trocarEco(int respostas = 1);
     // The polls answered busy after each printing command (0 unless told).
     void pollsImpressao(int n);
+    // Every reply and every further record from now on goes `ms` late (0: at once), as from a
+    // printer busy elsewhere: the driver's reads find nothing for a while between two records.
+    void atrasarRespostas(int ms);
     // The commands as they came (the command character and its parameters), "R" among them.
     QList<QByteArray> comandos() const;
     void limparComandos();
@@ -129,6 +132,7 @@ private:
     bool antiga() const { return m_familia == Familia::V03 || m_familia == Familia::V04; }
     bool comUnidade() const { return m_familia == Familia::V05 || m_familia == Familia::V06; }
     void proximoRegistro();
+    void esperarAtraso() const;
 
     QByteArray status();
     QByteArray identificacao();
@@ -172,6 +176,7 @@ private:
     char m_condicao = 'K';
     int m_trocarEco = 0;
     int m_pollsImpressao = 0;
+    std::atomic<int> m_atraso{0};
     int m_recusados = 0;
 
     // The records of the reply still to send, one per EOT.
