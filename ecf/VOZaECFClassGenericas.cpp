@@ -546,8 +546,12 @@ QString TVOZaECFClass::GetDadosReducaoZ()
         {&z.CFC, &IVOZaECFDono::NumCFC},   {&z.GRG, &IVOZaECFDono::NumGRG},   {&z.GNFC, &IVOZaECFDono::NumGNFC},
         {&z.CFD, &IVOZaECFDono::NumCFD},   {&z.NCN, &IVOZaECFDono::NumNCN},   {&z.CCDC, &IVOZaECFDono::NumCCDC},
     };
-    for (const auto& [campo, ler] : contadores)
+    for (const auto& contador : contadores) {
+        // Named apart: a lambda of clang 14 cannot capture a structured binding.
+        int* const campo = contador.first;
+        const auto ler = contador.second;
         lerProtegido([&] { *campo = contadorZ((c.*ler)()); });
+    }
     lerProtegido([&] { z.ValorGrandeTotal = c.GrandeTotal(); });
     lerProtegido([&] { z.ValorVendaBruta = c.VendaBruta(); });
     lerProtegido([&] { z.CancelamentoICMS = c.TotalCancelamentos() + c.TotalCancelamentosEmAberto(); });

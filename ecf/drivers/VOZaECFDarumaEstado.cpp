@@ -25,7 +25,6 @@ namespace {
 
 constexpr char ESC = '\x1B';
 constexpr char FS = '\x1C';
-constexpr char GS = '\x1D';
 // An unprogrammed entry of a printer table has this byte second.
 constexpr char NaoProgramado = '\xFF';
 

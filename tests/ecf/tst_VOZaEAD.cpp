@@ -411,7 +411,9 @@ TEST_F(VOZaEAD, DigestsComoOsDoOpenssl)
         EXPECT_EQ(ead.CalcularHash(entrada, c.digest, outBase64), s.texto.toBase64());
         EXPECT_EQ(ead.CalcularHashArquivo(Caminho("entrada.bin"), c.digest, outBinary), s.texto);
     }
-    for (auto [digest, nome] : {std::pair{dgstMD2, "md2"}, std::pair{dgstSHA, "sha"}}) {
+    for (const auto& par : {std::pair{dgstMD2, "md2"}, std::pair{dgstSHA, "sha"}}) {
+        const auto digest = par.first;
+        const char* const nome = par.second;
         EXPECT_EQ(Mensagem([&] { ead.CalcularHash(entrada, digest, outHexa); }),
                   QStringLiteral("Erro ao carregar Digest: ") + QLatin1String(nome));
         EXPECT_EQ(Mensagem([&] { ead.CalcularAssinatura(entrada, digest, outHexa); }),

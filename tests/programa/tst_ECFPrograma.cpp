@@ -36,7 +36,8 @@ TEST_F(ECFPrograma, ListaDeModelosDoFormularioSegueOsModelosDoComponente)
         }
         ecf.SetModelo(modelo);
         EXPECT_EQ(ecf.Modelo(), modelo);
-        EXPECT_NE(typeid(*ecf.ECF()), typeid(TVOZaECFClass));
+        const TVOZaECFClass* driver = ecf.ECF();
+        EXPECT_NE(typeid(*driver), typeid(TVOZaECFClass));
     }
 }
 

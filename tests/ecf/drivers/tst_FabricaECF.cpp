@@ -27,6 +27,13 @@
 
 namespace {
 
+// The dynamic type of the component's driver (read apart: typeid of a call's result evaluates it).
+const std::type_info& tipoDoDriver(const TVOZaECF& ecf)
+{
+    const TVOZaECFClass* driver = ecf.ECF();
+    return typeid(*driver);
+}
+
 template <class T>
 bool eh(const TVOZaECFClass* d)
 {
@@ -105,7 +112,7 @@ TEST(FabricaECF, ModelosSemDriverProprio)
     TVOZaECF ecf;
     // a new component is the bare driver of no model
     EXPECT_EQ(ecf.Modelo(), ecfNenhum);
-    EXPECT_EQ(typeid(*ecf.ECF()), typeid(TVOZaECFClass));
+    EXPECT_EQ(tipoDoDriver(ecf), typeid(TVOZaECFClass));
     EXPECT_EQ(ecf.ModeloStr(), QStringLiteral("Não Definido"));
 
     ecf.SetModelo(ecfDaruma);
@@ -131,7 +138,7 @@ TEST(FabricaECF, ModelosSemDriverProprio)
     }
     // back to no model: the bare driver again
     ecf.SetModelo(ecfNenhum);
-    EXPECT_EQ(typeid(*ecf.ECF()), typeid(TVOZaECFClass));
+    EXPECT_EQ(tipoDoDriver(ecf), typeid(TVOZaECFClass));
 }
 
 }  // namespace

@@ -1289,7 +1289,7 @@ void EmuladorBematech::instalarTabelas()
         ++rg->contador;
         return RespostaBematech();
     });
-    tratarComando(20, [abrirRelatorio, maiorLinha](const QByteArray& p, EstadoFiscalEmulado& e) {
+    tratarComando(20, [abrirRelatorio](const QByteArray& p, EstadoFiscalEmulado& e) {
         if (p.size() > maiorLinha)
             return parametrosInvalidos();
         const bool vinculado = e.outros.value(QStringLiteral("Bematech.Vinculado")) == QLatin1String("1");
@@ -1313,7 +1313,7 @@ void EmuladorBematech::instalarTabelas()
             return *r;
         return RespostaBematech();
     });
-    tratarComando('C', [maiorLinha](const QByteArray& p, EstadoFiscalEmulado& e) {
+    tratarComando('C', [](const QByteArray& p, EstadoFiscalEmulado& e) {
         if (p.size() > maiorLinha)
             return parametrosInvalidos();
         if (e.estado != estRelatorio || e.outros.value(QStringLiteral("Bematech.Vinculado")) != QLatin1String("1"))

@@ -384,7 +384,7 @@ void EmuladorDaruma::instalarDocumentos()
             return RecusaDaruma(ErroSintaxe, 51);
         return pagar(e, a.left(2).toInt(), deDigitos(a.mid(2, 12), 2));
     });
-    tratarComando(fsF + '\xE4', [this](const PedidoDaruma& p, E& e) {
+    tratarComando(fsF + '\xE4', [](const PedidoDaruma& p, E& e) {
         const QByteArray a = p.apos(3);
         if (a.size() < 17)
             return RecusaDaruma(ErroSintaxe, 51);

@@ -160,9 +160,8 @@ private:
     QList<Taxa> m_taxas;
     QList<QByteArray> m_unidades;
     Cupom m_cupom, m_ultimo;
-    // The non-fiscal receipt open: its voucher's place in the table and its total; what is paid.
+    // The non-fiscal receipt open: its total; what is paid.
     bool m_nfAberto = false;
-    int m_nfPosicao = 0;
     plat::Decimal m_nfTotal, m_nfPago;
     // 0 none, 'j' a managerial report, 'J' a linked receipt open.
     char m_documento = 0;

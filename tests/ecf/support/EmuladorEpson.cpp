@@ -553,7 +553,7 @@ void EmuladorEpson::instalarEstado()
         return r;
     });
     // The day's totals, in hundredths.
-    tratarComando(QStringLiteral("0906"), [this](const PedidoEpson&, EstadoFiscalEmulado& e) {
+    tratarComando(QStringLiteral("0906"), [](const PedidoEpson&, EstadoFiscalEmulado& e) {
         QList<QByteArray> d(21, "0");
         d[0] = dinheiro(e.grandeTotal + e.vendaBruta);
         d[1] = dinheiro(e.vendaBruta);

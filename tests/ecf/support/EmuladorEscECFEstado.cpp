@@ -43,7 +43,7 @@ std::optional<int> Posicao(const PedidoEscECF& p)
 void EmuladorEscECF::instalarEstado()
 {
     // Counters: "1|n" is n and the counter; index 0 all of them.
-    tratarRegistrador(QStringLiteral("1"), [this](const QString& indice, EstadoFiscalEmulado& e) -> Campos {
+    tratarRegistrador(QStringLiteral("1"), [](const QString& indice, EstadoFiscalEmulado& e) -> Campos {
         const std::map<int, int> contadores = {{2, e.GNF}, {3, e.CRO}, {4, e.CRZ}, {5, e.CCF}, {15, 2000 - e.CRZ}};
         const int n = indice.toInt();
         // Field 1 "1" says the COO follows.

@@ -129,7 +129,7 @@ void EmuladorEscECF::instalarReducaoZ()
 {
     // The Z itself belongs to the documents; here it is only watched, to record the day it closes.
     Tratador z = m_tratadores.count(ComandoReducaoZ) ? m_tratadores[ComandoReducaoZ] : Tratador();
-    tratarComando(ComandoReducaoZ, [this, z](const PedidoEscECF& p, EstadoFiscalEmulado& e) {
+    tratarComando(ComandoReducaoZ, [z](const PedidoEscECF& p, EstadoFiscalEmulado& e) {
         const int crz = e.CRZ;
         const QDateTime emissao = e.agora();
         const QList<QByteArray> dia = registroDoDia(e, emissao, e.COO + 1);
