@@ -87,7 +87,9 @@ QList<TListaCadastro> montarListas()
           QStringLiteral("Cód. Fidelidade"), QStringLiteral("Cidade"), QStringLiteral("Grupo Cliente"),
           QStringLiteral("Status")},
          1, emp, QStringLiteral("cli_001"), {}, QStringLiteral("TfrmDetalheCliente"), QStringLiteral("cli_001"),
-         {V::Direito({QStringLiteral("b_acesso_clientes")})}},
+         {V::Direito({QStringLiteral("b_acesso_clientes")})},
+         // The customer's group by its name, among the company's active groups.
+         {7, QStringLiteral("select idgrupo, nomegrupo from grupocliente where emp_001 = :id_empresa and sit_001 = 4")}},
         {QStringLiteral("TfrmConsFornecedor"), QStringLiteral("Fornecedores"),
          QStringLiteral("select id_fornecedor, nome_fantasia, razao_social,  cast(case when tipo_pessoa='J' then "
                         "'Jurídica' else 'Física' end as varchar(10)) as tipo_p,  cnpj, cpf, nome_contato1, telefone1, "
@@ -151,25 +153,6 @@ QString TituloExportar(const QString& formulario)
     return titulos.value(formulario);
 }
 
-namespace {
-
-// A key column shown by the name its own table gives it: the column's position in the list's
-// SELECT and the SELECT of the key and its name (":id_empresa" bound to the company).
-struct TDescricoesLista {
-    int campo = -1;
-    QString sql;
-};
-
-TDescricoesLista DescricoesLista(const QString& formulario)
-{
-    // The customer's group by its name, among the company's active groups.
-    if (formulario == QLatin1String("TfrmConsCliente"))
-        return {7, QStringLiteral("select idgrupo, nomegrupo from grupocliente where emp_001 = :id_empresa and sit_001 = 4")};
-    return {};
-}
-
-}  // namespace
-
 const QList<TListaCadastro>& ListasCadastro()
 {
     static const QList<TListaCadastro> listas = montarListas();
@@ -204,7 +187,7 @@ TfrmConsCadastro::TfrmConsCadastro(QWidget* sender, const TListaCadastro& lista_
 
 void TfrmConsCadastro::lerDescricoes()
 {
-    const TDescricoesLista d = DescricoesLista(lista.formulario);
+    const TListaCadastro::TDescricoes& d = lista.descricoes;
     if (d.campo < 0)
         return;
     plat::Consulta q;

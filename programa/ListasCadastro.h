@@ -30,6 +30,12 @@ struct TListaCadastro {
     QString registro;      // the record form
     QString campoChave;    // the key the record form is opened on
     QList<TVerificacao> verificacoesRegistro;
+    // A key column of the SELECT shown by the name its own table gives it: the column's position and
+    // the SELECT of the key and its name (":id_empresa" bound to the company); none when campo < 0.
+    struct TDescricoes {
+        int campo = -1;
+        QString sql;
+    } descricoes = {};
 };
 
 // The title of the list's export chooser; empty for a list without "Exportar".
