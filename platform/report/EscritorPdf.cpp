@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -26,15 +27,18 @@ namespace {
 // orders the words it reads by their positions, so the same figures read in the same order).
 void numero(QByteArray& o, double v)
 {
+    char buf[40];
+    int n = 0;
     if (std::isnan(v)) {
         o += '0';
         return;
     }
     if (v < 0) {
-        o += '-';
+        buf[n++] = '-';
         v = -v;
     }
     if (v >= 4294967295.0) {
+        o.append(buf, n);
         o += QByteArray::number(v, 'f', 0);
         return;
     }
@@ -46,28 +50,29 @@ void numero(QByteArray& o, double v)
         ifracao = 0;
     }
     char digitos[16];
-    int n = 0;
+    int d = 0;
     while (inteiro) {
-        digitos[n++] = char('0' + inteiro % 10);
+        digitos[d++] = char('0' + inteiro % 10);
         inteiro /= 10;
     }
     int fator = 100000000;
-    if (n == 0) {
-        o += '0';
+    if (d == 0) {
+        buf[n++] = '0';
     } else {
-        while (n) {
-            o += digitos[--n];
+        while (d) {
+            buf[n++] = digitos[--d];
             fator /= 10;
             ifracao /= 10;
         }
     }
     if (ifracao) {
-        o += '.';
+        buf[n++] = '.';
         while (fator) {
-            o += char('0' + (ifracao / fator) % 10);
+            buf[n++] = char('0' + (ifracao / fator) % 10);
             fator /= 10;
         }
     }
+    o.append(buf, n);
 }
 
 // A position in Qt's fixed point (1/64), as its text engine places glyphs.
@@ -637,20 +642,29 @@ struct Forma {
 
 // Null when a glyph comes from a face the writer does not embed. The texts of a report repeat
 // (headings, units, prices), so the process keeps the shapes it made, a bounded number of them.
-std::shared_ptr<const Forma> formaDe(const QString& texto, const QFont& fonte, const QPaintDevice* dispositivo)
+// What a shape depends on besides its text.
+QString chaveDaFonte(const QFont& fonte, const QPaintDevice* dispositivo)
+{
+    return fonte.key() + QLatin1Char('\x1f') + QString::number(int(fonte.hintingPreference())) + QLatin1Char('\x1f')
+           + QString::number(dispositivo->logicalDpiY()) + QLatin1Char('\x1f');
+}
+
+// With `seguidoDeBlank` the text is shaped with a blank after it, which is then left out: Qt shapes a
+// line's items together, and a kerning of the last glyph with the blank that ends the line (cut
+// from the line where it wraps) changes the item's width, not where its glyphs go.
+std::shared_ptr<const Forma> formaDe(const QString& chaveFonte, const QString& texto, const QFont& fonte,
+                                     const QPaintDevice* dispositivo, bool seguidoDeBlank = false)
 {
     static QMutex trava;
     static auto* feitas = new QHash<QString, std::shared_ptr<const Forma>>();
-    const QString chave = fonte.key() + QLatin1Char('\x1f') + QString::number(int(fonte.hintingPreference()))
-                          + QLatin1Char('\x1f') + QString::number(dispositivo->logicalDpiY()) + QLatin1Char('\x1f')
-                          + texto;
+    const QString chave = (seguidoDeBlank ? QStringLiteral("\x1e") : QString()) + chaveFonte + texto;
     {
         QMutexLocker travado(&trava);
         auto it = feitas->constFind(chave);
         if (it != feitas->constEnd())
             return *it;
     }
-    QTextLayout layout(texto, fonte, const_cast<QPaintDevice*>(dispositivo));
+    QTextLayout layout(seguidoDeBlank ? texto + QLatin1Char(' ') : texto, fonte, const_cast<QPaintDevice*>(dispositivo));
     QTextOption opcao;
     opcao.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(opcao);
@@ -691,6 +705,20 @@ std::shared_ptr<const Forma> formaDe(const QString& texto, const QFont& fonte, c
             for (QPointF& p : c.posicoes)
                 p.ry() -= base;
             forma->corridas.append(c);
+        }
+        if (forma && seguidoDeBlank) {
+            // The blank is the last glyph, where the text's own width ends.
+            const QList<QGlyphRun> corridas = linha.glyphRuns();
+            const quint32 blank = corridas.isEmpty() ? 0 : corridas.last().rawFont().glyphIndexesForString(QStringLiteral(" ")).value(0);
+            if (forma->corridas.isEmpty() || forma->corridas.last().glifos.isEmpty() || !blank
+                || forma->corridas.last().glifos.last() != blank) {
+                forma.reset();
+            } else {
+                Corrida& ultima = forma->corridas.last();
+                forma->largura = ultima.posicoes.last().x();
+                ultima.glifos.removeLast();
+                ultima.posicoes.removeLast();
+            }
         }
     }
     QMutexLocker travado(&trava);
@@ -916,42 +944,92 @@ public:
             m_recusou = true;
             return;
         }
-        const std::shared_ptr<const Forma> forma = formaDe(texto, fonte, m_doc);
-        // Shaped alone, the item must come to the width Qt laid it out at, else its glyphs would
-        // not land where Qt's engine puts them.
-        if (!forma || std::abs(forma->largura - item.width()) > 1e-3 * qMax(1.0, item.width())) {
+        // The words of an item repeat from text to text (a receipt's items, a report's columns): each
+        // is shaped once, ending in its blanks, and put after the last. Where the words together do
+        // not come to the width Qt laid the item out at (a kerning across a blank), the item is
+        // shaped whole; shaped whole, it must come to that width, else its glyphs would not land
+        // where Qt's engine puts them.
+        if (m_chaveFonte.isEmpty() || !(fonte == m_ultimaFonte)) {
+            m_ultimaFonte = fonte;
+            m_chaveFonte = chaveDaFonte(fonte, m_doc);
+        }
+        const QString& chaveFonte = m_chaveFonte;
+        // Qt's advances are in 1/64 of a unit, which doubles add up exactly.
+        const double tolerancia = 1.0 / 256;
+        QVarLengthArray<std::pair<std::shared_ptr<const Forma>, double>, 16> partes;
+        double largura = 0;
+        for (qsizetype i = 0; i < texto.size();) {
+            qsizetype j = i;
+            for (;;) {
+                while (j < texto.size() && texto.at(j) != QLatin1Char(' '))
+                    ++j;
+                while (j < texto.size() && texto.at(j) == QLatin1Char(' '))
+                    ++j;
+                if (j >= texto.size() || !texto.at(j).isMark())
+                    break;
+            }
+            std::shared_ptr<const Forma> palavra = formaDe(chaveFonte, texto.mid(i, j - i), fonte, m_doc);
+            if (!palavra) {
+                largura = -1;
+                break;
+            }
+            partes.append({palavra, largura});
+            largura += palavra->largura;
+            i = j;
+        }
+        for (bool seguidoDeBlank : {false, true}) {
+            if (!partes.isEmpty() && std::abs(largura - item.width()) <= tolerancia)
+                break;
+            if (partes.size() == 1 && !seguidoDeBlank)
+                continue;  // a single word is the item whole
+            partes.clear();
+            const std::shared_ptr<const Forma> inteira = formaDe(chaveFonte, texto, fonte, m_doc, seguidoDeBlank);
+            if (inteira) {
+                partes.append({inteira, 0.0});
+                largura = inteira->largura;
+            }
+        }
+        if (partes.isEmpty() || std::abs(largura - item.width()) > tolerancia) {
             m_recusou = true;
             return;
         }
-        QByteArray o;
+        // Written straight into the page: a document refused is thrown away whole.
+        aplicarRecorte();
+        QByteArray& o = m_pagina;
         o << "q\n";
         cor(o, m_caneta.color());
         matriz(o, m_matriz);
         o << "BT\n1 0 0 -1 0 0 Tm\n";
         double ultX = 0, ultY = 0;
         const double x0 = fixo(ponto.x()), y0 = fixo(ponto.y());
-        for (const Corrida& corrida : forma->corridas) {
-            const int indice = fonteDoc(corrida.face, fonte);
-            if (indice < 0) {
-                m_recusou = true;
-                return;
-            }
-            FonteDoc& fd = m_fontes[indice];
-            o << "/F" << QByteArray::number(indice) << " " << corrida.tamanho << "Tf\n";
-            for (qsizetype i = 0; i < corrida.glifos.size(); ++i) {
-                const quint32 g = corrida.glifos.at(i);
-                fd.usados[g] = true;
-                const double x = x0 + corrida.posicoes.at(i).x(), y = y0 + corrida.posicoes.at(i).y();
-                o << x - ultX << ultY - y << "Td <";
-                hex4(o, g);
-                o << "> Tj\n";
-                ultX = x;
-                ultY = y;
+        int fonteAtual = -1;
+        double tamanhoAtual = -1;
+        for (const auto& [forma, deslocamento] : partes) {
+            for (const Corrida& corrida : forma->corridas) {
+                const int indice = fonteDoc(corrida.face, fonte);
+                if (indice < 0) {
+                    m_recusou = true;
+                    return;
+                }
+                FonteDoc& fd = m_fontes[indice];
+                if (indice != fonteAtual || corrida.tamanho != tamanhoAtual) {
+                    o << "/F" << QByteArray::number(indice) << " " << corrida.tamanho << "Tf\n";
+                    fonteAtual = indice;
+                    tamanhoAtual = corrida.tamanho;
+                }
+                for (qsizetype i = 0; i < corrida.glifos.size(); ++i) {
+                    const quint32 g = corrida.glifos.at(i);
+                    fd.usados[g] = true;
+                    const double x = x0 + deslocamento + corrida.posicoes.at(i).x(), y = y0 + corrida.posicoes.at(i).y();
+                    o << x - ultX << ultY - y << "Td <";
+                    hex4(o, g);
+                    o << "> Tj\n";
+                    ultX = x;
+                    ultY = y;
+                }
             }
         }
         o << "ET\nQ\n";
-        aplicarRecorte();
-        m_pagina += o;
     }
 
     // The document's parts.
@@ -1105,6 +1183,8 @@ private:
     }
 
     TDocumentoPdf* m_doc;
+    QFont m_ultimaFonte;
+    QString m_chaveFonte;
     bool m_usado = false;
     bool m_paginaAberta = false;
     QByteArray m_pagina;

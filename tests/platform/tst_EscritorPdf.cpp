@@ -153,6 +153,15 @@ TRelatorio estreito()
                         TCelula("OUTRA COLUNA AO LADO", 0, TAlinhamento::Direita).semQuebra()}
                      .comNegrito();
     r.detalhe << TBanda{TCelula("Itálico e normal lado a lado", 0).comItalico()};
+    // Wrapped where a kerning joins the line's last letter to the blank cut from it.
+    r.detalhe << TBanda{TCelula("RUA DAS FLORES, 7 CENTRO - SAO PAULO - SP 01001 000 AV. TAVARES, WAY TO YOU")}
+                     .comFamilia(S("Liberation Sans"))
+                     .comFonte(7);
+    // Centred by Qt's width of the whole line, whose words kern across their blanks.
+    for (const char* familia : {"Liberation Sans", "DejaVu Sans"})
+        r.detalhe << TBanda{TCelula("Tributos Totais Incidentes(Lei Federal 12.741/12): R$ 71,00", 0, TAlinhamento::Centro)}
+                         .comFamilia(S(familia))
+                         .comFonte(6);
     r.adicionar({});
     r.adicionar({});
     return r;
@@ -187,11 +196,17 @@ TEST(EscritorPdf, RelatoriosComoOsDoQt)
         EXPECT_EQ(campo(info.texto, S("Page size")), campo(infoQt.texto, S("Page size")));
         EXPECT_FALSE(campo(info.texto, S("Producer")).startsWith(S("Qt")));  // not Qt's fallback
 
-        for (const QStringList& modo : {QStringList{}, QStringList{S("-layout")}}) {
+        // The words, in the same order, and (-bbox) each in the same box.
+        for (const QStringList& modo : {QStringList{}, QStringList{S("-layout")}, QStringList{S("-bbox")}}) {
             const Saida t = executar(S("/usr/bin/pdftotext"), QStringList{S("-enc"), S("UTF-8")} + modo + QStringList{novo, S("-")});
             const Saida tq = executar(S("/usr/bin/pdftotext"), QStringList{S("-enc"), S("UTF-8")} + modo + QStringList{qt, S("-")});
             EXPECT_TRUE(t.erros.isEmpty()) << t.erros.toStdString();
-            EXPECT_EQ(t.texto, tq.texto);
+            auto semMeta = [](const QString& texto) {
+                QStringList linhas = texto.split(QLatin1Char('\n'));
+                linhas.removeIf([](const QString& l) { return l.trimmed().startsWith(S("<meta")); });
+                return linhas;
+            };
+            EXPECT_EQ(semMeta(t.texto), semMeta(tq.texto));
         }
 
         const QList<QImage> a = paginas(novo, 150), b = paginas(qt, 150);
