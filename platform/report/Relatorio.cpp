@@ -812,17 +812,42 @@ QSizeF TamanhoPaginaMm(const TRelatorio& r)
     return QSizeF(paraMm(m.largura), paraMm(m.altura));
 }
 
+namespace {
+
+// A printer or Qt's PDF writer as the pages' target.
+class DestinoPaginado final : public TDestinoPaginas {
+public:
+    explicit DestinoPaginado(QPagedPaintDevice& d) : m_d(d) {}
+    void definirLayout(const QPageLayout& layout) override
+    {
+        // A queue may not take the whole layout (a size it does not list, margins below its own):
+        // the size and orientation are then asked for alone and the pages drawn on what it gives.
+        if (!m_d.setPageLayout(layout)) {
+            m_d.setPageSize(layout.pageSize());
+            m_d.setPageOrientation(layout.orientation());
+            m_d.setPageMargins(QMarginsF(0, 0, 0, 0));
+        }
+    }
+    QPaintDevice& dispositivo() override { return m_d; }
+    bool novaPagina() override { return m_d.newPage(); }
+
+private:
+    QPagedPaintDevice& m_d;
+};
+
+}  // namespace
+
 void DesenharRelatorio(const TRelatorio& r, QPagedPaintDevice& dispositivo, int copias, double dpiPontos)
 {
+    DestinoPaginado destino(dispositivo);
+    DesenharRelatorio(r, destino, copias, dpiPontos);
+}
+
+void DesenharRelatorio(const TRelatorio& r, TDestinoPaginas& destino, int copias, double dpiPontos)
+{
     const Montagem m = Montador(r).montar();
-    const QPageLayout layout = layoutDe(m);
-    // A queue may not take the whole layout (a size it does not list, margins below its own): the
-    // size and orientation are then asked for alone and the pages drawn on what it gives.
-    if (!dispositivo.setPageLayout(layout)) {
-        dispositivo.setPageSize(layout.pageSize());
-        dispositivo.setPageOrientation(layout.orientation());
-        dispositivo.setPageMargins(QMarginsF(0, 0, 0, 0));
-    }
+    destino.definirLayout(layoutDe(m));
+    QPaintDevice& dispositivo = destino.dispositivo();
     QPainter p;
     if (!p.begin(&dispositivo))
         throw Erro(QStringLiteral("Não foi possível iniciar a impressão do relatório \"%1\".").arg(r.nome));
@@ -830,7 +855,7 @@ void DesenharRelatorio(const TRelatorio& r, QPagedPaintDevice& dispositivo, int 
     bool primeira = true;
     for (int copia = 0; copia < qMax(1, copias); ++copia)
         for (int i = 0; i < m.paginas.size(); ++i) {
-            if (!primeira && !dispositivo.newPage()) {
+            if (!primeira && !destino.novaPagina()) {
                 p.end();
                 throw Erro(QStringLiteral("Não foi possível iniciar uma nova página do relatório \"%1\".").arg(r.nome));
             }

@@ -20,6 +20,8 @@
 #include <optional>
 
 class QPagedPaintDevice;
+class QPageLayout;
+class QPaintDevice;
 
 namespace plat {
 
@@ -214,6 +216,17 @@ QSizeF TamanhoPaginaMm(const TRelatorio& r);
 // report's own). `copias` repeats the whole document. `dpiPontos` is the resolution whose dots the
 // barcodes' modules are laid on (DesenharPaginaControles): 0 is the device's own.
 void DesenharRelatorio(const TRelatorio& r, QPagedPaintDevice& dispositivo, int copias = 1, double dpiPontos = 0);
+
+// What the pages are drawn on when it is not a paged device of Qt's (the layer's own PDF writer).
+class TDestinoPaginas {
+public:
+    virtual ~TDestinoPaginas() = default;
+    // Sizes the pages from the next one begun (the first too, before the painter begins).
+    virtual void definirLayout(const QPageLayout& layout) = 0;
+    virtual QPaintDevice& dispositivo() = 0;
+    virtual bool novaPagina() = 0;
+};
+void DesenharRelatorio(const TRelatorio& r, TDestinoPaginas& destino, int copias = 1, double dpiPontos = 0);
 
 // The width in millimetres of one line of text in a font of the report layer, measured as the layer
 // lays it out, so a caller can fit a text to a cell (shrink a font, pad or cut a description).

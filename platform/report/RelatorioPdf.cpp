@@ -1,5 +1,6 @@
 #include "RelatorioPdf.h"
 
+#include "EscritorPdf.h"
 #include "Relatorio.h"
 
 #include <Abortar.h>
@@ -21,10 +22,13 @@ QString xml(const QString& t)
 }
 
 // Qt has no keyword setter: the keywords go in the XMP packet, which then also carries the title
-// and creator Qt would have written there itself.
+// and creator Qt would have written there itself. The layer's writer writes it with or without them.
 QByteArray xmp(const TRelatorio& r)
 {
     const QString criador = r.criador.isEmpty() ? QCoreApplication::applicationName() : r.criador;
+    const QString palavras = r.palavrasChave.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("<pdf:Keywords>%1</pdf:Keywords>\n").arg(xml(r.palavrasChave));
     const QString pacote = QStringLiteral(
         "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
         "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
@@ -33,20 +37,25 @@ QByteArray xmp(const TRelatorio& r)
         "xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>\n"
         "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"
         "<xmp:CreatorTool>%2</xmp:CreatorTool>\n"
-        "<pdf:Keywords>%3</pdf:Keywords>\n"
+        "%3"
         "</rdf:Description>\n"
         "</rdf:RDF>\n"
         "</x:xmpmeta>\n"
-        "<?xpacket end='w'?>").arg(xml(r.nome), xml(criador), xml(r.palavrasChave));
+        "<?xpacket end='w'?>").arg(xml(r.nome), xml(criador), palavras);
     return pacote.toUtf8();
 }
 
-void escreverPdf(const TRelatorio& r, QIODevice* destino)
+QString criadorDe(const TRelatorio& r)
+{
+    return r.criador.isEmpty() ? QCoreApplication::applicationName() : r.criador;
+}
+
+void escreverPdfQt(const TRelatorio& r, QIODevice* destino)
 {
     QPdfWriter pdf(destino);
     pdf.setResolution(600);
     pdf.setTitle(r.nome);
-    pdf.setCreator(r.criador.isEmpty() ? QCoreApplication::applicationName() : r.criador);
+    pdf.setCreator(criadorDe(r));
     if (!r.palavrasChave.isEmpty())
         pdf.setDocumentXmpMetadata(xmp(r));
     // Its barcodes go on the dots of 300 dpi, which are whole dots at 600 and 1200 dpi as well: the
@@ -54,24 +63,57 @@ void escreverPdf(const TRelatorio& r, QIODevice* destino)
     DesenharRelatorio(r, pdf, 1, kDpiCodigosPdf);
 }
 
+// The layer's own writer as the pages' target.
+class DestinoEscritor final : public TDestinoPaginas {
+public:
+    void definirLayout(const QPageLayout& layout) override { documento.definirLayout(layout); }
+    QPaintDevice& dispositivo() override { return documento; }
+    bool novaPagina() override { return documento.novaPagina(); }
+    TDocumentoPdf documento{600};
+};
+
+// The document by the layer's writer; what it cannot draw as Qt's engine would is written by Qt's.
+QByteArray pdfDe(const TRelatorio& r)
+{
+    {
+        DestinoEscritor destino;
+        DesenharRelatorio(r, destino, 1, kDpiCodigosPdf);
+        if (!destino.documento.recusou()) {
+            const QByteArray bytes = destino.documento.documento(r.nome, criadorDe(r), xmp(r));
+            if (!bytes.isEmpty())
+                return bytes;
+        }
+    }
+    return RelatorioParaPdfQt(r);
+}
+
 }  // namespace
 
 QByteArray RelatorioParaPdf(const TRelatorio& r)
 {
+    return pdfDe(r);
+}
+
+QByteArray RelatorioParaPdfQt(const TRelatorio& r)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    escreverPdf(r, &buffer);
+    escreverPdfQt(r, &buffer);
     buffer.close();
     return bytes;
 }
 
 void SalvarRelatorioPdf(const TRelatorio& r, const QString& arquivo)
 {
+    const QByteArray bytes = pdfDe(r);
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly))
         throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(arquivo, f.errorString()));
-    escreverPdf(r, &f);
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(arquivo, f.errorString()));
+    }
     if (!f.commit())
         throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(arquivo, f.errorString()));
 }
