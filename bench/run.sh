@@ -35,8 +35,8 @@
 #   of 40 kB cost more than twice 1 000 of 1.2 kB over the 22 looks: they are never read);
 # - the CF-e receipt on the report layer of a 10- and a 100-item sale written as PDF, and the NFC-e
 #   receipt beside it, each after the first of the process (fails when a hundred items cost more than
-#   ten times ten, or when either receipt takes more than 10 ms of CPU for 10 items or more than twice
-#   that for 100);
+#   ten times ten, or when either receipt takes more than 10 ms of CPU for 10 items or more than 20 ms
+#   for 100);
 # - an authorised CF-e of 10, 100 and 500 items written as the device request and read back into the
 #   model (fails when 500 items cost more than 7.5 times 100 to read: linear reading gives about five);
 #   the 500 items' reading against libxml2's own parse of the same text, interleaved (fails above 3 times);
@@ -538,10 +538,13 @@ for nome, chave in (("CF-e", "ExtratoPDF"), ("NFC-e", "ReciboNFCePDF")):
         falhou = True
         continue
     print(f"the {nome} receipt after the first of the process, CPU time: 10 items {a:.1f} ms, 100 items {b:.1f} ms "
-          "(goal: 10 items at most 10 ms, 100 at most twice that)")
-    if a > 10 or b > 2 * a:
+          "(goal: 10 items at most 10 ms, 100 at most 20 ms)")
+    # The goal is a ceiling on each receipt (10 ms, and twice that for 100 items), not a ratio of the
+    # two: a receipt whose fixed part gets cheaper must not fail it. The items' own linear cost is
+    # checked below on the wall times.
+    if a > 10 or b > 20:
         print(f"FAIL: the {nome} receipt takes {a:.1f} ms of CPU for 10 items and {b:.1f} ms for 100, "
-              "more than 10 ms or more than twice.")
+              "more than 10 ms or more than 20 ms.")
         falhou = True
 if cem / dez > 10:
     print(f"FAIL: a hundred items cost {cem / dez:.2f}x ten, more than 10x: the items are not laid out in linear time.")
