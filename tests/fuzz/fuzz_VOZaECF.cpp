@@ -1,11 +1,12 @@
 // The fiscal printers' replies: the driver of the model the first byte chooses runs the reading the
 // second byte chooses (its activation with the printer's detection, a counter, the date, the state,
-// a total, the tables, the last Z data, the serial X reading), and every byte it reads from the line
-// comes from the rest of the input, in the order the driver asks, as a printer's replies to its
-// commands. The port is a hook port: nothing is opened, what the driver sends is dropped, and once
-// the input is spent each read times out at once, as a silent line. The program's clock moves by
-// itself (each look at it a millisecond, each pause its length), so the drivers' own deadlines come
-// at once and nothing sleeps.
+// a total, the tables, the last Z data, the serial X reading), after its activation when that byte's
+// high bit is set (so the readings also run as the printer detected has them), and every byte it
+// reads from the line comes from the rest of the input, in the order the driver asks, as a
+// printer's replies to its commands. The port is a hook port: nothing is opened, what the driver
+// sends is dropped, and once the input is spent each read times out at once, as a silent line. The
+// program's clock moves by itself (each look at it a millisecond, each pause its length), so the
+// drivers' own deadlines come at once and nothing sleeps.
 #include "Apoio.h"
 
 #include <DonoECFTeste.h>
@@ -87,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
         return 0;
     relogio.reiniciar();
     const TVOZaECFModelo modelo = kModelos[dados[0] % std::size(kModelos)];
-    const Leitura& leitura = kLeituras[dados[1] % std::size(kLeituras)];
+    const Leitura& leitura = kLeituras[(dados[1] & 0x7F) % std::size(kLeituras)];
+    const bool ativarAntes = (dados[1] & 0x80) != 0;
     const QByteArray linha = fuzz::Bytes(dados + 2, tamanho - 2);
     qsizetype lidos = 0;
 
@@ -109,7 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
         ecf->SetExibeMensagem(false);
         ecf->SetTimeOut(1);
         ecf->SetIntervaloAposComando(0);
-        if (&leitura != &kLeituras[0])
+        if (ativarAntes)
+            ecf->Ativar();
+        else if (&leitura != &kLeituras[0])
             porta->Ativar();
         leitura(*ecf);
         dono.driver = nullptr;

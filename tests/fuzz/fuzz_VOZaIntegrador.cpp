@@ -18,14 +18,14 @@
 
 namespace {
 
-// The program's clock: each pause moves it; the first one lays the answer down, as the Integrador
-// would after it took the request.
+// The program's clock: each pause moves it a second at least (the wait polls a few times in its 25
+// seconds); the first one lays the answer down, as the Integrador would after it took the request.
 class RelogioIntegrador : public plat::IRelogio {
 public:
     QDateTime agora() const override { return m_inicio.addMSecs(m_ms); }
     void esperar(int ms) override
     {
-        m_ms += qMax(1, ms);
+        m_ms += qMax(1000, ms);
         if (!m_resposta.isNull()) {
             QFile f(m_arquivo);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(m_resposta) != m_resposta.size())
