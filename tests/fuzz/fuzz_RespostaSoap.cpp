@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <cstdlib>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
     const QByteArray bytes = fuzz::Bytes(dados, tamanho);
