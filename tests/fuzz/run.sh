@@ -5,8 +5,8 @@
 #
 #   tests/fuzz/run.sh [seconds per target] [target...]     e.g. tests/fuzz/run.sh 600 fuzz_OFXReader
 #
-# Seconds per target: the argument, else KESTRUNOVA_FUZZ_SEGUNDOS, else 15 (fourteen targets, about
-# four minutes). KESTRUNOVA_FUZZ_DIR is the build folder (./build-fuzz); the inputs each
+# Seconds per target: the argument, else KESTRUNOVA_FUZZ_SEGUNDOS, else 15 (twenty targets, about
+# five minutes). KESTRUNOVA_FUZZ_DIR is the build folder (./build-fuzz); the inputs each
 # target found worth keeping grow in <folder>/corpus/<target> from run to run (the seeds in the
 # repository are only read); what it found wrong (a crash, a sanitizer's report, a time-out, memory
 # beyond the limit) is in <folder>/achados/<target>/, and the exit status is then 1.
