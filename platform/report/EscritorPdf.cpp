@@ -1,9 +1,12 @@
 #include "EscritorPdf.h"
 
+#include "FontesRelatorio.h"
+
 #include <QDateTime>
 #include <QGlyphRun>
 #include <QHash>
 #include <QImage>
+#include <QMap>
 #include <QMutex>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -181,18 +184,6 @@ void mais32(QByteArray& t, quint32 v)
 {
     mais16(t, quint16(v >> 16));
     mais16(t, quint16(v));
-}
-
-quint32 somaTabela(const QByteArray& t)
-{
-    quint32 s = 0;
-    for (qsizetype i = 0; i < t.size(); i += 4) {
-        quint32 v = 0;
-        for (int k = 0; k < 4; ++k)
-            v = (v << 8) | (i + k < t.size() ? uchar(t[i + k]) : 0);
-        s += v;
-    }
-    return s;
 }
 
 // A face as the writer embeds it, read once per process.
@@ -499,53 +490,20 @@ QByteArray subconjunto(const FonteDoc& fd)
     QByteArray maxp = f.maxp;
     por16(maxp, 4, quint16(n));
 
-    struct Tabela {
-        const char* tag;
-        const QByteArray* dados;
-    };
-    std::vector<Tabela> tabelas;
+    QMap<quint32, QByteArray> tabelas;
     if (!f.cvt.isEmpty())
-        tabelas.push_back({"cvt ", &f.cvt});
+        tabelas.insert(TagTrueType("cvt "), f.cvt);
     if (!f.fpgm.isEmpty())
-        tabelas.push_back({"fpgm", &f.fpgm});
-    tabelas.push_back({"glyf", &glyf});
-    tabelas.push_back({"head", &head});
-    tabelas.push_back({"hhea", &hhea});
-    tabelas.push_back({"hmtx", &hmtx});
-    tabelas.push_back({"loca", &loca});
-    tabelas.push_back({"maxp", &maxp});
+        tabelas.insert(TagTrueType("fpgm"), f.fpgm);
     if (!f.prep.isEmpty())
-        tabelas.push_back({"prep", &f.prep});
-    const int nt = int(tabelas.size());
-    int potencia = 1, expoente = 0;
-    while (potencia * 2 <= nt) {
-        potencia *= 2;
-        ++expoente;
-    }
-    QByteArray o;
-    mais32(o, 0x00010000);
-    mais16(o, quint16(nt));
-    mais16(o, quint16(potencia * 16));
-    mais16(o, quint16(expoente));
-    mais16(o, quint16(nt * 16 - potencia * 16));
-    pos = quint32(12 + 16 * nt);
-    qsizetype posHead = 0;
-    for (const Tabela& t : tabelas) {
-        o.append(t.tag, 4);
-        mais32(o, somaTabela(*t.dados));
-        mais32(o, pos);
-        mais32(o, quint32(t.dados->size()));
-        if (qstrcmp(t.tag, "head") == 0)
-            posHead = pos;
-        pos += quint32((t.dados->size() + 3) & ~3);
-    }
-    for (const Tabela& t : tabelas) {
-        o += *t.dados;
-        while (o.size() % 4)
-            o += '\0';
-    }
-    por32(o, posHead + 8, 0xB1B0AFBA - somaTabela(o));
-    return o;
+        tabelas.insert(TagTrueType("prep"), f.prep);
+    tabelas.insert(TagTrueType("glyf"), glyf);
+    tabelas.insert(TagTrueType("head"), head);
+    tabelas.insert(TagTrueType("hhea"), hhea);
+    tabelas.insert(TagTrueType("hmtx"), hmtx);
+    tabelas.insert(TagTrueType("loca"), loca);
+    tabelas.insert(TagTrueType("maxp"), maxp);
+    return ArquivoTrueType(tabelas);
 }
 
 // ---- pictures ----

@@ -60,7 +60,7 @@ void trocar32(QByteArray& d, qsizetype o, quint32 v)
 
 constexpr quint32 tag(const char (&t)[5])
 {
-    return quint32(uchar(t[0])) << 24 | quint32(uchar(t[1])) << 16 | quint32(uchar(t[2])) << 8 | quint32(uchar(t[3]));
+    return TagTrueType(t);
 }
 
 // The sum of the table's words, the last one padded with zeros.
@@ -78,7 +78,7 @@ quint32 somaDe(const QByteArray& d)
     return soma;
 }
 
-using Tabelas = QMap<quint32, QByteArray>;  // by tag, in the order the directory wants
+using Tabelas = QMap<quint32, QByteArray>;  // by tag, in the order the directory wants (ArquivoTrueType)
 
 std::optional<Tabelas> lerTabelas(const QByteArray& f)
 {
@@ -101,34 +101,6 @@ std::optional<Tabelas> lerTabelas(const QByteArray& f)
     return t;
 }
 
-QByteArray escreverTabelas(const Tabelas& t)
-{
-    const int n = int(t.size());
-    int potencia = 1, expoente = 0;
-    while (potencia * 2 <= n) {
-        potencia *= 2;
-        ++expoente;
-    }
-    QByteArray f;
-    por32(f, 0x00010000);
-    por16(f, quint16(n));
-    por16(f, quint16(potencia * 16));
-    por16(f, quint16(expoente));
-    por16(f, quint16(n * 16 - potencia * 16));
-    quint32 inicio = quint32(12 + 16 * n);
-    for (auto it = t.constBegin(); it != t.constEnd(); ++it) {
-        por32(f, it.key());
-        por32(f, somaDe(it.value()));
-        por32(f, inicio);
-        por32(f, quint32(it.value().size()));
-        inicio += quint32((it.value().size() + 3) & ~qsizetype(3));
-    }
-    for (const QByteArray& d : t) {
-        f.append(d);
-        f.append(QByteArray((4 - d.size() % 4) % 4, '\0'));
-    }
-    return f;
-}
 
 // ---- glyphs ----
 
@@ -509,11 +481,48 @@ QByteArray FaceSemInstrucoes(const QByteArray& fonte, const QString& familia)
     trocar16(head, 50, 1);
     trocar32(head, 8, 0);
     t.insert(tag("head"), head);
-    QByteArray r = escreverTabelas(t);
-    // The file's checksum: the head entry's adjustment makes the whole sum 0xB1B0AFBA.
-    const qsizetype registroHead = 12 + 16 * qsizetype(std::distance(t.constBegin(), t.constFind(tag("head"))));
-    trocar32(r, u32(r, registroHead + 8) + 8, quint32(0xB1B0AFBAu - somaDe(r)));
-    return r;
+    return ArquivoTrueType(t);
+}
+
+QByteArray ArquivoTrueType(const QMap<quint32, QByteArray>& t)
+{
+    const int n = int(t.size());
+    int potencia = 1, expoente = 0;
+    while (potencia * 2 <= n) {
+        potencia *= 2;
+        ++expoente;
+    }
+    QByteArray f;
+    por32(f, 0x00010000);
+    por16(f, quint16(n));
+    por16(f, quint16(potencia * 16));
+    por16(f, quint16(expoente));
+    por16(f, quint16(n * 16 - potencia * 16));
+    quint32 inicio = quint32(12 + 16 * n);
+    qsizetype inicioHead = -1;
+    for (auto it = t.constBegin(); it != t.constEnd(); ++it) {
+        QByteArray dados = it.value();
+        if (it.key() == tag("head") && dados.size() >= 12) {
+            inicioHead = inicio;
+            trocar32(dados, 8, 0);  // the adjustment is summed as zero
+        }
+        por32(f, it.key());
+        por32(f, somaDe(dados));
+        por32(f, inicio);
+        por32(f, quint32(dados.size()));
+        inicio += quint32((dados.size() + 3) & ~qsizetype(3));
+    }
+    for (auto it = t.constBegin(); it != t.constEnd(); ++it) {
+        const qsizetype posicao = f.size();
+        f.append(it.value());
+        f.append(QByteArray((4 - it.value().size() % 4) % 4, '\0'));
+        if (posicao == inicioHead)
+            trocar32(f, posicao + 8, 0);
+    }
+    // The file's checksum: the head table's adjustment makes the whole sum 0xB1B0AFBA.
+    if (inicioHead >= 0)
+        trocar32(f, inicioHead + 8, quint32(0xB1B0AFBAu - somaDe(f)));
+    return f;
 }
 
 QString ArquivoDaFace(const QString& familia, bool negrito, bool italico)

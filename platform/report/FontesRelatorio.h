@@ -11,6 +11,7 @@
 // would not measure exactly as the system's, is drawn from the system's family as before.
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QMutex>
 #include <QString>
 
@@ -25,6 +26,17 @@ namespace plat {
 // format 10, the one Qt and FreeType take), table checksums and the file's checksum made again.
 // Empty when `fonte` is not a single TrueType face with glyf outlines, or a table is damaged.
 QByteArray FaceSemInstrucoes(const QByteArray& fonte, const QString& familia);
+
+// A TrueType tag ("glyf") as the number the table directory sorts and writes.
+constexpr quint32 TagTrueType(const char (&t)[5])
+{
+    return quint32(uchar(t[0])) << 24 | quint32(uchar(t[1])) << 16 | quint32(uchar(t[2])) << 8 | quint32(uchar(t[3]));
+}
+
+// A TrueType file of these tables, by tag: the directory in tag order, each table's checksum, every
+// table on a 4-byte boundary, and the head table's checksum adjustment (its own bytes 8-11) made so
+// that the whole file sums to 0xB1B0AFBA.
+QByteArray ArquivoTrueType(const QMap<quint32, QByteArray>& tabelas);
 
 // The file of the family's own face of that weight and slant at normal width, among the faces
 // fontconfig lists for it; empty when it has none (fontconfig would give another face instead).
