@@ -243,67 +243,17 @@ QString nomeDaTabelaName(const QByteArray& name, int id)
 // The character map read backwards: each glyph's lowest character of the BMP.
 bool lerCmap(const QByteArray& cmap, Face& f)
 {
+    const QList<quint16> mapa = MapaUnicode(cmap, f.numGlyphs);
+    if (mapa.isEmpty())
+        return false;
     f.unicode.assign(size_t(f.numGlyphs), 0);
-    const int n = u16(cmap, 2);
-    qsizetype formato4 = -1, formato12 = -1;
-    for (int i = 0; i < n; ++i) {
-        const int plataforma = u16(cmap, 4 + 8 * i), codificacao = u16(cmap, 6 + 8 * i);
-        const qsizetype pos = u32(cmap, 8 + 8 * i);
-        if (pos <= 0 || pos >= cmap.size())
-            continue;
-        const int formato = u16(cmap, pos);
-        const bool unicode = (plataforma == 3 && (codificacao == 1 || codificacao == 10)) || plataforma == 0;
-        if (!unicode)
-            continue;
-        if (formato == 4 && formato4 < 0)
-            formato4 = pos;
-        else if (formato == 12 && formato12 < 0)
-            formato12 = pos;
-    }
-    auto marcar = [&](uint c, uint g) {
-        if (c > 0 && c < 0x10000 && g > 0 && g < uint(f.numGlyphs) && !f.unicode[g])
+    const qsizetype fim = qMin(mapa.size(), qsizetype(0xFFFF));
+    for (qsizetype c = 1; c < fim; ++c) {
+        const quint16 g = mapa.at(c);
+        if (g > 0 && g < f.numGlyphs && !f.unicode[g])
             f.unicode[g] = char16_t(c);
-    };
-    if (formato4 >= 0) {
-        const qsizetype p = formato4;
-        const int segmentos = u16(cmap, p + 6) / 2;
-        const qsizetype fins = p + 14, inicios = fins + 2 * segmentos + 2, deltas = inicios + 2 * segmentos,
-                        deslocs = deltas + 2 * segmentos;
-        if (deslocs + 2 * segmentos > cmap.size())
-            return false;
-        // The segments go by their last character, so the characters come in ascending order.
-        for (int s = 0; s < segmentos; ++s) {
-            const uint fim = u16(cmap, fins + 2 * s), inicio = u16(cmap, inicios + 2 * s);
-            const int delta = i16(cmap, deltas + 2 * s);
-            const uint desloc = u16(cmap, deslocs + 2 * s);
-            for (uint c = inicio; c <= fim && c < 0xFFFF; ++c) {
-                uint g;
-                if (desloc == 0) {
-                    g = (c + uint(delta)) & 0xFFFF;
-                } else {
-                    g = u16(cmap, deslocs + 2 * s + desloc + 2 * (c - inicio));
-                    if (g)
-                        g = (g + uint(delta)) & 0xFFFF;
-                }
-                marcar(c, g);
-            }
-        }
-        return true;
     }
-    if (formato12 >= 0) {
-        const qsizetype p = formato12;
-        const quint32 grupos = u32(cmap, p + 12);
-        if (p + 16 + qsizetype(grupos) * 12 > cmap.size())
-            return false;
-        for (quint32 i = 0; i < grupos; ++i) {
-            const quint32 inicio = u32(cmap, p + 16 + 12 * i), fim = u32(cmap, p + 20 + 12 * i),
-                          glifo = u32(cmap, p + 24 + 12 * i);
-            for (quint32 c = inicio; c <= fim && c < 0x10000; ++c)
-                marcar(c, glifo + (c - inicio));
-        }
-        return true;
-    }
-    return false;
+    return true;
 }
 
 std::shared_ptr<const Face> lerFace(const QRawFont& fonte)

@@ -484,6 +484,35 @@ QByteArray FaceSemInstrucoes(const QByteArray& fonte, const QString& familia)
     return ArquivoTrueType(t);
 }
 
+QList<quint16> MapaUnicode(const QByteArray& cmap, int glifos)
+{
+    if (cmap.size() < 4)
+        return {};
+    const quint16 n = u16(cmap, 2);
+    if (4 + 8 * qsizetype(n) > cmap.size())
+        return {};
+    std::optional<quint32> formato4, formato12;
+    for (int i = 0; i < n; ++i) {
+        const qsizetype r = 4 + 8 * qsizetype(i);
+        const quint16 plataforma = u16(cmap, r), codificacao = u16(cmap, r + 2);
+        const quint32 inicio = u32(cmap, r + 4);
+        if (inicio == 0 || inicio + 2 > quint32(cmap.size()))
+            continue;
+        if (!(plataforma == 0 || (plataforma == 3 && (codificacao == 1 || codificacao == 10))))
+            continue;
+        const quint16 formato = u16(cmap, inicio);
+        if (formato == 4 && !formato4)
+            formato4 = inicio;
+        else if (formato == 12 && !formato12)
+            formato12 = inicio;
+    }
+    const std::optional<quint32> subtabela = formato4 ? formato4 : formato12;
+    QList<quint16> mapa;
+    if (!subtabela || !lerMapa(cmap, *subtabela, glifos, mapa))
+        return {};
+    return mapa;
+}
+
 QByteArray ArquivoTrueType(const QMap<quint32, QByteArray>& t)
 {
     const int n = int(t.size());

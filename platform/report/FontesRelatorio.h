@@ -11,6 +11,7 @@
 // would not measure exactly as the system's, is drawn from the system's family as before.
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QString>
@@ -37,6 +38,10 @@ constexpr quint32 TagTrueType(const char (&t)[5])
 // table on a 4-byte boundary, and the head table's checksum adjustment (its own bytes 8-11) made so
 // that the whole file sums to 0xB1B0AFBA.
 QByteArray ArquivoTrueType(const QMap<quint32, QByteArray>& tabelas);
+
+// The glyph of each character (0 where it has none), indexed by the character, from the face's
+// first Unicode subtable of format 4, else of format 12; empty when it has neither or it is damaged.
+QList<quint16> MapaUnicode(const QByteArray& cmap, int glifos);
 
 // The file of the family's own face of that weight and slant at normal width, among the faces
 // fontconfig lists for it; empty when it has none (fontconfig would give another face instead).

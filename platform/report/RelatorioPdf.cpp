@@ -72,8 +72,9 @@ public:
     TDocumentoPdf documento{600};
 };
 
-// The document by the layer's writer; what it cannot draw as Qt's engine would is written by Qt's.
-QByteArray pdfDe(const TRelatorio& r)
+}  // namespace
+
+QByteArray RelatorioParaPdf(const TRelatorio& r)
 {
     {
         DestinoEscritor destino;
@@ -85,13 +86,6 @@ QByteArray pdfDe(const TRelatorio& r)
         }
     }
     return RelatorioParaPdfQt(r);
-}
-
-}  // namespace
-
-QByteArray RelatorioParaPdf(const TRelatorio& r)
-{
-    return pdfDe(r);
 }
 
 QByteArray RelatorioParaPdfQt(const TRelatorio& r)
@@ -106,7 +100,7 @@ QByteArray RelatorioParaPdfQt(const TRelatorio& r)
 
 void SalvarRelatorioPdf(const TRelatorio& r, const QString& arquivo)
 {
-    const QByteArray bytes = pdfDe(r);
+    const QByteArray bytes = RelatorioParaPdf(r);
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly))
         throw Erro(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(arquivo, f.errorString()));
