@@ -8,37 +8,50 @@
 
 #include <algorithm>
 
-std::vector<double> AssinaturasRSA(const QString& pfx, const QByteArray& senha, int vezes)
+AssinadorRSA::AssinadorRSA(const QString& pfx, const QByteArray& senha)
 {
-    std::vector<double> t;
     QFile f(pfx);
     if (!f.open(QIODevice::ReadOnly))
-        return t;
+        return;
     const QByteArray dados = f.readAll();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(dados.constData());
     PKCS12* p12 = d2i_PKCS12(nullptr, &p, long(dados.size()));
     EVP_PKEY* chave = nullptr;
     X509* cert = nullptr;
-    if (!p12 || PKCS12_parse(p12, senha.constData(), &chave, &cert, nullptr) != 1) {
-        PKCS12_free(p12);
-        return t;
-    }
-    const QByteArray texto(560, 'x');
-    std::vector<unsigned char> assinatura(512);
-    for (int i = 0; i < vezes; ++i) {
-        QElapsedTimer r;
-        r.start();
-        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-        size_t tamanho = assinatura.size();
-        EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave);
-        EVP_DigestSign(ctx, assinatura.data(), &tamanho, reinterpret_cast<const unsigned char*>(texto.constData()),
-                       size_t(texto.size()));
-        EVP_MD_CTX_free(ctx);
-        t.push_back(r.nsecsElapsed() / 1e6);
-    }
-    EVP_PKEY_free(chave);
+    if (p12 && PKCS12_parse(p12, senha.constData(), &chave, &cert, nullptr) == 1)
+        chave_ = chave;
     X509_free(cert);
     PKCS12_free(p12);
+}
+
+AssinadorRSA::~AssinadorRSA()
+{
+    EVP_PKEY_free(chave_);
+}
+
+double AssinadorRSA::assinar()
+{
+    static const QByteArray texto(560, 'x');
+    unsigned char assinatura[512];
+    QElapsedTimer r;
+    r.start();
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    size_t tamanho = sizeof assinatura;
+    EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave_);
+    EVP_DigestSign(ctx, assinatura, &tamanho, reinterpret_cast<const unsigned char*>(texto.constData()),
+                   size_t(texto.size()));
+    EVP_MD_CTX_free(ctx);
+    return r.nsecsElapsed() / 1e6;
+}
+
+std::vector<double> AssinaturasRSA(const QString& pfx, const QByteArray& senha, int vezes)
+{
+    std::vector<double> t;
+    AssinadorRSA a(pfx, senha);
+    if (!a.valido())
+        return t;
+    for (int i = 0; i < vezes; ++i)
+        t.push_back(a.assinar());
     return t;
 }
 

@@ -6,6 +6,26 @@
 
 #include <vector>
 
+struct evp_pkey_st;
+
+// The company key read once from its PFX, to time one bare signature at a time: the emission
+// benchmarks take a few beside each sale, so that the signature and the sale are measured on the
+// same core at the same moment (a shared machine's cores and clock change from one second to the next).
+class AssinadorRSA {
+public:
+    AssinadorRSA(const QString& pfx, const QByteArray& senha);
+    ~AssinadorRSA();
+    AssinadorRSA(const AssinadorRSA&) = delete;
+    AssinadorRSA& operator=(const AssinadorRSA&) = delete;
+
+    bool valido() const { return chave_ != nullptr; }
+    // One RSA-2048 PKCS#1 v1.5 signature with SHA-1 of a SignedInfo-sized text, in milliseconds.
+    double assinar();
+
+private:
+    struct evp_pkey_st* chave_ = nullptr;
+};
+
 // `vezes` RSA-2048 PKCS#1 v1.5 signatures with SHA-1 of a SignedInfo-sized text with the key of the
 // PFX, each timed in milliseconds; none when the PFX cannot be read.
 std::vector<double> AssinaturasRSA(const QString& pfx, const QByteArray& senha, int vezes);

@@ -3,7 +3,8 @@
 // by the report engine. For each stage (loading the sale, building the request, the exchange with
 // the device, the write-back transaction and printing the receipt) the median and the 95th
 // percentile over the sales, the device's own time (inside its library's calls) apart, beside one bare
-// RSA-2048 signature with the company key of the tests measured in the same run. The first sale,
+// RSA-2048 signature with the company key of the tests, timed three times before each sale (and,
+// reported, 200 times in a row after them). The first sale,
 // which loads the device library and lays out the first receipt, is left out of the figures.
 //
 //   KESTRUNOVA_BENCH_PGHOST, KESTRUNOVA_BENCH_PGPORT, KESTRUNOVA_BENCH_PGUSER, KESTRUNOVA_BENCH_BANCOS (one
@@ -112,7 +113,14 @@ int main(int argc, char** argv)
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
 
     std::vector<double> carga, montagem, troca, doDispositivo, gravacao, impressao, total, programa, idas;
+    // The bare signatures the sales are measured against are taken beside them, three before each
+    // sale, on the core and at the moment of that sale.
+    const testsupport::CertificadosHttps& cert = testsupport::CertificadosHttps::doProcesso();
+    AssinadorRSA assinador(cert.arquivo(QStringLiteral("cliente.pfx")), testsupport::CertificadosHttps::senhaPFX());
+    std::vector<double> rsa;
     for (int v = 1; v <= vendas; ++v) {
+        for (int k = 0; k < 3 && assinador.valido() && v > 1; ++k)
+            rsa.push_back(assinador.assinar());
         QElapsedTimer r;
         r.start();
         const long long idasAntes = c->idasEVoltas();
@@ -140,9 +148,8 @@ int main(int argc, char** argv)
         programa.push_back(ms - t.dispositivo);
         idas.push_back(double(c->idasEVoltas() - idasAntes));
     }
-    const testsupport::CertificadosHttps& cert = testsupport::CertificadosHttps::doProcesso();
-    const std::vector<double> rsa = AssinaturasRSA(cert.arquivo(QStringLiteral("cliente.pfx")),
-                                                   testsupport::CertificadosHttps::senhaPFX(), 200);
+    const std::vector<double> seguidas = AssinaturasRSA(cert.arquivo(QStringLiteral("cliente.pfx")),
+                                                        testsupport::CertificadosHttps::senhaPFX(), 200);
     const double base = Percentil(rsa, 0.5);
     std::printf("\nGerarCFe.Autorizar of a 10-item sale on the fake SAT device, %d sales (the first left out), milliseconds\n",
                 vendas);
@@ -151,7 +158,8 @@ int main(int argc, char** argv)
         std::printf("%-52s %10.3f %10.3f %12.1f\n", nome, Percentil(v, 0.5), Percentil(v, 0.95),
                     base > 0 ? Percentil(v, 0.5) / base : 0.0);
     };
-    linha("one bare RSA-2048 signature", rsa);
+    linha("one bare RSA-2048 signature, beside each sale", rsa);
+    linha("the same, 200 in a row after the sales", seguidas);
     linha("loading the sale (lock, pending session, sale: 1 trip)", carga);
     linha("building the request (amounts, taxes, JSON)", montagem);
     linha("exchange (device start, status, sale, document)", troca);

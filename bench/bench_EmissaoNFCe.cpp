@@ -2,8 +2,10 @@
 // 104 with protocol 100), as the closing calls it: GerarNFCe.Autorizar. For each stage (loading the
 // sale, building the note, signing, validating, the exchange with the authority, the authorised text
 // read back, the write-back, the receipt, and the rest of the call) the median and the 95th percentile
-// over the sales, beside one bare RSA-2048 signature with the same key measured in the same run. The first sale, which compiles the schemas, reads the certificate and
-// connects to the authority for the first time, is left out of the figures and told apart. Fails
+// over the sales, beside one bare RSA-2048 signature with the same key, timed three times before each
+// sale (and, reported, 200 times in a row after them). The first sale, which compiles the schemas,
+// reads the certificate and connects to the authority for the first time, is left out of the figures
+// and told apart. Fails
 // when the median Autorizar costs more than 10 bare signatures.
 //
 //   KESTRUNOVA_BENCH_PGHOST, KESTRUNOVA_BENCH_PGPORT, KESTRUNOVA_BENCH_PGUSER, KESTRUNOVA_BENCH_BANCOS (one
@@ -123,7 +125,13 @@ int main(int argc, char** argv)
     std::vector<double> carga, reserva, montagem, assinatura, validacao, troca, releitura, gravacao, impressao, resto, total;
     std::vector<double> idasCarga, idasReserva, idasGravacao, idas;
     double primeira = 0;
+    // The bare signatures the sales are measured against are taken beside them, three before each
+    // sale, on the core and at the moment of that sale.
+    AssinadorRSA assinador(cert.arquivo(QStringLiteral("cliente.pfx")), testsupport::CertificadosHttps::senhaPFX());
+    std::vector<double> rsa;
     for (int v = 1; v <= vendas; ++v) {
+        for (int k = 0; k < 3 && assinador.valido() && v > 1; ++k)
+            rsa.push_back(assinador.assinar());
         QElapsedTimer r;
         r.start();
         const long long idasAntes = c->idasEVoltas();
@@ -166,15 +174,16 @@ int main(int argc, char** argv)
         idasGravacao.push_back(double(t.idasGravacao));
         idas.push_back(double(idasVenda));
     }
-    const std::vector<double> rsa = AssinaturasRSA(cert.arquivo(QStringLiteral("cliente.pfx")),
-                                                   testsupport::CertificadosHttps::senhaPFX(), 200);
+    const std::vector<double> seguidas = AssinaturasRSA(cert.arquivo(QStringLiteral("cliente.pfx")),
+                                                        testsupport::CertificadosHttps::senhaPFX(), 200);
     const double base = Percentil(rsa, 0.5);
     std::printf("\nGerarNFCe.Autorizar of a 10-item sale, %d sales (the first left out), milliseconds\n", vendas);
     std::printf("%-40s %10s %10s %12s\n", "stage", "median", "p95", "median/RSA");
     auto linha = [&](const char* nome, const std::vector<double>& v) {
         std::printf("%-40s %10.3f %10.3f %12.1f\n", nome, Percentil(v, 0.5), Percentil(v, 0.95), Percentil(v, 0.5) / base);
     };
-    linha("one bare RSA-2048 signature", rsa);
+    linha("one bare RSA-2048 signature, beside each sale", rsa);
+    linha("the same, 200 in a row after the sales", seguidas);
     linha("loading and preparing the sale", carga);
     linha("lock, pending notes, number, key put", reserva);
     linha("building the note (XML)", montagem);
