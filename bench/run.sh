@@ -72,7 +72,8 @@
 #   beside it, interleaved, the floor of the same text signed and validated in plain libxml2 and
 #   OpenSSL calls, whole and stage by stage (reported).
 # - GerarNFCe.Autorizar of a 10-item sale against the fake authority, sale after sale, stage by stage,
-#   beside a bare RSA-2048 signature, once with the temporary folder on the disk (reported: each note
+#   beside a bare RSA-2048 signature timed three times before each sale (and 200 times in a row after
+#   them, reported), once with the temporary folder on the disk (reported: each note
 #   is flushed to the disk twice) and once in memory (/dev/shm), the disk's flushes left out as the
 #   cluster's are: it fails when the median costs more than 10 times the signature.
 # - the cash-register status screen's list of a month (60 registers, 30 000 cash items) and the
@@ -87,8 +88,9 @@
 #   skipped when the table is absent).
 # - GerarCFe.Autorizar of a 10-item sale on the fake SAT device, sale after sale, its receipt written as
 #   PDF: the median and 95th percentile of loading, building, the exchange (the device's own time apart),
-#   the write-back and printing, beside a bare RSA-2048 signature, on the disk and in memory as the
-#   NFC-e's: it fails when the median without the device's time costs more than 10 times the signature.
+#   the write-back and printing, beside a bare RSA-2048 signature taken as the NFC-e's, on the disk
+#   and in memory as the NFC-e's: it fails when the median without the device's time costs more than
+#   10 times the signature.
 # - TNotaFiscal.Transmitir(opAutorizar) of a 10- and a 100-item sale on the fake SAT device through the
 #   real library binding (start, status, sale, files, route log), beside the same sale on a component
 #   kept started (fails when a hundred items cost more than six times ten); then 1 000 in a row, with
