@@ -343,30 +343,6 @@ std::shared_ptr<const Face> face(const QRawFont& fonte)
     return f;
 }
 
-// The glyphs a composite glyph is made of.
-void componentes(const QByteArray& g, std::vector<int>& saida)
-{
-    if (g.size() < 10 || i16(g, 0) >= 0)
-        return;
-    qsizetype p = 10;
-    for (;;) {
-        if (p + 4 > g.size())
-            return;
-        const int flags = u16(g, p);
-        saida.push_back(u16(g, p + 2));
-        p += 4;
-        p += (flags & 1) ? 4 : 2;
-        if (flags & 8)
-            p += 2;
-        else if (flags & 0x40)
-            p += 4;
-        else if (flags & 0x80)
-            p += 8;
-        if (!(flags & 0x20))
-            return;
-    }
-}
-
 struct FonteDoc {
     std::shared_ptr<const Face> face;
     std::vector<bool> usados;
@@ -385,12 +361,12 @@ QByteArray subconjunto(const FonteDoc& fd)
     while (!pilha.empty()) {
         const int g = pilha.back();
         pilha.pop_back();
-        std::vector<int> partes;
-        componentes(f.glifo(g), partes);
-        for (int p : partes)
-            if (p < f.numGlyphs && !manter[p]) {
-                manter[p] = true;
-                pilha.push_back(p);
+        QList<TComponenteGlifo> partes;
+        ComponentesDoGlifo(f.glifo(g), partes);  // a damaged record: those before it are kept
+        for (const TComponenteGlifo& c : partes)
+            if (c.glifo < f.numGlyphs && !manter[c.glifo]) {
+                manter[c.glifo] = true;
+                pilha.push_back(c.glifo);
             }
     }
     // The glyphs after the last one kept are dropped (the ids before it stay as they are), and so
@@ -548,8 +524,6 @@ struct Forma {
     QList<Corrida> corridas;
 };
 
-// Null when a glyph comes from a face the writer does not embed. The texts of a report repeat
-// (headings, units, prices), so the process keeps the shapes it made, a bounded number of them.
 // What a shape depends on besides its text.
 QString chaveDaFonte(const QFont& fonte, const QPaintDevice* dispositivo)
 {
@@ -557,6 +531,9 @@ QString chaveDaFonte(const QFont& fonte, const QPaintDevice* dispositivo)
            + QString::number(dispositivo->logicalDpiY()) + QLatin1Char('\x1f');
 }
 
+// The shape of `texto` in `fonte`; null when a glyph comes from a face the writer does not embed.
+// The texts of a report repeat (headings, units, prices), so the process keeps the shapes it made,
+// a bounded number of them.
 // With `seguidoDeBlank` the text is shaped with a blank after it, which is then left out: Qt shapes a
 // line's items together, and a kerning of the last glyph with the blank that ends the line (cut
 // from the line where it wraps) changes the item's width, not where its glyphs go.

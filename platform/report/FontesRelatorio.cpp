@@ -146,27 +146,16 @@ bool glifosSemInstrucoes(const QByteArray& glyf, const QByteArray& loca, bool lo
         } else {
             // A composite: its components, WE_HAVE_INSTRUCTIONS cleared in each, then the
             // instructions when the last one says so, which are dropped.
+            QList<TComponenteGlifo> partes;
+            if (!ComponentesDoGlifo(QByteArray::fromRawData(reinterpret_cast<const char*>(glifo), tamanho), partes)
+                || partes.isEmpty())
+                return false;
             std::memcpy(destino + escrito, glifo, 10);
-            qsizetype p = 10;
-            quint16 bandeiras = 0;
-            do {
-                if (p + 4 > tamanho)
-                    return false;
-                const qsizetype componente = p;
-                bandeiras = qFromBigEndian<quint16>(glifo + p);
-                p += 4 + ((bandeiras & 0x0001) ? 4 : 2);  // ARG_1_AND_2_ARE_WORDS
-                if (bandeiras & 0x0008)                    // WE_HAVE_A_SCALE
-                    p += 2;
-                else if (bandeiras & 0x0040)               // WE_HAVE_AN_X_AND_Y_SCALE
-                    p += 4;
-                else if (bandeiras & 0x0080)               // WE_HAVE_A_TWO_BY_TWO
-                    p += 8;
-                if (p > tamanho)
-                    return false;
-                std::memcpy(destino + escrito + componente, glifo + componente, size_t(p - componente));
-                qToBigEndian(quint16(bandeiras & ~0x0100), destino + escrito + componente);
-            } while (bandeiras & 0x0020);                  // MORE_COMPONENTS
-            escrito += p;
+            for (const TComponenteGlifo& c : partes) {
+                std::memcpy(destino + escrito + c.inicio, glifo + c.inicio, size_t(c.fim - c.inicio));
+                qToBigEndian(quint16(c.bandeiras & ~0x0100), destino + escrito + c.inicio);
+            }
+            escrito += partes.last().fim;
         }
         escrito = (escrito + 3) & ~qsizetype(3);
     }
@@ -482,6 +471,36 @@ QByteArray FaceSemInstrucoes(const QByteArray& fonte, const QString& familia)
     trocar32(head, 8, 0);
     t.insert(tag("head"), head);
     return ArquivoTrueType(t);
+}
+
+bool ComponentesDoGlifo(const QByteArray& glifo, QList<TComponenteGlifo>& componentes)
+{
+    componentes.clear();
+    const qsizetype tamanho = glifo.size();
+    if (tamanho < 10 || qint16(u16(glifo, 0)) >= 0)
+        return true;  // a simple glyph (or one without outline)
+    qsizetype p = 10;
+    quint16 bandeiras = 0;
+    do {
+        if (p + 4 > tamanho)
+            return false;
+        TComponenteGlifo c;
+        c.inicio = p;
+        c.bandeiras = bandeiras = u16(glifo, p);
+        c.glifo = u16(glifo, p + 2);
+        p += 4 + ((bandeiras & 0x0001) ? 4 : 2);  // ARG_1_AND_2_ARE_WORDS
+        if (bandeiras & 0x0008)                    // WE_HAVE_A_SCALE
+            p += 2;
+        else if (bandeiras & 0x0040)               // WE_HAVE_AN_X_AND_Y_SCALE
+            p += 4;
+        else if (bandeiras & 0x0080)               // WE_HAVE_A_TWO_BY_TWO
+            p += 8;
+        if (p > tamanho)
+            return false;
+        c.fim = p;
+        componentes.append(c);
+    } while (bandeiras & 0x0020);                  // MORE_COMPONENTS
+    return true;
 }
 
 QList<quint16> MapaUnicode(const QByteArray& cmap, int glifos)

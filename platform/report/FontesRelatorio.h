@@ -39,6 +39,17 @@ constexpr quint32 TagTrueType(const char (&t)[5])
 // that the whole file sums to 0xB1B0AFBA.
 QByteArray ArquivoTrueType(const QMap<quint32, QByteArray>& tabelas);
 
+// One component record of a composite glyph: where it starts and ends in the glyph's bytes, its
+// flags and the glyph it places.
+struct TComponenteGlifo {
+    qsizetype inicio = 0, fim = 0;
+    quint16 bandeiras = 0, glifo = 0;
+};
+
+// The component records of a glyph (its bytes in glyf), in order; none for a simple glyph. False
+// when a record runs past the glyph's end (the records before it are given).
+bool ComponentesDoGlifo(const QByteArray& glifo, QList<TComponenteGlifo>& componentes);
+
 // The glyph of each character (0 where it has none), indexed by the character, from the face's
 // first Unicode subtable of format 4, else of format 12; empty when it has neither or it is damaged.
 QList<quint16> MapaUnicode(const QByteArray& cmap, int glifos);

@@ -21,11 +21,15 @@ QString xml(const QString& t)
     return t.toHtmlEscaped();
 }
 
+QString criadorDe(const TRelatorio& r)
+{
+    return r.criador.isEmpty() ? QCoreApplication::applicationName() : r.criador;
+}
+
 // Qt has no keyword setter: the keywords go in the XMP packet, which then also carries the title
 // and creator Qt would have written there itself. The layer's writer writes it with or without them.
 QByteArray xmp(const TRelatorio& r)
 {
-    const QString criador = r.criador.isEmpty() ? QCoreApplication::applicationName() : r.criador;
     const QString palavras = r.palavrasChave.isEmpty()
                                  ? QString()
                                  : QStringLiteral("<pdf:Keywords>%1</pdf:Keywords>\n").arg(xml(r.palavrasChave));
@@ -41,13 +45,8 @@ QByteArray xmp(const TRelatorio& r)
         "</rdf:Description>\n"
         "</rdf:RDF>\n"
         "</x:xmpmeta>\n"
-        "<?xpacket end='w'?>").arg(xml(r.nome), xml(criador), palavras);
+        "<?xpacket end='w'?>").arg(xml(r.nome), xml(criadorDe(r)), palavras);
     return pacote.toUtf8();
-}
-
-QString criadorDe(const TRelatorio& r)
-{
-    return r.criador.isEmpty() ? QCoreApplication::applicationName() : r.criador;
 }
 
 void escreverPdfQt(const TRelatorio& r, QIODevice* destino)

@@ -2,6 +2,7 @@
 
 #include <PastaPrograma.h>
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -30,6 +31,17 @@ QString GravarArquivo(const QByteArray& dados, const QString& nome)
     QFile f(caminho);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dados) != dados.size())
         std::abort();
+    return caminho;
+}
+
+QString PastaVazia(const QString& nome)
+{
+    const QString caminho = Pasta().filePath(nome);
+    QDir pasta(caminho);
+    if (!pasta.mkpath(QStringLiteral(".")))
+        std::abort();
+    for (const QString& f : pasta.entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(pasta.filePath(f));
     return caminho;
 }
 

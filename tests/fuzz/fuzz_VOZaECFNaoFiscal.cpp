@@ -12,12 +12,6 @@
 
 #include <Relogio.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstdlib>
-
 namespace {
 
 class RelogioParado : public plat::IRelogio {
@@ -30,7 +24,6 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
-    static QTemporaryDir pasta;
     static RelogioParado relogio;
     static const bool pronto = [] {
         plat::DefinirRelogio(&relogio);
@@ -39,15 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
     (void)pronto;
     if (tamanho < 1)
         return 0;
-    const QString ini = pasta.filePath(QStringLiteral("VOZaECF001.INI"));
-    const QString buffer = pasta.filePath(QStringLiteral("VOZaECF001.BUF"));
-    for (const QString& f : QDir(pasta.path()).entryList(QDir::Files))
-        QFile::remove(pasta.filePath(f));
-    QFile arquivo(dados[0] % 2 == 0 ? ini : buffer);
-    const QByteArray conteudo = fuzz::Bytes(dados + 1, tamanho - 1);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size())
-        std::abort();
-    arquivo.close();
+    const QString ini = fuzz::PastaVazia(QStringLiteral("naofiscal")) + QStringLiteral("/VOZaECF001.INI");
+    fuzz::GravarArquivo(fuzz::Bytes(dados + 1, tamanho - 1), dados[0] % 2 == 0
+                                                                 ? QStringLiteral("naofiscal/VOZaECF001.INI")
+                                                                 : QStringLiteral("naofiscal/VOZaECF001.BUF"));
 
     ecfteste::DonoECFTeste dono(QStringLiteral("DLL"));
     dono.device()->HookEnviaString = [](const QByteArray&) {};

@@ -10,12 +10,6 @@
 
 #include <Relogio.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstdlib>
-
 namespace {
 
 // The program's clock: each pause moves it a second at least (the wait polls a few times in its 25
@@ -27,12 +21,11 @@ public:
     {
         m_ms += qMax(1000, ms);
         if (!m_resposta.isNull()) {
-            QFile f(m_arquivo);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(m_resposta) != m_resposta.size())
-                std::abort();
+            fuzz::GravarArquivo(m_resposta, m_arquivo);
             m_resposta = QByteArray();
         }
     }
+    // `arquivo`: the answer's name in the process's folder.
     void preparar(const QString& arquivo, const QByteArray& resposta)
     {
         m_ms = 0;
@@ -51,24 +44,17 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
-    static QTemporaryDir pasta;
     static RelogioIntegrador relogio;
     static const bool pronto = [] {
-        QDir(pasta.path()).mkpath(QStringLiteral("Input"));
-        QDir(pasta.path()).mkpath(QStringLiteral("Output"));
         plat::DefinirRelogio(&relogio);
         return true;
     }();
     (void)pronto;
-    const QString entrada = pasta.filePath(QStringLiteral("Input")) + QLatin1Char('/');
-    const QString saida = pasta.filePath(QStringLiteral("Output")) + QLatin1Char('/');
-    for (const QString& f : QDir(entrada).entryList(QDir::Files))
-        QFile::remove(entrada + f);
-    for (const QString& f : QDir(saida).entryList(QDir::Files))
-        QFile::remove(saida + f);
+    const QString entrada = fuzz::PastaVazia(QStringLiteral("integrador/Input")) + QLatin1Char('/');
+    const QString saida = fuzz::PastaVazia(QStringLiteral("integrador/Output")) + QLatin1Char('/');
 
     const QByteArray bytes = fuzz::Bytes(dados, tamanho);
-    relogio.preparar(saida + QStringLiteral("resposta.xml"), bytes);
+    relogio.preparar(QStringLiteral("integrador/Output/resposta.xml"), bytes);
     TVOZaIntegrador integrador;
     TComandoIntegrador& comando = integrador.ComandoIntegrador();
     comando.SetPastaInput(entrada);
